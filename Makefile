@@ -1,0 +1,58 @@
+# Front door: `make` builds, `make test` builds and runs every test, `make bench` runs the
+# benchmarks, `make demo` walks one order over the sample board.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WERROR ?= OFF
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+# Debian packages the build and the tests need, and the command or file that shows each one.
+PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
+            libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h
+
+.PHONY: all build test bench demo fuzz deps clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  pkg=$${p%%:*}; file=$${p#*:}; \
+	  [ -e "$$file" ] || missing="$$missing $$pkg"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
+	    echo "installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing || exit 1; \
+	  else \
+	    echo "missing Debian packages:$$missing (install them, or run make as root)"; exit 1; \
+	  fi; \
+	fi
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOOLKIT_WERROR=$(WERROR)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	$(BUILD_DIR)/bin/run_benchmarks $(BUILD_DIR)/bin
+
+demo: build
+	./examples/demo.sh $(BUILD_DIR)/bin
+
+fuzz: deps
+	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTOOLKIT_FUZZ=ON
+	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
+	for f in $(BUILD_DIR)-fuzz/fuzz/fuzz_*; do \
+	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$(basename $$f); \
+	  $$f -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)-fuzz/corpus/$$(basename $$f) || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD_DIR)

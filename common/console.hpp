@@ -1,0 +1,57 @@
+// The 80 x 25 colour text console.
+//
+// Positions are column and row from 1, relative to the current window. Colours are 0 to 15 in
+// the usual sixteen-colour order; 16 or more blinks (value mod 16). The console is the
+// controlling terminal, apart from standard input and output; with no terminal it writes
+// plain text to standard error and reads the keyboard from standard input.
+// Bytes written are code page 437 characters: they are shown, never obeyed as controls.
+// Every operation first honours a pending Ctrl-Break ("^C", line end, exit 255).
+#pragma once
+
+#include <string_view>
+
+#include "short_string.hpp"
+
+namespace console {
+
+void SetTextColor(int color);
+void SetBackground(int color);
+// Left column, top row, right column, bottom row on the whole screen; the cursor goes to the
+// window's top-left corner.
+void SetWindow(int left, int top, int right, int bottom);
+// Fills the window with blanks in the current colours; cursor to its top-left corner.
+void Clear();
+// A position outside the window leaves the cursor where it is.
+void GoTo(int column, int row);
+int Column();  // cursor, relative to the window
+int Row();
+
+void Write(std::string_view text);
+void Write(char c);
+void WriteNumber(long value);
+// To the first column of the next row, scrolling the window at its bottom.
+void LineEnd();
+inline void WriteLine(std::string_view text = {}) {
+  Write(text);
+  LineEnd();
+}
+
+// One line typed at the keyboard, echoed; backspace deletes; Enter ends it and moves to the
+// next row; at most 126 characters are taken. The end of keyboard input stops the program
+// as Ctrl-Break does.
+dos::String255 ReadLine();
+// Skips blanks and line ends, takes one word as a decimal integer and skips the rest of its
+// line; a word that is no number is the run-time error 106.
+long ReadNumber();
+
+void Pause(unsigned milliseconds);
+
+enum class Cursor { kHidden, kUnderline };
+void SetCursor(Cursor shape);
+
+// Hands the terminal back (modes, cursor, colours) while a child program runs, and takes it
+// again after.
+void Suspend();
+void Resume();
+
+}  // namespace console

@@ -1,0 +1,101 @@
+#include "dir_list.hpp"
+
+#include <algorithm>
+
+#include "dos_system.hpp"
+#include "text_file.hpp"
+
+namespace dos {
+namespace {
+
+// The character in column `column` (from 1); a blank past the end of the line.
+char Column(std::string_view line, std::size_t column) {
+  return column <= line.size() ? line[column - 1] : ' ';
+}
+
+// Columns `from` to `to` as text, blanks past the end of the line.
+ShortString<3> Columns(std::string_view line, std::size_t from, std::size_t to) {
+  ShortString<3> field;
+  for (std::size_t c = from; c <= to; ++c) field.push_back(Column(line, c));
+  return field;
+}
+
+template <std::size_t Width>
+void Store(DirPathTable<Width>& table, char drive, long number) {
+  if (number < 1 || number > kDirectoryCount) return;  // no entry for it
+  table[static_cast<std::size_t>(number)] = DirectoryPath(drive, number).view();
+}
+
+}  // namespace
+
+ShortString<15> DirectoryPath(char drive, long number) {
+  ShortString<15> path;
+  path.push_back(drive);
+  path.append(":\\");
+  path.append(IntToText(number));
+  path.append("\\");
+  if (path == std::string_view("N:\\96\\")) path = "N:\\UP\\";
+  return path;
+}
+
+DirListLine ParseDirListLine(std::string_view line) {
+  DirListLine parsed;
+  if (Column(line, 2) == ' ') return parsed;
+  parsed.names_first = true;
+  const Conversion first =
+      Val(Column(line, 2) == '0' ? Columns(line, 3, 3).view() : Columns(line, 2, 3).view());
+  parsed.first = first.value;
+  parsed.first_ok = first.ok();
+  parsed.first_drive = Column(line, 28);
+
+  Conversion second;
+  if (Column(line, 40) != ' ') {
+    second = Val(Columns(line, 40, 42).view());
+  } else if (Column(line, 41) == '0') {
+    second = Val(Columns(line, 42, 42).view());
+  } else {
+    second = Val(Columns(line, 41, 42).view());
+  }
+  parsed.second = second.value;
+  parsed.second_ok = second.ok();
+  parsed.second_drive = Column(line, 67);
+  return parsed;
+}
+
+template <std::size_t Width>
+int ReadDirList(std::string_view list_name, DirPathTable<Width>& table) {
+  TextFile list;
+  list.Assign(list_name);
+  list.Reset();
+  for (int header = 0; header < 5; ++header) list.SkipLine();
+  long last_clean = 0;
+  while (!list.Eof()) {
+    const std::string_view line = list.ReadLineView();
+    const DirListLine parsed = ParseDirListLine(line);
+    if (!parsed.names_first) continue;
+    Store(table, parsed.first_drive, parsed.first);
+    if (parsed.first_ok) last_clean = parsed.first;
+    Store(table, parsed.second_drive, parsed.second);
+    if (parsed.second_ok) last_clean = parsed.second;
+  }
+  list.Close();
+  return static_cast<int>(std::clamp<long>(last_clean, -1, 999));
+}
+
+template int ReadDirList<10>(std::string_view, DirPathTable<10>&);
+template int ReadDirList<15>(std::string_view, DirPathTable<15>&);
+
+void LoadDirList(DirPathTable<10>& table) { ReadDirList("DIRLIST.", table); }
+
+void ExportDirList(std::string_view file_name) {
+  DirPathTable<15> table{};
+  const int last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
+  TextFile out;
+  out.Assign(file_name);
+  out.Rewrite();
+  for (int number = 1; number <= std::min(last_clean, kDirectoryCount); ++number)
+    out.WriteLine(table[static_cast<std::size_t>(number)].view());
+  out.Close();
+}
+
+}  // namespace dos

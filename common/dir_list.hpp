@@ -1,0 +1,52 @@
+// The board's directory list and the table of directory paths built from it.
+//
+// After a 5-line header each line names up to two numbered directories by fixed columns: the
+// first number in columns 2-3 (a blank in column 2: the line names nothing), its drive letter
+// in column 28; the second number in columns 40-42, its drive in column 67. A path is the
+// drive, ":\", the number and "\"; "N:\96\" is "N:\UP\". Numbers outside 1 to 110 are skipped
+// without a word: they have no entry. Columns past a line's end read as blanks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "short_string.hpp"
+
+namespace dos {
+
+inline constexpr int kDirectoryCount = 110;
+
+// Entries 1 to 110 (index 0 unused), each a directory path or empty.
+template <std::size_t Width>
+using DirPathTable = std::array<ShortString<Width>, kDirectoryCount + 1>;
+
+// Reads a directory list into `table` (entries the list does not name stay as they were, so
+// pass a cleared table) and returns the last clean number: the last number, in file order,
+// whose field converted. `table` entries hold at most `Width` characters.
+template <std::size_t Width>
+int ReadDirList(std::string_view list_name, DirPathTable<Width>& table);
+
+// The copier's table: "DIRLIST." in the current directory, paths of at most 10 characters.
+void LoadDirList(DirPathTable<10>& table);
+
+// The checker's export: reads "R:\ARLO\DIRLIST." into a table of its own (paths of at most
+// 15 characters) and writes lines 1 to the last clean number (at most 110) to `file_name`.
+void ExportDirList(std::string_view file_name);
+
+// One data line's two directories, for the readers and the tests.
+struct DirListLine {
+  bool names_first = false;
+  long first = 0;
+  bool first_ok = false;
+  char first_drive = ' ';
+  long second = 0;
+  bool second_ok = false;
+  char second_drive = ' ';
+};
+DirListLine ParseDirListLine(std::string_view line);
+
+// "N:\7\", with the one replacement "N:\96\" -> "N:\UP\".
+ShortString<15> DirectoryPath(char drive, long number);
+
+}  // namespace dos

@@ -1,0 +1,160 @@
+#include "dir_listing.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <ctime>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dos_names.hpp"
+
+namespace dos {
+namespace {
+
+// A listing read within this many seconds of the directory's last change is not kept.
+constexpr std::time_t kRacySeconds = 2;
+constexpr std::size_t kKeptListings = 8;
+
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldCase(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct Listing {
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t hash;
+    std::uint16_t length;
+    EntryKind kind;
+  };
+
+  std::string directory;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+  std::uint64_t last_use = 0;
+  bool valid = false;
+  std::string names;            // every entry's name, back to back
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> slots;  // open addressing by folded hash: entry index + 1, 0 empty
+
+  bool Matches(const std::string& dir, const struct stat& st) const {
+    return valid && st.st_dev == device && st.st_ino == inode &&
+           SameTime(st.st_mtim, modified) && SameTime(st.st_ctim, changed) && dir == directory;
+  }
+
+  std::string_view NameOf(const Entry& e) const { return {names.data() + e.offset, e.length}; }
+
+  bool Read(const std::string& dir, const struct stat& st) {
+    valid = false;
+    names.clear();
+    entries.clear();
+    DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (handle == nullptr) return false;
+    while (const dirent* d = ::readdir(handle)) {
+      std::string_view name(d->d_name);
+      if (name == "." || name == "..") continue;
+      EntryKind kind = EntryKind::kOther;
+      switch (d->d_type) {
+        case DT_REG: kind = EntryKind::kRegular; break;
+        case DT_DIR: kind = EntryKind::kDirectory; break;
+        case DT_LNK:
+        case DT_UNKNOWN: kind = EntryKind::kUnknown; break;
+        default: break;
+      }
+      entries.push_back({static_cast<std::uint32_t>(names.size()), FoldedHash(name),
+                         static_cast<std::uint16_t>(name.size()), kind});
+      names.append(name);
+    }
+    ::closedir(handle);
+    std::size_t size = 16;
+    while (size < entries.size() * 2) size *= 2;
+    slots.assign(size, 0);
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+      std::size_t slot = entries[i].hash & (size - 1);
+      while (slots[slot] != 0) slot = (slot + 1) & (size - 1);
+      slots[slot] = i + 1;
+    }
+    directory = dir;
+    device = st.st_dev;
+    inode = st.st_ino;
+    modified = st.st_mtim;
+    changed = st.st_ctim;
+    valid = true;
+    return true;
+  }
+
+  DirectoryMatch Find(std::string_view name) const {
+    const std::uint32_t hash = FoldedHash(name);
+    const std::size_t mask = slots.size() - 1;
+    const Entry* best = nullptr;
+    for (std::size_t slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
+      const Entry& e = entries[slots[slot] - 1];
+      if (e.hash != hash || e.length != name.size()) continue;
+      const std::string_view candidate = NameOf(e);
+      if (candidate == name) return {std::string(candidate), e.kind};
+      if (EqualFolded(candidate, name) && (best == nullptr || candidate < NameOf(*best)))
+        best = &e;
+    }
+    if (best == nullptr) return {};
+    return {std::string(NameOf(*best)), best->kind};
+  }
+};
+
+std::array<Listing, kKeptListings> kept;
+Listing racy;  // read for one look-up only
+std::uint64_t use_clock = 0;
+
+bool OldEnough(const struct stat& st, std::time_t now) {
+  return st.st_mtim.tv_sec + kRacySeconds < now && st.st_ctim.tv_sec + kRacySeconds < now;
+}
+
+}  // namespace
+
+DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
+                               bool* directory_ok) {
+  struct stat st {};
+  const bool is_dir =
+      ::stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (directory_ok != nullptr) *directory_ok = is_dir;
+  if (!is_dir) return {};
+
+  for (Listing& listing : kept) {
+    if (listing.Matches(directory, st)) {
+      listing.last_use = ++use_clock;
+      return listing.Find(name);
+    }
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (!OldEnough(st, now.tv_sec)) {
+    if (!racy.Read(directory, st)) return {};
+    racy.valid = false;  // never reused
+    return racy.Find(name);
+  }
+  Listing* victim = &kept[0];
+  for (Listing& listing : kept) {
+    if (!listing.valid) { victim = &listing; break; }
+    if (listing.last_use < victim->last_use) victim = &listing;
+  }
+  if (!victim->Read(directory, st)) return {};
+  victim->last_use = ++use_clock;
+  return victim->Find(name);
+}
+
+void ForgetDirectoryListings() {
+  for (Listing& listing : kept) listing.valid = false;
+}
+
+}  // namespace dos

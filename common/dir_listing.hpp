@@ -1,0 +1,32 @@
+// Case-blind look-up of names in host directories, without a directory scan per look-up.
+//
+// A directory's listing is kept while the directory's identity and change times stay as they
+// were when it was read, and only when those times were already older than the read by a safe
+// margin: a listing read in the same instant as a change could otherwise miss a file created a
+// moment later with the same timestamp. Such a "racy" listing is used for the one look-up and
+// read again next time. A few directories are kept, the least recently used going first, so
+// memory stays small however many directories a program walks through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum class EntryKind { kMissing, kRegular, kDirectory, kOther, kUnknown };
+
+struct DirectoryMatch {
+  std::string name;  // the entry's own spelling
+  EntryKind kind = EntryKind::kMissing;
+};
+
+// Looks `name` up in host directory `directory` ("" is the current directory): the exact
+// spelling first, else the first case-blind match in byte order. kMissing when the directory
+// cannot be read or holds no such entry; `directory_ok` tells the two apart.
+DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
+                               bool* directory_ok = nullptr);
+
+// Forgets every kept listing (for tests and after this program changes a directory itself).
+void ForgetDirectoryListings();
+
+}  // namespace dos

@@ -1,0 +1,156 @@
+#include "dos_names.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "dir_listing.hpp"
+
+namespace dos {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool AllDots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
+
+void AppendComponent(std::string& path, std::string_view component) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += component;
+}
+
+std::string Joined(std::string base, const std::vector<std::string_view>& parts,
+                   std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) AppendComponent(base, parts[i]);
+  return base;
+}
+
+void FillKind(HostName& result, EntryKind kind) {
+  if (kind == EntryKind::kUnknown) {
+    struct stat st {};
+    if (::stat(result.path.c_str(), &st) != 0) return;
+    kind = S_ISREG(st.st_mode) ? EntryKind::kRegular
+           : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
+  }
+  result.regular_file = kind == EntryKind::kRegular;
+  result.is_directory = kind == EntryKind::kDirectory;
+}
+
+}  // namespace
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+HostName ResolveDosName(std::string_view dos_name) {
+  std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
+  HostName result;
+  std::string base;
+  if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
+    const char drive = FoldCase(name[0]);
+    std::string variable = "DOS_DRIVE_";
+    variable += drive;
+    const char* mapped = std::getenv(variable.c_str());
+    if (mapped == nullptr || *mapped == '\0') {
+      result.path.assign(name);
+      result.missing = 3;
+      result.reason = std::string("drive ") + drive + ": is not mapped; set " + variable +
+                      " to the host directory that stands for it";
+      return result;
+    }
+    base = mapped;
+    name.remove_prefix(2);
+  } else if (!name.empty() && IsSeparator(name[0])) {
+    base = "/";
+  }
+
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part.back() == '.' && !AllDots(part)) part.remove_suffix(1);
+    if (!part.empty()) parts.push_back(part);
+    start = end + 1;
+  }
+
+  if (parts.empty()) {  // a drive or directory itself
+    result.path = base.empty() ? "." : base;
+    struct stat st {};
+    if (::stat(result.path.c_str(), &st) != 0) {
+      result.missing = 3;
+      result.reason = "directory does not exist";
+    } else {
+      result.is_directory = S_ISDIR(st.st_mode);
+      result.regular_file = S_ISREG(st.st_mode);
+    }
+    return result;
+  }
+
+  const std::size_t last = parts.size() - 1;
+  // Usually the directories exist as spelled: one look-up in the parent settles it.
+  std::string parent = Joined(base, parts, 0, last);
+  bool parent_ok = false;
+  DirectoryMatch match;
+  if (AllDots(parts[last])) {
+    parent_ok = true;
+  } else {
+    match = FindInDirectory(parent, parts[last], &parent_ok);
+  }
+  if (!parent_ok) {
+    // Walk the directories one by one, each matched case-blind.
+    parent = base;
+    for (std::size_t i = 0; i < last; ++i) {
+      if (AllDots(parts[i])) {
+        AppendComponent(parent, parts[i]);
+        continue;
+      }
+      DirectoryMatch step = FindInDirectory(parent, parts[i]);
+      if (step.kind == EntryKind::kMissing) {
+        result.path = Joined(parent, parts, i, parts.size());
+        result.missing = 3;
+        result.reason = "directory \"" + Joined(parent, parts, i, i + 1) + "\" does not exist";
+        return result;
+      }
+      AppendComponent(parent, step.name);
+    }
+    if (!AllDots(parts[last])) match = FindInDirectory(parent, parts[last], &parent_ok);
+    if (!parent_ok) {
+      result.path = Joined(parent, parts, last, parts.size());
+      result.missing = 3;
+      result.reason = "\"" + (parent.empty() ? std::string(".") : parent) + "\" is not a directory";
+      return result;
+    }
+  }
+  if (AllDots(parts[last])) {
+    result.path = Joined(parent, parts, last, parts.size());
+    FillKind(result, EntryKind::kUnknown);
+    return result;
+  }
+  if (match.kind == EntryKind::kMissing) {
+    result.path = Joined(parent, parts, last, parts.size());
+    result.missing = 2;
+    return result;
+  }
+  result.path = parent;
+  AppendComponent(result.path, match.name);
+  FillKind(result, match.kind);
+  return result;
+}
+
+bool IsReadableRegularFile(const HostName& name) {
+  if (name.missing != 0 || !name.regular_file) return false;
+  static const bool privileged = ::geteuid() == 0;
+  if (privileged) return true;
+  return ::faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace dos

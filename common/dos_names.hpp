@@ -1,0 +1,39 @@
+// DOS file names on the host.
+//
+// Only the first 79 characters of a name count; "\" and "/" both separate components; "X:" at
+// the start is drive X, the host directory named by the environment variable DOS_DRIVE_X (so
+// "X:\a\b" and "X:a\b" both mean $DOS_DRIVE_X/a/b); without a drive a name is a host path,
+// relative to the current directory or absolute. A trailing dot of a component is dropped.
+// Letter case does not matter: a component that does not exist with the exact case is matched
+// against the directory's entries with the ASCII letters folded, the first such entry in byte
+// order winning. A name that matches nothing keeps its own spelling, so a created file is
+// named as given.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+inline constexpr std::size_t kMaxNameLength = 79;
+
+struct HostName {
+  std::string path;  // the host path: the existing entry's own spelling where there is one
+  // 0 when every component exists; 2 when all but the last exist (the file is missing);
+  // 3 when a directory on the way, or the drive, is missing.
+  int missing = 0;
+  std::string reason;  // plain words for a missing drive or directory
+  bool regular_file = false;  // the last component exists and is a regular file (or a link)
+  bool is_directory = false;  // the last component exists and is a directory
+};
+
+HostName ResolveDosName(std::string_view dos_name);
+
+// True for a name that the host will open as a regular, readable file.
+bool IsReadableRegularFile(const HostName& name);
+
+// ASCII-only case folding, as DOS compares names.
+constexpr char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+bool EqualFolded(std::string_view a, std::string_view b);
+
+}  // namespace dos

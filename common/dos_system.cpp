@@ -1,0 +1,60 @@
+#include "dos_system.hpp"
+
+#include <charconv>
+#include <ctime>
+#include <vector>
+
+#include "run_error.hpp"
+#include "stop.hpp"
+
+namespace dos {
+namespace {
+std::vector<std::string_view> arguments;
+}
+
+void StartProgram(int argc, char** argv) {
+  arguments.assign(argv, argv + argc);
+  if (argc > 0) SetProgramName(argv[0]);
+  InstallStopHandlers();
+}
+
+std::string_view ParamStr(int n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
+  return arguments[static_cast<std::size_t>(n)];
+}
+
+int ParamCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
+
+Date Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {static_cast<std::uint16_t>(local.tm_year + 1900),
+          static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday)};
+}
+
+Conversion Val(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const std::size_t sign_at = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t digits_at = i;
+  long value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value > (2147483647L - (text[i] - '0')) / 10) return {0, i + 1};  // out of range
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (i == digits_at) return {0, (i < text.size() ? i : std::max(i, sign_at)) + 1};
+  if (i < text.size()) return {0, i + 1};
+  return {negative ? -value : value, 0};
+}
+
+std::string IntToText(long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+}  // namespace dos

@@ -1,0 +1,40 @@
+// The rest of the operating system's services: program start-up, command-line arguments,
+// today's date and the number conversions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Every program's first call: keeps the arguments, names the program for the error stop,
+// installs the stop handlers.
+void StartProgram(int argc, char** argv);
+
+// Argument n (1-based) as the host gave it; "" when there is none. Argument 0 is the program.
+// The host shell has already split the command line: an argument that holds a blank (quoted
+// at the shell) stays one argument.
+std::string_view ParamStr(int n);
+int ParamCount();
+
+struct Date {
+  std::uint16_t year;
+  std::uint16_t month;
+  std::uint16_t day;
+};
+Date Today();
+
+// Text to integer: leading blanks skipped, an optional sign, then digits and nothing else.
+// On failure the value is 0 and error_position (1-based) is where the text went wrong.
+struct Conversion {
+  long value = 0;
+  std::size_t error_position = 0;
+  bool ok() const { return error_position == 0; }
+};
+Conversion Val(std::string_view text);
+
+// Integer to text: decimal, no leading blanks or zeros.
+std::string IntToText(long value);
+
+}  // namespace dos

@@ -1,0 +1,18 @@
+#include "helpers.hpp"
+
+#include "dos_names.hpp"
+
+namespace dos {
+
+String255 UpStr(std::string_view text) {
+  String255 result(text);
+  for (std::size_t i = 0; i < result.size(); ++i) result[i] = FoldCase(result[i]);
+  return result;
+}
+
+bool FileExists(std::string_view dos_name) {
+  if (dos_name.empty()) return true;
+  return IsReadableRegularFile(ResolveDosName(dos_name));
+}
+
+}  // namespace dos

@@ -1,0 +1,93 @@
+#include "run_error.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "stop.hpp"
+
+namespace dos {
+namespace {
+std::string program_name = "program";
+}
+
+void SetProgramName(std::string_view name) {
+  const auto slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  program_name.assign(name);
+}
+
+std::string_view ProgramName() { return program_name; }
+
+int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
+  switch (errno_value) {
+    case ENOENT: return parent_missing ? error::kPathNotFound : error::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return error::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return error::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EEXIST: return error::kAccessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return error::kDiskWriteError;
+    case EBADF: return error::kFileNotOpen;
+    default: return writing ? error::kDiskWriteError : error::kDiskReadError;
+  }
+}
+
+void RunErrorStop(int code, const FailureReport& report, std::source_location where) {
+  RunStopHooks();  // files flushed, terminal given back, before anything is said
+  const unsigned file_number = SourceFileNumber(where.file_name());
+  std::printf("Runtime error %03d at %04X:%04X.\n", code % 1000, file_number,
+              static_cast<unsigned>(where.line()) & 0xFFFFu);
+  std::fflush(stdout);
+
+  std::string line = program_name + ": ";
+  line += report.operation.empty() ? std::string_view("error") : report.operation;
+  if (!report.name.empty() || !report.host_path.empty()) {
+    line += " \"";
+    line += report.name;
+    line += '"';
+  }
+  if (!report.host_path.empty() && report.host_path != report.name) {
+    line += " (";
+    line += report.host_path;
+    line += ')';
+  }
+  line += ": ";
+  line += report.reason.empty() ? std::string_view("failed") : report.reason;
+  std::string_view source = where.file_name();
+  if (const auto slash = source.find_last_of('/'); slash != std::string_view::npos)
+    source.remove_prefix(slash + 1);
+  char place[32];
+  std::snprintf(place, sizeof place, ", line %u]", static_cast<unsigned>(where.line()));
+  char number[16];
+  std::snprintf(number, sizeof number, " [%04X = ", file_number);
+  line += number;
+  line += source;
+  line += place;
+  // One line whatever the name holds: control bytes are shown, not obeyed.
+  std::string safe;
+  for (unsigned char c : line) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      safe += hex;
+    } else {
+      safe += static_cast<char>(c);
+    }
+  }
+  safe += '\n';
+  std::fputs(safe.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace dos

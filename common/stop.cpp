@@ -1,0 +1,73 @@
+#include "stop.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <array>
+
+namespace dos {
+namespace {
+
+constexpr int kMaxHooks = 16;
+std::array<StopHook, kMaxHooks> hooks{};
+volatile std::sig_atomic_t hook_count = 0;
+volatile std::sig_atomic_t hooks_ran = 0;
+volatile std::sig_atomic_t break_pending = 0;
+BreakEcho break_echo = nullptr;
+
+void OnTerminate(int signal_number) {
+  RunStopHooks();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void OnInterrupt(int) { break_pending = 1; }
+
+void DefaultBreakEcho() {
+  static constexpr char kEcho[] = "^C\n";
+  [[maybe_unused]] auto written = ::write(STDERR_FILENO, kEcho, sizeof kEcho - 1);
+}
+
+}  // namespace
+
+void AddStopHook(StopHook hook) {
+  if (hook_count >= kMaxHooks) return;
+  hooks[hook_count] = hook;
+  hook_count = hook_count + 1;
+}
+
+void RunStopHooks() {
+  if (hooks_ran) return;
+  hooks_ran = 1;
+  for (int i = hook_count - 1; i >= 0; --i) hooks[i]();
+}
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminate;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = OnInterrupt;
+  sigaction(SIGINT, &action, nullptr);
+  std::atexit(RunStopHooks);
+}
+
+bool CtrlBreakPending() { return break_pending != 0; }
+void NoteCtrlBreak() { break_pending = 1; }
+void SetBreakEcho(BreakEcho echo) { break_echo = echo; }
+
+void CtrlBreakStop() {
+  break_pending = 0;
+  (break_echo ? break_echo : DefaultBreakEcho)();
+  RunStopHooks();
+  std::_Exit(255);
+}
+
+void EndProgram(int exit_code) {
+  RunStopHooks();
+  std::_Exit(exit_code);
+}
+
+}  // namespace dos

@@ -1,0 +1,37 @@
+// Every way a program can end: normal end, the run-time error stop, Ctrl-Break and the
+// termination signals. Whatever was written reaches its file, and the terminal is given back,
+// whichever way it ends.
+#pragma once
+
+namespace dos {
+
+// A hook that runs at every stop. It must be async-signal-safe (write(2), tcsetattr and the
+// like), since SIGTERM and SIGHUP run it from their handler. Hooks run once, newest first.
+using StopHook = void (*)();
+void AddStopHook(StopHook hook);
+void RunStopHooks();
+
+// Installs the handlers for SIGTERM, SIGHUP and SIGINT, and the normal-end hook.
+void InstallStopHandlers();
+
+// Ctrl-C typed while a program works is Ctrl-Break: the handler only notes it, and the program
+// stops at its next console or file operation.
+bool CtrlBreakPending();
+void NoteCtrlBreak();
+
+// Who writes "^C" and the line end on Ctrl-Break: the console, once it is in use.
+using BreakEcho = void (*)();
+void SetBreakEcho(BreakEcho echo);
+
+// "^C", line end, exit code 255.
+[[noreturn]] void CtrlBreakStop();
+
+// Stops through CtrlBreakStop when a Ctrl-Break is pending.
+inline void CheckCtrlBreak() {
+  if (CtrlBreakPending()) CtrlBreakStop();
+}
+
+// The normal end: exit code 0 (or the given one), files flushed, terminal given back.
+[[noreturn]] void EndProgram(int exit_code = 0);
+
+}  // namespace dos

@@ -1,0 +1,351 @@
+#include "text_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "dos_names.hpp"
+#include "line_scan.hpp"
+#include "run_error.hpp"
+#include "stop.hpp"
+
+namespace dos {
+namespace {
+
+// Files open for writing, so that every stop writes out what they hold.
+constexpr std::size_t kMaxOutputFiles = 32;
+TextFile* output_files[kMaxOutputFiles] = {};
+bool stop_hook_added = false;
+
+void FlushAllForStop() {
+  for (TextFile* file : output_files)
+    if (file != nullptr) file->FlushForStop();
+}
+
+void Register(TextFile* file) {
+  if (!stop_hook_added) {
+    AddStopHook(FlushAllForStop);
+    stop_hook_added = true;
+  }
+  for (TextFile*& slot : output_files)
+    if (slot == nullptr) {
+      slot = file;
+      return;
+    }
+}
+
+void Unregister(TextFile* file) {
+  for (TextFile*& slot : output_files)
+    if (slot == file) slot = nullptr;
+}
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+TextFile::~TextFile() {
+  if (mode_ == Mode::kOutput) FlushForStop();
+  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  Unregister(this);
+}
+
+void TextFile::Assign(std::string_view dos_name) {
+  name_.assign(dos_name);
+  host_path_.clear();
+}
+
+void TextFile::Fail(int code, std::string_view operation, std::string_view reason,
+                    const Where& where) const {
+  RunErrorStop(code, {operation, name_, host_path_, reason}, where);
+}
+
+void TextFile::FailErrno(int errno_value, std::string_view operation, bool writing,
+                         const Where& where) const {
+  Fail(ErrorCodeFromErrno(errno_value, false, writing), operation, std::strerror(errno_value),
+       where);
+}
+
+void TextFile::OpenResolved(int flags, std::string_view operation, const Where& where) {
+  CheckCtrlBreak();
+  if (is_open()) Close(where);
+  if (name_.empty()) {
+    host_path_ = (flags & O_ACCMODE) == O_RDONLY ? "standard input" : "standard output";
+    fd_ = (flags & O_ACCMODE) == O_RDONLY ? STDIN_FILENO : STDOUT_FILENO;
+    owns_fd_ = false;
+    return;
+  }
+  const HostName resolved = ResolveDosName(name_);
+  host_path_ = resolved.path;
+  if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
+  if (resolved.missing == 2 && !(flags & O_CREAT))
+    Fail(error::kFileNotFound, operation, "no such file", where);
+  int fd;
+  do {
+    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
+    flags = (flags & ~O_ACCMODE) | O_WRONLY;  // appending without read access: no cut
+    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  }
+  if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(error::kAccessDenied, operation, "is a directory", where);
+  }
+  fd_ = fd;
+  owns_fd_ = true;
+}
+
+void TextFile::UseBuffer(std::size_t size) {
+  if (buffer_size_ == size) return;
+  buffer_ = std::make_unique<char[]>(size);
+  buffer_size_ = size;
+}
+
+void TextFile::Reset(Where where) {
+  OpenResolved(O_RDONLY, "open for reading", where);
+  UseBuffer(kInputBuffer);
+  mode_ = Mode::kInput;
+  begin_ = end_ = 0;
+  at_end_ = false;
+  pending_lf_ = false;
+}
+
+void TextFile::Rewrite(Where where) {
+  OpenResolved(O_WRONLY | O_CREAT | O_TRUNC, "create", where);
+  UseBuffer(kOutputBuffer);
+  mode_ = Mode::kOutput;
+  begin_ = end_ = 0;
+  Register(this);
+}
+
+void TextFile::Append(Where where) {
+  OpenResolved(O_RDWR, "open for appending", where);
+  if (owns_fd_) {
+    // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
+    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    if (size < 0) FailErrno(errno, "open for appending", true, where);
+    const off_t tail = std::min<off_t>(size, 128);
+    char last[128];
+    const ssize_t got = ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
+    if (got > 0) {
+      if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
+        const off_t cut = size - tail + (static_cast<const char*>(z) - last);
+        if (::ftruncate(fd_, cut) != 0) FailErrno(errno, "open for appending", true, where);
+      }
+    }
+    if (::lseek(fd_, 0, SEEK_END) < 0) FailErrno(errno, "open for appending", true, where);
+  }
+  UseBuffer(kOutputBuffer);
+  mode_ = Mode::kOutput;
+  begin_ = end_ = 0;
+  Register(this);
+}
+
+void TextFile::Close(Where where) {
+  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
+  if (mode_ == Mode::kOutput) Flush(where);
+  const Mode was = mode_;
+  mode_ = Mode::kClosed;
+  Unregister(this);
+  if (owns_fd_) {
+    const int fd = fd_;
+    fd_ = -1;
+    owns_fd_ = false;
+    if (::close(fd) != 0 && errno != EINTR && was == Mode::kOutput)
+      FailErrno(errno, "close", true, where);
+  }
+  fd_ = -1;
+}
+
+void TextFile::Erase(Where where) {
+  CheckCtrlBreak();
+  const HostName resolved = ResolveDosName(name_);
+  host_path_ = resolved.path;
+  if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
+  if (resolved.missing == 2) Fail(error::kFileNotFound, "erase", "no such file", where);
+  if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
+  if (::unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
+}
+
+void TextFile::RequireInput(const Where& where) {
+  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "read", "file not open", where);
+  if (mode_ != Mode::kInput)
+    Fail(error::kFileNotOpenForInput, "read", "file not open for reading", where);
+}
+
+void TextFile::RequireOutput(const Where& where) {
+  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "write", "file not open", where);
+  if (mode_ != Mode::kOutput)
+    Fail(error::kFileNotOpenForOutput, "write", "file not open for writing", where);
+}
+
+bool TextFile::Fill(const Where& where) {
+  if (at_end_) return false;
+  ssize_t got;
+  for (;;) {
+    got = ::read(fd_, buffer_.get(), kInputBuffer);
+    if (got >= 0 || errno != EINTR) break;
+    CheckCtrlBreak();
+  }
+  if (got < 0) FailErrno(errno, "read", false, where);
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  if (got == 0) at_end_ = true;
+  return got > 0;
+}
+
+void TextFile::SettlePendingLf(const Where& where) {
+  if (!pending_lf_) return;
+  pending_lf_ = false;
+  if (begin_ == end_ && !Fill(where)) return;
+  if (buffer_[begin_] == '\n') ++begin_;
+}
+
+int TextFile::PeekByte(const Where& where) {
+  SettlePendingLf(where);
+  if (begin_ == end_ && !Fill(where)) return -1;
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+std::string_view TextFile::ReadLineView(Where where) {
+  RequireInput(where);
+  CheckCtrlBreak();
+  SettlePendingLf(where);
+  if (begin_ == end_ && !Fill(where)) return {};
+
+  const char* const buffer = buffer_.get();
+  auto consume_break = [&](const char* at) {
+    if (*at == kCtrlZ) {
+      begin_ = static_cast<std::size_t>(at - buffer);  // stays: the file ends here
+    } else {
+      pending_lf_ = *at == '\r';
+      begin_ = static_cast<std::size_t>(at - buffer) + 1;
+    }
+  };
+
+  const char* start = buffer + begin_;
+  const char* stop = FindLineBreak(start, buffer + end_);
+  if (stop < buffer + end_) {  // the whole line is in the buffer
+    consume_break(stop);
+    return {start, std::min<std::size_t>(static_cast<std::size_t>(stop - start),
+                                         kMaxStringLength)};
+  }
+  // The line goes on past the buffer: keep what fits, skip the rest.
+  std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(stop - start),
+                                           kMaxStringLength);
+  std::memcpy(line_.data(), start, kept);
+  begin_ = end_;
+  while (Fill(where)) {
+    start = buffer + begin_;
+    stop = FindLineBreak(start, buffer + end_);
+    const std::size_t take =
+        std::min(static_cast<std::size_t>(stop - start), kMaxStringLength - kept);
+    std::memcpy(line_.data() + kept, start, take);
+    kept += take;
+    if (stop < buffer + end_) {
+      consume_break(stop);
+      break;
+    }
+    begin_ = end_;
+  }
+  return {line_.data(), kept};
+}
+
+bool TextFile::Eof(Where where) {
+  RequireInput(where);
+  const int next = PeekByte(where);
+  return next < 0 || next == kCtrlZ;
+}
+
+long TextFile::ReadNumber(Where where) {
+  RequireInput(where);
+  CheckCtrlBreak();
+  int c = PeekByte(where);
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    ++begin_;
+    c = PeekByte(where);
+  }
+  if (c < 0 || c == kCtrlZ) return 0;
+  char word[32];
+  std::size_t length = 0;
+  bool too_long = false;
+  while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
+    if (length < sizeof word) word[length++] = static_cast<char>(c);
+    else too_long = true;
+    ++begin_;
+    c = PeekByte(where);
+  }
+  const char* first = word;
+  const char* last = word + length;
+  if (first < last && *first == '+') ++first;
+  long value = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  if (too_long || ec != std::errc() || ptr != last || first == last)
+    Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
+  return value;
+}
+
+void TextFile::Write(std::string_view text, Where where) {
+  RequireOutput(where);
+  while (!text.empty()) {
+    if (end_ == kOutputBuffer) Flush(where);
+    const std::size_t take = std::min(text.size(), kOutputBuffer - end_);
+    std::memcpy(buffer_.get() + end_, text.data(), take);
+    end_ += take;
+    text.remove_prefix(take);
+  }
+}
+
+void TextFile::WriteNumber(long value, Where where) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  Write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), where);
+}
+
+void TextFile::WriteLine(std::string_view text, Where where) {
+  Write(text, where);
+  Write("\r\n", where);
+  Flush(where);
+}
+
+void TextFile::Flush(Where where) {
+  RequireOutput(where);
+  CheckCtrlBreak();
+  std::size_t done = 0;
+  while (done < end_) {
+    const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      end_ = 0;  // the stop hooks must not try it again
+      FailErrno(saved, "write", true, where);
+    }
+    if (put == 0) {
+      end_ = 0;
+      Fail(error::kDiskWriteError, "write", "write incomplete", where);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  end_ = 0;
+}
+
+void TextFile::FlushForStop() noexcept {
+  if (mode_ != Mode::kOutput || fd_ < 0) return;
+  std::size_t done = 0;
+  while (done < end_) {
+    const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  end_ = 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,98 @@
+// Text files with the semantics the programs rely on.
+//
+// Assign binds a file to a DOS name; Reset opens it for reading (read-only access), Rewrite
+// creates it (replacing a file of that name), Append opens an existing file after cutting it at
+// the first Ctrl-Z within its last 128 bytes. A line ends at CR LF, a lone CR, a lone LF or a
+// Ctrl-Z; ReadLine keeps what fits the counted string and skips the rest of the line without
+// holding it. Eof is true at the end or at a Ctrl-Z. Lines are written with CR LF.
+// The empty name is the standard input when read and the standard output when written.
+//
+// Every failure is the run-time error stop, at the caller's source line. What is written
+// reaches the file at each line end, and the rest at every stop (see stop.hpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "short_string.hpp"
+
+namespace dos {
+
+class TextFile {
+ public:
+  using Where = std::source_location;
+
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void Assign(std::string_view dos_name);
+  const std::string& name() const { return name_; }
+  bool is_open() const { return mode_ != Mode::kClosed; }
+
+  void Reset(Where where = Where::current());
+  void Rewrite(Where where = Where::current());
+  void Append(Where where = Where::current());
+  void Close(Where where = Where::current());
+  void Erase(Where where = Where::current());
+
+  // The next line, at most 255 bytes of it; valid until the next operation on this file.
+  std::string_view ReadLineView(Where where = Where::current());
+  template <std::size_t N>
+  void ReadLine(ShortString<N>& line, Where where = Where::current()) {
+    line = ReadLineView(where);
+  }
+  void SkipLine(Where where = Where::current()) { (void)ReadLineView(where); }
+  bool Eof(Where where = Where::current());
+  // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
+  // file, the run-time error 106 for a word that is no number. The rest of the line stays.
+  long ReadNumber(Where where = Where::current());
+
+  void Write(std::string_view text, Where where = Where::current());
+  void Write(char c, Where where = Where::current()) { Write(std::string_view(&c, 1), where); }
+  void WriteNumber(long value, Where where = Where::current());
+  void WriteLine(std::string_view text = {}, Where where = Where::current());
+
+  // Writes out what is buffered; called at line ends and from the stop hooks.
+  void Flush(Where where = Where::current());
+  // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
+  void FlushForStop() noexcept;
+
+ private:
+  enum class Mode { kClosed, kInput, kOutput };
+  static constexpr std::size_t kInputBuffer = 64 * 1024;
+  static constexpr std::size_t kOutputBuffer = 4 * 1024;
+
+  [[noreturn]] void Fail(int code, std::string_view operation, std::string_view reason,
+                         const Where& where) const;
+  [[noreturn]] void FailErrno(int errno_value, std::string_view operation, bool writing,
+                              const Where& where) const;
+  void OpenResolved(int flags, std::string_view operation, const Where& where);
+  void RequireInput(const Where& where);
+  void RequireOutput(const Where& where);
+  bool Fill(const Where& where);  // false at the end of the file
+  void SettlePendingLf(const Where& where);
+  void UseBuffer(std::size_t size);
+  int PeekByte(const Where& where);  // -1 at the end
+
+  std::string name_;
+  std::string host_path_;
+  Mode mode_ = Mode::kClosed;
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  bool pending_lf_ = false;  // a CR ended the last line: a LF right after it belongs to it
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_size_ = 0;
+  std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
+  std::size_t end_ = 0;      // bytes in the buffer
+  bool at_end_ = false;
+  std::array<char, kMaxStringLength> line_{};  // a line that crosses a buffer refill
+};
+
+}  // namespace dos

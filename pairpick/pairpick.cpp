@@ -1,0 +1,55 @@
+// pairpick NAMES LOOKUP OUTPUT
+//
+// For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
+// of LOOKUP equal to it, letter case ignored. LOOKUP is read from its start for every name.
+#include "dos_names.hpp"
+#include "dos_system.hpp"
+#include "helpers.hpp"
+#include "stop.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+dos::TextFile names_file;
+dos::TextFile lookup_file;
+dos::TextFile output_file;
+dos::String255 current_name;
+
+// The whole line is compared, letter case ignored, without copying it.
+bool MatchesName(std::string_view line, std::string_view upper_name) {
+  if (line.size() != upper_name.size()) return false;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (dos::FoldCase(line[i]) != upper_name[i]) return false;
+  return true;
+}
+
+void WritePartners(std::string_view upper_name) {
+  lookup_file.Reset();
+  while (!lookup_file.Eof()) {
+    if (MatchesName(lookup_file.ReadLineView(), upper_name)) {
+      // The partner is read even at the end of the file: an empty line then.
+      output_file.WriteLine(lookup_file.ReadLineView());
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  names_file.Assign(dos::ParamStr(1));
+  lookup_file.Assign(dos::ParamStr(2));
+  output_file.Assign(dos::ParamStr(3));
+
+  names_file.Reset();
+  output_file.Rewrite();
+  while (!names_file.Eof()) {
+    names_file.ReadLine(current_name);
+    output_file.WriteLine(current_name.view());
+    WritePartners(dos::UpStr(current_name.view()).view());
+  }
+  names_file.Close();
+  if (lookup_file.is_open()) lookup_file.Close();
+  output_file.Close();
+  dos::EndProgram(0);
+}
