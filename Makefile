@@ -41,7 +41,7 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	$(BUILD_DIR)/bin/run_benchmarks $(BUILD_DIR)/bin
+	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$(basename $$b)"; $$b $(BUILD_DIR)/bin || exit 1; done
 
 demo: build
 	./examples/demo.sh $(BUILD_DIR)/bin

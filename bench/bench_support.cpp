@@ -1,0 +1,66 @@
+#include "bench_support.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace bench {
+
+ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
+                  const std::vector<std::string>& env, const std::string& stdin_path,
+                  const std::string& stdout_path, const std::string& stderr_path) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    auto redirect = [](const std::string& path, int fd, int flags) {
+      const int opened = open(path.empty() ? "/dev/null" : path.c_str(), flags, 0644);
+      if (opened >= 0) dup2(opened, fd), close(opened);
+    };
+    redirect(stdin_path, 0, O_RDONLY);
+    redirect(stdout_path, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(stderr_path, 2, O_WRONLY | O_CREAT | O_TRUNC);
+    setsid();
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execve(args[0], args.data(), environ);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  ChildRun run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peak_rss_kib = usage.ru_maxrss;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+double BestOf(int repeats, const std::function<void()>& work) {
+  double best = 1e30;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
+void Report(const std::string& name, double ratio, double goal) {
+  std::printf("%-60s %6.2f (goal <= %.2f) %s\n", name.c_str(), ratio, goal,
+              ratio <= goal ? "ok" : "OVER");
+  std::fflush(stdout);
+}
+
+}  // namespace bench
