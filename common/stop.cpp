@@ -1,6 +1,7 @@
 #include "stop.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -66,6 +67,7 @@ void CtrlBreakStop() {
 }
 
 void EndProgram(int exit_code) {
+  std::fflush(nullptr);
   RunStopHooks();
   std::_Exit(exit_code);
 }
