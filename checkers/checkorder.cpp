@@ -1,0 +1,72 @@
+// checkorder [ORDER [FOUND]]
+//
+// Looks for every name of the order in each of the board's numbered directories 1 to 110,
+// writes each hit as a pair of lines (the name, the directory number) to FOUND, and adds a
+// dated block naming what no directory holds to "findfil.not". The directories' paths come
+// from the board's directory list through the temporary file "usef.txt".
+#include "dir_list.hpp"
+#include "dos_system.hpp"
+#include "order.hpp"
+#include "report.hpp"
+#include "search.hpp"
+#include "console.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+constexpr std::string_view kExportName = "usef.txt";
+
+checkers::OrderLines order;
+// Directory n's path as read from line n of "usef.txt"; numbers past its last line stay
+// unreached.
+std::array<dos::String255, dos::kDirectoryCount + 1> numbered_dirs;
+int reached = 0;
+
+void ReadNumberedDirs() {
+  dos::TextFile paths;
+  paths.Assign(kExportName);
+  paths.Reset();
+  while (!paths.Eof()) {
+    const std::string_view line = paths.ReadLineView();
+    if (reached < dos::kDirectoryCount) numbered_dirs[static_cast<std::size_t>(++reached)] = line;
+  }
+  paths.Close();
+  paths.Erase();
+}
+
+// A path with "?" is a directory the list marks as not there. A directory without a path is
+// skipped too: its names would be looked up in the current directory, among the operator's
+// own files.
+bool Searchable(int number) {
+  if (number > reached) return false;
+  const std::string_view path = numbered_dirs[static_cast<std::size_t>(number)].view();
+  return !path.empty() && path.find('?') == std::string_view::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  const dos::Date date = dos::Today();
+  checkers::StartScreen();
+  checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kNumbered);
+
+  dos::ExportDirList(kExportName);
+  ReadNumberedDirs();
+
+  dos::TextFile found_list;
+  found_list.Assign(dos::ParamStr(2));
+  found_list.Rewrite();
+  for (int number = 1; number <= dos::kDirectoryCount; ++number) {
+    if (!Searchable(number)) continue;
+    const std::string number_text = dos::IntToText(number);
+    console::LineEnd();
+    console::Write("Searching Directory #");
+    console::Write(number_text);
+    console::Write("... ");
+    checkers::SearchDirectory(order, numbered_dirs[static_cast<std::size_t>(number)].view(),
+                              number_text, found_list);
+  }
+  found_list.Close();
+  checkers::FinishWithReport(order, date, checkers::Checker::kNumbered);
+}

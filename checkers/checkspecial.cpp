@@ -1,0 +1,65 @@
+// checkspecial [ORDER [FOUND]]
+//
+// Checks an order like checkorder, over the directories listed one path per line in
+// "FINDSPC.DRS" instead of the board's numbered ones: each hit is the pair (the name, the
+// path as listed), and the dated block of missing names goes to "findspc.not".
+#include <array>
+#include <cstdint>
+
+#include "console.hpp"
+#include "dos_system.hpp"
+#include "order.hpp"
+#include "report.hpp"
+#include "search.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+constexpr std::string_view kDirectoryFile = "FINDSPC.DRS";
+constexpr std::size_t kMaxListedDirs = 171;
+
+checkers::OrderLines order;
+// Entries 1 to count in file order; every line is an entry, an empty one too (the current
+// directory), each cut to 15 characters.
+std::array<dos::ShortString<15>, kMaxListedDirs + 1> listed_dirs;
+std::uint16_t listed_count = 0;
+
+void ReadListedDirs() {
+  dos::TextFile list;
+  list.Assign(kDirectoryFile);
+  list.Reset();
+  while (!list.Eof()) {
+    // Leaving directories out would report files as missing that are there.
+    if (listed_count == kMaxListedDirs) {
+      checkers::Refuse({"The file FINDSPC.DRS can not have more than 171 lines.",
+                        "Please split it up into several smaller lists and run",
+                        "with each of them in turn as FINDSPC.DRS. Thanks!"});
+    }
+    list.ReadLine(listed_dirs[++listed_count]);
+  }
+  list.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  const dos::Date date = dos::Today();
+  checkers::StartScreen();
+  checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kListed);
+  ReadListedDirs();
+
+  dos::TextFile found_list;
+  found_list.Assign(dos::ParamStr(2));
+  found_list.Rewrite();
+  for (std::size_t i = 1; i <= listed_count; ++i) {
+    const std::string_view path = listed_dirs[i].view();
+    console::LineEnd();
+    console::Write("Searching ");
+    console::Write(path);
+    console::Write(" ...  ");
+    checkers::SearchDirectory(order, path, path, found_list);
+  }
+  found_list.Close();
+  checkers::FinishWithReport(order, date, checkers::Checker::kListed);
+}

@@ -1,0 +1,49 @@
+#include "order.hpp"
+
+#include "console.hpp"
+#include "helpers.hpp"
+#include "stop.hpp"
+#include "text_file.hpp"
+
+namespace checkers {
+
+void StartScreen() {
+  console::Clear();
+  console::SetCursor(console::Cursor::kUnderline);
+}
+
+void LoadOrder(OrderLines& order, std::string_view file_name, Checker checker) {
+  order.found.fill(false);
+  order.count = 0;
+  dos::TextFile order_file;
+  order_file.Assign(file_name);
+  order_file.Reset();
+  while (!order_file.Eof()) {
+    // The test comes before the line is read: even a line that would be dropped refuses.
+    if (order.count == kMaxOrderLines) {
+      Refuse({"The input file can not have more than 100 lines.",
+              checker == Checker::kListed
+                  ? "Please split it up into several smaller files and run "
+                  : "Please split it up into several smaller files and run",
+              "on each smaller file. Thanks!"});
+    }
+    const std::string_view line = order_file.ReadLineView();
+    if (line.size() >= kShortestName) order.line[++order.count] = line;
+  }
+  order_file.Close();
+}
+
+bool IsPlainName(std::string_view name) {
+  if (name == "." || name == "..") return false;
+  // ':' can only be a drive in a DOS name; '\' and '/' both separate directories.
+  return name.find_first_of(":\\/") == std::string_view::npos;
+}
+
+void Refuse(std::initializer_list<std::string_view> message) {
+  console::Clear();
+  for (const std::string_view line : message) console::WriteLine(line);
+  console::SetTextColor(7);
+  dos::EndProgram(1);
+}
+
+}  // namespace checkers

@@ -1,0 +1,80 @@
+#include "report.hpp"
+
+#include "console.hpp"
+#include "helpers.hpp"
+#include "stop.hpp"
+#include "text_file.hpp"
+
+namespace checkers {
+namespace {
+
+constexpr std::string_view kRule = "--------------";
+
+// Two digits, a leading zero below 10.
+void WriteTwoDigits(dos::TextFile& file, unsigned value) {
+  if (value < 10) file.Write('0');
+  file.WriteNumber(value);
+}
+
+void WriteHeader(dos::TextFile& report, const dos::Date& date) {
+  report.WriteLine(kRule);
+  WriteTwoDigits(report, date.month);
+  report.Write(" - ");
+  WriteTwoDigits(report, date.day);
+  report.Write(" - ");
+  report.WriteNumber(date.year);
+  report.WriteLine();
+  report.WriteLine(kRule);
+
+  dos::String255 arguments("\"");
+  arguments.append(dos::UpStr(dos::ParamStr(1)));
+  arguments.push_back(' ');
+  arguments.append(dos::UpStr(dos::ParamStr(2)));
+  arguments.push_back('"');
+  report.WriteLine(arguments);
+}
+
+void ShowNote(std::string_view name) {
+  console::Write("NOTE:   ");
+  console::Write(name);
+  console::Write(" was not found.");
+  console::LineEnd();
+}
+
+}  // namespace
+
+void FinishWithReport(const OrderLines& order, const dos::Date& date, Checker checker) {
+  const bool listed = checker == Checker::kListed;
+  const std::string_view file_name = listed ? kListedReport : kNumberedReport;
+  if (listed) console::Clear();
+
+  dos::TextFile report;
+  report.Assign(file_name);
+  if (dos::FileExists(file_name)) {
+    report.Append();
+  } else {
+    report.Rewrite();
+  }
+  WriteHeader(report, date);
+  bool any_missing = false;
+  for (std::size_t i = 1; i <= order.count; ++i) {
+    if (order.found[i]) continue;
+    any_missing = true;
+    if (listed) ShowNote(order.line[i]);
+    report.Write("NOTE:   ");
+    report.Write(order.line[i]);
+    report.WriteLine(" was not found.");
+  }
+  if (!any_missing) report.WriteLine("Everything was found.");
+  report.Close();
+
+  if (!listed) {
+    console::Clear();
+    for (std::size_t i = 1; i <= order.count; ++i)
+      if (!order.found[i]) ShowNote(order.line[i]);
+  }
+  console::LineEnd();
+  dos::EndProgram(0);
+}
+
+}  // namespace checkers

@@ -1,0 +1,20 @@
+// The not-found report: one dated block per run appended to the checker's running log, and
+// the closing screen that lists the missing names.
+#pragma once
+
+#include "dos_system.hpp"
+#include "order.hpp"
+
+namespace checkers {
+
+// The report file of each checker, in the current directory.
+inline constexpr std::string_view kNumberedReport = "findfil.not";
+inline constexpr std::string_view kListedReport = "findspc.not";
+
+// Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen,
+// then ends the run with exit code 0. checkorder clears the screen after the report is closed,
+// checkspecial before it is opened.
+[[noreturn]] void FinishWithReport(const OrderLines& order, const dos::Date& date,
+                                   Checker checker);
+
+}  // namespace checkers
