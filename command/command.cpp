@@ -1,0 +1,100 @@
+// COMMAND.COM /c LINE
+//
+// The command interpreter the copier starts for every file it copies. It knows one command,
+// "copy SOURCE DEST" (any letter case), and the redirections ">", ">>" and "<". It never
+// starts another program and never hands the line to a shell. Without "/c" it says what it
+// is for and fails: it is not an interactive shell. Exit code 0 when the command did what
+// it was asked, 1 otherwise.
+//
+// The line is the first argument; further arguments are joined to it with blanks, so a shell
+// user may also type the words apart. It holds at most 126 characters, as a command tail does.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "command_line.hpp"
+#include "copy_command.hpp"
+#include "dos_names.hpp"
+#include "dos_system.hpp"
+#include "messages.hpp"
+#include "stop.hpp"
+
+namespace {
+
+command::CommandLine line;
+
+// "/c" and what follows it; false when the tail does not start with "/c".
+bool TakeLine(std::string_view tail, std::string_view& rest) {
+  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+  if (tail.size() < 2 || tail[0] != '/' || dos::FoldCase(tail[1]) != 'C') return false;
+  rest = tail.substr(2);
+  return true;
+}
+
+bool Redirect(const command::Redirect& redirect) {
+  const std::string_view name = redirect.target.view();
+  if (name.find_first_of("*?") != name.npos) {
+    command::Say(command::message::kFileCreation);
+    return false;
+  }
+  const dos::HostName resolved = dos::ResolveDosName(name);
+  const bool input = redirect.kind == command::RedirectKind::kInput;
+  if (input && resolved.missing != 0) {
+    command::Say(command::message::kFileNotFound, name);
+    return false;
+  }
+  int flags = O_RDONLY;
+  if (redirect.kind == command::RedirectKind::kCreate) flags = O_WRONLY | O_CREAT | O_TRUNC;
+  if (redirect.kind == command::RedirectKind::kAppend) flags = O_WRONLY | O_CREAT | O_APPEND;
+  const int fd = resolved.missing == 3 ? -1 : ::open(resolved.path.c_str(),
+                                                      flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
+    return false;
+  }
+  const int into = input ? STDIN_FILENO : STDOUT_FILENO;
+  const bool moved = ::dup2(fd, into) == into;
+  ::close(fd);
+  if (!moved) command::Say(command::message::kFileCreation);
+  return moved;
+}
+
+bool RunLine(std::string_view text) {
+  if (command::ParseLine(text, line) != command::ParseResult::kOk) {
+    command::Say(command::message::kBadCommand);
+    return false;
+  }
+  for (std::size_t i = 0; i < line.redirect_count; ++i)
+    if (!Redirect(line.redirects[i])) return false;
+  if (line.word_count == 0) return true;  // redirections alone: nothing more to do
+  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(line);
+  command::Say(command::message::kBadCommand);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  // A file size limit then shows as a full disk on the write, not as a killed interpreter.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  std::string tail;
+  for (int i = 1; i <= dos::ParamCount(); ++i) {
+    if (i > 1) tail += ' ';
+    tail += dos::ParamStr(i);
+  }
+  std::string_view rest;
+  if (!TakeLine(tail, rest)) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(command::message::kUsage.size()),
+                 command::message::kUsage.data());
+    dos::EndProgram(1);
+  }
+  if (tail.size() > dos::kMaxCommandTail) {
+    command::Say(command::message::kBadCommand);
+    dos::EndProgram(1);
+  }
+  dos::EndProgram(RunLine(rest) ? 0 : 1);
+}

@@ -1,0 +1,137 @@
+#include "file_transfer.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "stop.hpp"
+
+namespace command {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;  // between two looks for a Ctrl-Break
+
+// The temporary file being written, for the stop hook (SIGTERM, SIGHUP, Ctrl-Break).
+char temp_path[PATH_MAX];
+volatile std::sig_atomic_t temp_armed = 0;
+bool hook_added = false;
+
+void RemoveTempAtStop() {
+  if (temp_armed) ::unlink(temp_path);
+  temp_armed = 0;
+}
+
+Outcome WriteOutcome(int errno_value) {
+  switch (errno_value) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return Outcome::kNoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Outcome::kAccessDenied;
+    case ENOENT:
+    case ENOTDIR: return Outcome::kPathNotFound;
+    default: return Outcome::kCreationError;
+  }
+}
+
+// "dir/.NAME.XXXXXX": hidden, and never the name a later look-up of NAME could match.
+bool MakeTempName(const std::string& target) {
+  const auto slash = target.rfind('/');
+  std::string name = slash == std::string::npos
+                         ? "./." + target
+                         : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
+  name += ".XXXXXX";
+  if (name.size() >= sizeof temp_path) return false;
+  std::memcpy(temp_path, name.c_str(), name.size() + 1);
+  return true;
+}
+
+void BreakDuringCopy(int temp_fd) {
+  if (!dos::CtrlBreakPending()) return;
+  ::close(temp_fd);
+  dos::CtrlBreakStop();  // its hooks remove the temporary file
+}
+
+// Plain reads and writes where the kernel cannot copy between the two files itself.
+Outcome CopyByBuffer(int source_fd, int temp_fd) {
+  static char buffer[kChunk];
+  for (;;) {
+    BreakDuringCopy(temp_fd);
+    const ssize_t got = ::read(source_fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Outcome::kReadFault;
+    if (got == 0) return Outcome::kCopied;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote = ::write(temp_fd, buffer + put, static_cast<std::size_t>(got - put));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) return WriteOutcome(errno);
+      put += wrote;
+    }
+  }
+}
+
+Outcome CopyBytes(int source_fd, int temp_fd) {
+  for (;;) {
+    BreakDuringCopy(temp_fd);
+    const ssize_t copied = ::copy_file_range(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return Outcome::kCopied;
+    switch (errno) {
+      case EINTR: continue;
+      case EXDEV:
+      case EINVAL:
+      case ENOSYS:
+      case EOPNOTSUPP:
+      case EBADF:
+      case EPERM: return CopyByBuffer(source_fd, temp_fd);  // both offsets are still in step
+      case EIO: return Outcome::kReadFault;
+      default: return WriteOutcome(errno);
+    }
+  }
+}
+
+Outcome Abandon(int temp_fd, Outcome outcome) {
+  if (temp_fd >= 0) ::close(temp_fd);
+  ::unlink(temp_path);
+  temp_armed = 0;
+  return outcome;
+}
+
+}  // namespace
+
+Outcome TransferFile(int source_fd, const struct stat& source, const std::string& target,
+                     mode_t mode) {
+  if (!hook_added) {
+    dos::AddStopHook(RemoveTempAtStop);
+    hook_added = true;
+  }
+  if (!MakeTempName(target)) return Outcome::kCreationError;
+  // Blocked, so the stop hook never sees a name that is only half there.
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  sigprocmask(SIG_BLOCK, &stops, &previous);
+  const int temp_fd = ::mkostemp(temp_path, O_CLOEXEC);
+  const int create_errno = errno;
+  if (temp_fd >= 0) temp_armed = 1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (temp_fd < 0) return WriteOutcome(create_errno);
+
+  ::fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
+  const Outcome copied = CopyBytes(source_fd, temp_fd);
+  if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+  if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+  temp_armed = 0;
+  return Outcome::kCopied;
+}
+
+}  // namespace command

@@ -1,0 +1,121 @@
+#include "program_start.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "console.hpp"
+#include "dos_names.hpp"
+#include "run_error.hpp"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+constexpr int kNotEnoughMemory = 8;
+constexpr int kInvalidFormat = 11;
+
+ProgramRun NotStarted(int code, std::string_view program, std::string_view host_path,
+                      std::string_view why) {
+  ProgramRun run;
+  run.code = code;
+  run.reason.assign(program);
+  run.reason += ": cannot start the program: ";
+  run.reason += why;
+  if (!host_path.empty()) {
+    run.reason += " (";
+    run.reason += host_path;
+    run.reason += ")";
+  }
+  return run;
+}
+
+int CodeForSpawnError(int errno_value) {
+  switch (errno_value) {
+    case ENOEXEC: return kInvalidFormat;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG: return kNotEnoughMemory;
+    default: return ErrorCodeFromErrno(errno_value);
+  }
+}
+
+// The child starts with the signals as the system gives them, whatever this program caught,
+// ignored or blocked.
+bool PrepareAttributes(posix_spawnattr_t& attributes) {
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD})
+    sigaddset(&defaults, signal_number);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  return true;
+}
+
+// Only the three standard files reach the child.
+void PrepareFiles(posix_spawn_file_actions_t& actions) {
+  posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+}
+
+}  // namespace
+
+ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
+  const HostName resolved = ResolveDosName(program);
+  if (resolved.missing == 3) return NotStarted(error::kPathNotFound, program, resolved.path,
+                                               resolved.reason);
+  if (resolved.missing == 2)
+    return NotStarted(error::kFileNotFound, program, resolved.path, "no such file");
+
+  std::string path = resolved.path;
+  std::string tail(command_tail.substr(0, std::min(command_tail.size(), kMaxCommandTail)));
+  char* argv[] = {path.data(), tail.data(), nullptr};
+
+  posix_spawnattr_t attributes;
+  if (!PrepareAttributes(attributes))
+    return NotStarted(kNotEnoughMemory, program, path, "no room for the start-up data");
+  posix_spawn_file_actions_t actions;
+  PrepareFiles(actions);
+
+  // While the child runs, Ctrl-C is the child's business: this program takes it up again
+  // only when the child has ended.
+  struct sigaction ignore {}, previous_interrupt {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  std::fflush(nullptr);
+  console::Suspend();
+  sigaction(SIGINT, &ignore, &previous_interrupt);
+
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
+  if (failed == 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  sigaction(SIGINT, &previous_interrupt, nullptr);
+  console::Resume();
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+
+  if (failed != 0) return NotStarted(CodeForSpawnError(failed), program, path,
+                                     std::strerror(failed));
+  ProgramRun run;
+  run.started = true;
+  return run;
+}
+
+}  // namespace dos

@@ -1,0 +1,29 @@
+// Starting a child program and waiting for it to end.
+//
+// The program file is a DOS name, resolved like every other name and used as it resolves:
+// there is no search along PATH. The command tail, cut to its first 126 characters, is the
+// child's one argument; the child inherits the environment and the standard files. The console
+// hands the terminal back while the child runs, and Ctrl-C then belongs to the child alone.
+// The child's own result is not examined; when it cannot be started at all the caller learns
+// why, in a code and in plain words, and decides what to do with it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+inline constexpr std::size_t kMaxCommandTail = 126;
+
+struct ProgramRun {
+  bool started = false;
+  // Why it could not start: 2 file not found, 3 path not found (or drive not mapped),
+  // 5 access denied, 8 not enough memory, 11 not a program file. 0 when it started.
+  int code = 0;
+  std::string reason;  // one line in plain words, naming the program and its host path
+};
+
+ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
+
+}  // namespace dos
