@@ -1,85 +1,178 @@
-// Plain-stream console: text and line ends to standard error, keyboard from standard input.
-// Stands in until the screen model and terminal rendering are in place.
+// The console over the screen model. With a controlling terminal the model is rendered to it
+// and the keyboard is read raw from it; with none, written text and line ends go to standard
+// error as UTF-8 and the keyboard is standard input, line by line.
 #include "console.hpp"
 
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
+#include "console_output.hpp"
+#include "cp437.hpp"
 #include "dos_system.hpp"
+#include "keyboard.hpp"
+#include "pause.hpp"
 #include "run_error.hpp"
+#include "screen_model.hpp"
 #include "stop.hpp"
 
 namespace console {
 namespace {
 
-void Put(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (put <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+ScreenModel model;
+
+// Every operation: a pending Ctrl-Break stops first, and the output is set up on first use.
+void Begin() {
+  dos::CheckCtrlBreak();
+  output::Start(model);
 }
+
+// Shows what the operation changed.
+void Finish() { output::Show(model); }
+
+[[noreturn]] void EndOfKeyboard() { dos::CtrlBreakStop(); }
 
 }  // namespace
 
-void SetTextColor(int) { dos::CheckCtrlBreak(); }
-void SetBackground(int) { dos::CheckCtrlBreak(); }
-void SetWindow(int, int, int, int) { dos::CheckCtrlBreak(); }
-void Clear() { dos::CheckCtrlBreak(); }
-void GoTo(int, int) { dos::CheckCtrlBreak(); }
-int Column() { return 1; }
-int Row() { return 1; }
+void SetTextColor(int color) {
+  Begin();
+  model.SetTextColor(color);
+}
+
+void SetBackground(int color) {
+  Begin();
+  model.SetBackground(color);
+}
+
+void SetWindow(int left, int top, int right, int bottom) {
+  Begin();
+  output::Positioned(model);
+  model.SetWindow(left, top, right, bottom);
+  Finish();
+}
+
+void Clear() {
+  Begin();
+  output::Positioned(model);
+  model.Clear();
+  Finish();
+}
+
+void GoTo(int column, int row) {
+  Begin();
+  output::Positioned(model);
+  model.GoTo(column, row);
+  Finish();
+}
+
+int Column() { return model.Column(); }
+int Row() { return model.Row(); }
 
 void Write(std::string_view text) {
-  dos::CheckCtrlBreak();
-  std::string shown;
+  Begin();
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      shown += '?';
-    } else {
-      shown += static_cast<char>(c);
-    }
+    output::Character(model, c);
+    model.Put(c);
   }
-  Put(shown);
+  Finish();
 }
+
 void Write(char c) { Write(std::string_view(&c, 1)); }
+
 void WriteNumber(long value) { Write(dos::IntToText(value)); }
+
 void LineEnd() {
-  dos::CheckCtrlBreak();
-  Put("\n");
+  Begin();
+  output::LineEnd(model);
+  model.LineEnd();
+  Finish();
 }
 
 dos::String255 ReadLine() {
-  dos::CheckCtrlBreak();
-  std::string line;
-  char c;
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got <= 0) dos::CtrlBreakStop();
-    if (c == '\n') break;
-    if (c != '\r' && line.size() < 126) line += c;
+  Begin();
+  dos::String255 line;
+  if (!output::HasTerminal()) {
+    if (!ReadPlainLine(STDIN_FILENO, line)) EndOfKeyboard();
+    output::LineEnd(model);
+    model.LineEnd();
+    Finish();
+    return line;
   }
-  return dos::String255(line);
+  KeyDecoder decoder;
+  for (;;) {
+    Key key;
+    if (!decoder.Next(key)) {
+      const int byte = output::ReadKeyByte(decoder.WaitingAfterEscape());
+      if (byte == output::kNoKeyYet) {
+        decoder.Timeout();
+      } else if (byte < 0) {
+        EndOfKeyboard();
+      } else {
+        decoder.Feed(static_cast<unsigned char>(byte));
+      }
+      continue;
+    }
+    switch (key.kind) {
+      case KeyKind::kNone:
+        break;
+      case KeyKind::kBreak:
+        dos::CtrlBreakStop();
+      case KeyKind::kEnter:
+        output::LineEnd(model);
+        model.LineEnd();
+        Finish();
+        return line;
+      case KeyKind::kBackspace:
+        if (!line.empty()) {
+          line.set_length(line.size() - 1);
+          output::Backspace(model);
+          model.Backspace();
+          Finish();
+        }
+        break;
+      case KeyKind::kCharacter:
+        if (line.size() < kMaxTypedLine) {
+          line.push_back(static_cast<char>(key.character));
+          output::Character(model, key.character);
+          model.Put(key.character);
+          Finish();
+        }
+        break;
+    }
+  }
 }
 
 long ReadNumber() {
-  const dos::String255 line = ReadLine();
-  const auto converted = dos::Val(line.view());
-  if (!converted.ok())
-    dos::RunErrorStop(dos::error::kInvalidNumber, {"read a number", "", "keyboard", "invalid numeric format"});
-  return converted.value;
+  for (;;) {
+    const dos::String255 line = ReadLine();
+    std::string_view rest = line.view();
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (rest.empty()) continue;  // blanks and line ends are skipped
+    const std::size_t end = rest.find_first_of(" \t");
+    const auto converted = dos::Val(rest.substr(0, end));
+    if (!converted.ok()) {
+      dos::RunErrorStop(dos::error::kInvalidNumber,
+                        {"read a number", "", "keyboard", "invalid numeric format"});
+    }
+    return converted.value;
+  }
 }
 
 void Pause(unsigned milliseconds) {
+  Begin();
+  Sleep(milliseconds);
   dos::CheckCtrlBreak();
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void SetCursor(Cursor) {}
-void Suspend() {}
-void Resume() {}
+void SetCursor(Cursor shape) {
+  Begin();
+  model.SetCursorShape(shape == Cursor::kHidden ? CursorShape::kHidden : CursorShape::kUnderline);
+  Finish();
+}
+
+void Suspend() { output::Suspend(model); }
+void Resume() { output::Resume(model); }
+
+const ScreenModel& Screen() { return model; }
 
 }  // namespace console

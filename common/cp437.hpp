@@ -1,0 +1,15 @@
+// Code page 437, the display's character set, as Unicode: every byte is a glyph, the control
+// range 0 to 31 and 127 included, so nothing written can act as a terminal control.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+// The UTF-8 bytes (one to three) that show the code page 437 character `c`.
+std::string_view Cp437Glyph(unsigned char c);
+
+// The Unicode code point of `c`.
+char32_t Cp437CodePoint(unsigned char c);
+
+}  // namespace dos

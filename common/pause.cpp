@@ -1,0 +1,38 @@
+#include "pause.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "stop.hpp"
+
+namespace console {
+namespace {
+
+double Scale() {
+  static const double scale = [] {
+    const char* text = std::getenv("TOOLKIT_PAUSE_SCALE");
+    if (text == nullptr || *text == '\0') return 1.0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value) || value < 0) return 1.0;
+    return value;
+  }();
+  return scale;
+}
+
+}  // namespace
+
+void Sleep(unsigned milliseconds) {
+  const double seconds = milliseconds * Scale() / 1000.0;
+  if (seconds <= 0) return;
+  timespec left{static_cast<std::time_t>(seconds),
+                static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
+  // Ctrl-C ends the pause at once; the caller then stops.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    if (dos::CtrlBreakPending()) return;
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,90 @@
+// A program that drives the console from its arguments, one operation each, so the tests can
+// check every console service and helper on a real (pseudo-)terminal or with none:
+//   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
+//   read | number | pause MS | cursor off|on | box T L B R STYLE | where | suspend | resume
+// TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
+// number, "where" the cursor as column,row.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console.hpp"
+#include "dos_system.hpp"
+#include "helpers.hpp"
+#include "stop.hpp"
+
+namespace {
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+      out += static_cast<char>(std::strtol(std::string(text.substr(i + 2, 2)).c_str(), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int Number(int n) { return std::atoi(std::string(dos::ParamStr(n)).c_str()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  int i = 1;
+  while (i <= dos::ParamCount()) {
+    const std::string_view op = dos::ParamStr(i++);
+    if (op == "color") {
+      console::SetTextColor(Number(i++));
+    } else if (op == "background") {
+      console::SetBackground(Number(i++));
+    } else if (op == "window") {
+      console::SetWindow(Number(i), Number(i + 1), Number(i + 2), Number(i + 3));
+      i += 4;
+    } else if (op == "clear") {
+      console::Clear();
+    } else if (op == "goto") {
+      console::GoTo(Number(i), Number(i + 1));
+      i += 2;
+    } else if (op == "write") {
+      console::Write(Unescape(dos::ParamStr(i++)));
+    } else if (op == "line") {
+      console::LineEnd();
+    } else if (op == "read") {
+      const dos::String255 line = console::ReadLine();
+      console::Write("<");
+      console::Write(line.view());
+      console::Write(">");
+    } else if (op == "number") {
+      console::WriteNumber(console::ReadNumber());
+    } else if (op == "pause") {
+      console::Pause(static_cast<unsigned>(Number(i++)));
+    } else if (op == "cursor") {
+      if (dos::ParamStr(i++) == "off") {
+        dos::CursorOff();
+      } else {
+        dos::CursorOn();
+      }
+    } else if (op == "box") {
+      const std::string_view style = dos::ParamStr(i + 4);
+      dos::DrawBox(static_cast<std::uint16_t>(Number(i)), static_cast<std::uint16_t>(Number(i + 1)),
+                   static_cast<std::uint16_t>(Number(i + 2)),
+                   static_cast<std::uint16_t>(Number(i + 3)), style.empty() ? ' ' : style[0]);
+      i += 5;
+    } else if (op == "where") {
+      console::WriteNumber(console::Column());
+      console::Write(",");
+      console::WriteNumber(console::Row());
+    } else if (op == "suspend") {
+      console::Suspend();
+    } else if (op == "resume") {
+      console::Resume();
+    } else {
+      return 2;
+    }
+  }
+  dos::EndProgram(0);
+}
