@@ -9,7 +9,7 @@ namespace checkers {
 
 void StartScreen() {
   console::Clear();
-  console::SetCursor(console::Cursor::kUnderline);
+  dos::CursorOn();
 }
 
 void LoadOrder(OrderLines& order, std::string_view file_name, Checker checker) {

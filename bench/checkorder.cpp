@@ -1,0 +1,256 @@
+// checkorder over generated boards, against a floor measured in the same run:
+//   1. 110 directories of 2,000 files, 100 order names in mixed case, half of them on the
+//      board; floor: read each directory once and stat the 11,000 names as spelled.
+//   2. The same with the names in the disk's own case; floor: the 11,000 stat calls alone.
+//   3. One directory of 20,000 files; floor: read it once and stat the 100 names.
+//   4. Peak RSS of checkorder over a hello-world C++ program (this one, run with --hello).
+// The program's start-up is inside its time; the floors run in this process.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRepeats = 5;
+constexpr int kOrderNames = 100;
+
+std::string FileName(int directory, int index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "D%03dF%05d.ZIP", directory, index);
+  return name;
+}
+
+// Every other letter in lower case: "d017f00042.zIp" and the like.
+std::string MixedCase(std::string name) {
+  for (std::size_t i = 0; i < name.size(); i += 2)
+    if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] + 32);
+  return name;
+}
+
+void Touch(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  ::close(fd);
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::fclose(f);
+}
+
+// A directory list line naming `first` and `second` (0: none) on drive P.
+std::string DirListLine(int first, int second) {
+  std::string line(70, ' ');
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", first);
+  line[1] = digits[0];
+  line[2] = digits[1];
+  line[27] = 'P';
+  if (second > 0) {
+    std::snprintf(digits, sizeof digits, second >= 100 ? "%03d" : " %02d", second);
+    line.replace(39, 3, digits);
+    line[66] = 'P';
+  }
+  return line + "\r\n";
+}
+
+struct Board {
+  fs::path root;
+  int directories = 0;
+  int files_per_directory = 0;
+  std::vector<std::string> present;  // one name from each of several directories
+  std::vector<std::string> absent;
+};
+
+// Board under `root`: drive P holds directories 1..count, drive R the list.
+Board MakeBoard(const fs::path& root, int count, int files) {
+  Board board{root, count, files, {}, {}};
+  fs::create_directories(root / "R" / "ARLO");
+  std::string list = "header\r\nheader\r\nheader\r\nheader\r\nheader\r\n";
+  // Only the second field holds three digits: pair n with n + half, as a board lists them.
+  const int half = (count + 1) / 2;
+  for (int n = 1; n <= half; ++n) list += DirListLine(n, n + half <= count ? n + half : 0);
+  WriteText(root / "R" / "ARLO" / "DIRLIST", list);
+  for (int n = 1; n <= count; ++n) {
+    const fs::path dir = root / "P" / std::to_string(n);
+    fs::create_directories(dir);
+    for (int i = 0; i < files; ++i) Touch((dir / FileName(n, i)).string());
+  }
+  for (int k = 0; k < kOrderNames / 2; ++k) {
+    board.present.push_back(FileName(1 + (k * 7) % count, (k * 37) % files));
+    board.absent.push_back(FileName(1 + (k * 7) % count, files + k));
+  }
+  return board;
+}
+
+std::vector<std::string> OrderNames(const Board& board, bool mixed) {
+  std::vector<std::string> names;
+  for (int k = 0; k < kOrderNames / 2; ++k) {
+    names.push_back(mixed ? MixedCase(board.present[k]) : board.present[k]);
+    names.push_back(mixed ? MixedCase(board.absent[k]) : board.absent[k]);
+  }
+  return names;
+}
+
+fs::path WriteOrder(const Board& board, const std::vector<std::string>& names,
+                    const std::string& file) {
+  std::string text;
+  for (const auto& name : names) text += name + "\r\n";
+  const fs::path path = board.root / file;
+  WriteText(path, text);
+  return path;
+}
+
+void ReadDirectoryOnce(const std::string& dir) {
+  DIR* handle = ::opendir(dir.c_str());
+  if (handle == nullptr) return;
+  std::size_t entries = 0;
+  while (::readdir(handle) != nullptr) ++entries;
+  ::closedir(handle);
+  if (entries == 0) std::exit(1);
+}
+
+int StatAll(const Board& board, const std::vector<std::string>& names) {
+  int hits = 0;
+  struct stat st {};
+  for (int n = 1; n <= board.directories; ++n) {
+    const std::string dir = (board.root / "P" / std::to_string(n)).string() + "/";
+    for (const auto& name : names) hits += ::stat((dir + name).c_str(), &st) == 0;
+  }
+  return hits;
+}
+
+double Floor(const Board& board, const std::vector<std::string>& names, bool read_directories) {
+  return bench::BestOf(kRepeats, [&] {
+    if (read_directories)
+      for (int n = 1; n <= board.directories; ++n)
+        ReadDirectoryOnce((board.root / "P" / std::to_string(n)).string());
+    volatile int hits = StatAll(board, names);
+    (void)hits;
+  });
+}
+
+struct Timing {
+  double seconds = 1e30;
+  long peak_rss_kib = 0;
+};
+
+Timing RunCheckorder(const std::string& bin, const Board& board, const fs::path& order) {
+  const std::vector<std::string> env = {"DOS_DRIVE_R=" + (board.root / "R").string(),
+                                        "DOS_DRIVE_P=" + (board.root / "P").string()};
+  Timing best;
+  for (int i = 0; i < kRepeats; ++i) {
+    const auto run = bench::RunChild({bin + "/checkorder", order.string(), "found.lst"},
+                                     board.root.string(), env);
+    if (run.exit_code != 0) {
+      std::fprintf(stderr, "checkorder exited with %d\n", run.exit_code);
+      std::exit(1);
+    }
+    if (run.seconds < best.seconds) best.seconds = run.seconds;
+    best.peak_rss_kib = std::max(best.peak_rss_kib, run.peak_rss_kib);
+  }
+  return best;
+}
+
+// The hit count of the found list: twice the pairs, so a wrong run cannot pass for a fast one.
+std::size_t FoundLines(const Board& board) {
+  FILE* f = std::fopen((board.root / "found.lst").c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::size_t lines = 0;
+  for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
+  std::fclose(f);
+  return lines;
+}
+
+fs::path board_root;
+
+void Expect(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "bench_checkorder: %s\n", what);
+    if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board_root);
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--hello") {
+    std::cout << "hello, world\n";
+    return 0;
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_checkorder BIN_DIR\n");
+    return 2;
+  }
+  const std::string bin = fs::absolute(argv[1]).string();
+  const fs::path root = fs::temp_directory_path() / ("bench-checkorder-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  board_root = root;
+
+  const Board big = MakeBoard(root / "big", 110, 2000);
+  const Board wide = MakeBoard(root / "wide", 1, 20000);
+  // A listing read within 2 s of a directory's change is not trusted; let the board settle.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+
+  const auto mixed = OrderNames(big, true);
+  const auto exact = OrderNames(big, false);
+  const Timing mixed_run = RunCheckorder(bin, big, WriteOrder(big, mixed, "mixed.txt"));
+  Expect(FoundLines(big) == 2 * kOrderNames / 2, "mixed-case order: wrong number of hits");
+  const double mixed_floor = Floor(big, mixed, true);
+  const Timing exact_run = RunCheckorder(bin, big, WriteOrder(big, exact, "exact.txt"));
+  Expect(FoundLines(big) == 2 * kOrderNames / 2, "disk-case order: wrong number of hits");
+  const double exact_floor = Floor(big, exact, false);
+  const Timing wide_run = RunCheckorder(bin, wide, WriteOrder(wide, OrderNames(wide, true), "mixed.txt"));
+  Expect(FoundLines(wide) == 2 * kOrderNames / 2, "20,000-file directory: wrong number of hits");
+  const double wide_floor = Floor(wide, OrderNames(wide, true), true);
+
+  long hello_rss = 0;
+  for (int i = 0; i < kRepeats; ++i) {
+    const auto run = bench::RunChild({"/proc/self/exe", "--hello"}, root.string());
+    hello_rss = std::max(hello_rss, run.peak_rss_kib);
+  }
+
+  std::printf("110 x 2,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
+              mixed_run.seconds * 1e3, mixed_floor * 1e3);
+  bench::Report("checkorder 110 x 2,000, mixed-case names / read dirs + stat", mixed_run.seconds / mixed_floor, 1.5);
+  std::printf("110 x 2,000 files, disk case: checkorder %.1f ms, floor %.1f ms\n",
+              exact_run.seconds * 1e3, exact_floor * 1e3);
+  bench::Report("checkorder 110 x 2,000, disk-case names / stat only", exact_run.seconds / exact_floor, 1.5);
+  // A name missing as spelled needs the directory's listing to rule out another spelling, so
+  // with half the names absent every directory is still read once: the same floor as above.
+  bench::Report("checkorder 110 x 2,000, disk-case names / read dirs + stat",
+                exact_run.seconds / Floor(big, exact, true), 1.5);
+  std::printf("1 x 20,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
+              wide_run.seconds * 1e3, wide_floor * 1e3);
+  bench::Report("checkorder 1 x 20,000, mixed-case names / read dir + stat", wide_run.seconds / wide_floor, 1.5);
+  std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n",
+              std::max({mixed_run.peak_rss_kib, exact_run.peak_rss_kib, wide_run.peak_rss_kib}),
+              hello_rss);
+  bench::Report("checkorder peak RSS / hello world",
+                static_cast<double>(std::max({mixed_run.peak_rss_kib, exact_run.peak_rss_kib,
+                                              wide_run.peak_rss_kib})) /
+                    static_cast<double>(hello_rss),
+                2.0);
+  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(root);
+  return 0;
+}
