@@ -47,11 +47,13 @@ demo: build
 	./examples/demo.sh $(BUILD_DIR)/bin
 
 fuzz: deps
-	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTOOLKIT_FUZZ=ON
+	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTOOLKIT_FUZZ=ON \
+	  -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
-	for f in $(BUILD_DIR)-fuzz/fuzz/fuzz_*; do \
+	for f in $(BUILD_DIR)-fuzz/bin/fuzz_*; do \
 	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) $(BUILD_DIR)-fuzz/corpus/$$(basename $$f) || exit 1; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)-fuzz/ \
+	    $(BUILD_DIR)-fuzz/corpus/$$(basename $$f) || exit 1; \
 	done
 
 clean:

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+#include "source_place.hpp"
 #include <string_view>
 
 namespace dos {
@@ -57,6 +57,6 @@ std::string_view ProgramName();
 
 // Flushes every file, gives the terminal back, reports and exits with `code`.
 [[noreturn]] void RunErrorStop(int code, const FailureReport& report,
-                               std::source_location where = std::source_location::current());
+                               SourcePlace where = SourcePlace::current());
 
 }  // namespace dos

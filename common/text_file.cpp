@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "dos_names.hpp"
 #include "line_scan.hpp"
@@ -273,22 +274,32 @@ long TextFile::ReadNumber(Where where) {
     c = PeekByte(where);
   }
   if (c < 0 || c == kCtrlZ) return 0;
-  char word[32];
-  std::size_t length = 0;
-  bool too_long = false;
-  while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
-    if (length < sizeof word) word[length++] = static_cast<char>(c);
-    else too_long = true;
+  // An optional sign, then decimal digits up to the next blank or line end.
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
     ++begin_;
     c = PeekByte(where);
   }
-  const char* first = word;
-  const char* last = word + length;
-  if (first < last && *first == '+') ++first;
+  bool digits = false;
+  bool valid = true;
   long value = 0;
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  if (too_long || ec != std::errc() || ptr != last || first == last)
+  while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      const int digit = c - '0';
+      if (__builtin_mul_overflow(value, 10L, &value) ||
+          __builtin_sub_overflow(value, static_cast<long>(digit), &value))
+        valid = false;  // counted negative, so the most negative value fits
+    } else {
+      valid = false;
+    }
+    ++begin_;
+    c = PeekByte(where);
+  }
+  if (!valid || !digits || (!negative && value == std::numeric_limits<long>::min()))
     Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
+  if (!negative) value = -value;
   return value;
 }
 

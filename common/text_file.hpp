@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include "source_place.hpp"
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ namespace dos {
 
 class TextFile {
  public:
-  using Where = std::source_location;
+  using Where = SourcePlace;
 
   TextFile() = default;
   ~TextFile();

@@ -1,0 +1,43 @@
+// The directory-list parser and readers on any bytes: nothing is stored outside entries 1 to
+// 110, every stored entry is the path of its own number, and a line's fields are read at their
+// columns whatever its length.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "dir_list.hpp"
+#include "fuzz_file.hpp"
+
+namespace {
+
+template <std::size_t Width>
+void CheckTable(const dos::DirPathTable<Width>& table, int last_clean) {
+  if (last_clean < -1 || last_clean > 999) std::abort();
+  if (!table[0].empty()) std::abort();
+  for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
+    const std::string_view path = table[number].view();
+    if (path.empty()) continue;
+    const dos::ShortString<Width> expected = dos::DirectoryPath(path[0], static_cast<long>(number));
+    if (path != expected.view()) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const dos::DirListLine line = dos::ParseDirListLine(bytes.substr(0, 300));
+  if (!line.names_first && (line.first != 0 || line.second != 0)) std::abort();
+  if ((!line.first_ok && line.first != 0) || (!line.second_ok && line.second != 0)) std::abort();
+  if (line.first > 99 || line.first < -9 || line.second > 999 || line.second < -99) std::abort();
+
+  const std::string& name = fuzzing::ScratchFile(bytes);
+  dos::DirPathTable<10> narrow{};
+  CheckTable(narrow, dos::ReadDirList(name, narrow));
+  dos::DirPathTable<15> wide{};
+  CheckTable(wide, dos::ReadDirList(name, wide));
+  for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number)
+    if (narrow[number].view() != wide[number].view()) std::abort();
+  return 0;
+}

@@ -1,0 +1,61 @@
+// The line reader against its byte-at-a-time model, with the data placed at any distance from
+// the reader's buffer boundary and lines, end-of-file tests and numbers read in any order.
+//
+// Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary;
+// byte 2 seeds the order of operations; the rest is the file.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_file.hpp"
+#include "reader_model.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+std::string FileBytes(const std::uint8_t* data, std::size_t size) {
+  std::string bytes;
+  if (data[0] & 0x80) {
+    const std::size_t before_boundary = ((data[0] & 0x03u) << 8) | data[1];
+    bytes = fuzzing::Filler(fuzzing::kReaderBuffer - before_boundary);
+  }
+  bytes.append(reinterpret_cast<const char*>(data) + 3, size - 3);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::string bytes = FileBytes(data, size);
+  dos::TextFile file;
+  file.Assign(fuzzing::ScratchFile(bytes));
+  file.Reset();
+  fuzzing::ReaderModel model(bytes);
+
+  std::uint32_t state = data[2] * 2654435761u + 1;
+  // Until the end of the input, and a few operations past it.
+  for (int after_end = 0; after_end < 6; after_end += model.AtEnd() ? 1 : 0) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    switch (state % 4) {
+      case 0:
+      case 1:
+        if (file.ReadLineView() != model.ReadLine()) std::abort();
+        break;
+      case 2:
+        if (file.Eof() != model.Eof()) std::abort();
+        break;
+      default: {
+        fuzzing::ReaderModel probe = model;
+        long expected = 0;
+        if (!probe.ReadNumber(&expected)) break;  // the reader would stop with 106
+        model = probe;
+        if (file.ReadNumber() != expected) std::abort();
+      }
+    }
+  }
+  file.Close();
+  return 0;
+}
