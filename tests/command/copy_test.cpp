@@ -1,0 +1,458 @@
+// COMMAND.COM run as the copier runs it: one argument "/c copy ... > USE.TXT", drives mapped.
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CrLfLines;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+const std::vector<std::string> kCopied = {"        1 file(s) copied"};
+constexpr time_t kSourceTime = 981173106;  // 2001-02-03, a time no copy gets by itself
+
+std::string Bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) >> 3);
+  return bytes;
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+time_t ModificationTime(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mtime;
+}
+
+// A board with one file and a floppy with one directory. The board is drive N:, the floppy
+// drive A:; the interpreter runs in the operator's directory, the temporary directory itself.
+class Board {
+ public:
+  Board() {
+    dir_.Write("board/12/GAME.ZIP", content_);
+    fs::create_directories(floppy() / "ORDER");
+    const struct timespec times[2] = {{kSourceTime, 0}, {kSourceTime, 0}};
+    ::utimensat(AT_FDCWD, (dir_ / "board/12/GAME.ZIP").c_str(), times, 0);
+  }
+  fs::path floppy() const { return dir_ / "floppy"; }
+  const TempDir& dir() const { return dir_; }
+  const std::string& content() const { return content_; }
+
+  RunResult Command(const std::string& line) const {
+    return testing_support::Run({"COMMAND.COM",
+                                 {line},
+                                 dir_.path(),
+                                 "",
+                                 {{"DOS_DRIVE_A", floppy().string()},
+                                  {"DOS_DRIVE_N", (dir_ / "board").string()}}});
+  }
+  // The line the copier builds, output sent to USE.TXT.
+  RunResult Copy(const std::string& source, const std::string& dest) const {
+    return Command("/c copy " + source + " " + dest + " > USE.TXT");
+  }
+  std::string UseTxt() const { return dir_.Exists("USE.TXT") ? dir_.Read("USE.TXT") : "(none)"; }
+
+ private:
+  TempDir dir_;
+  std::string content_ = Bytes(70000);
+};
+
+struct DestCase {
+  const char* name;
+  std::string source;
+  std::string dest;     // "@" stands for the floppy's host path
+  std::string arrives;  // relative to the temporary directory
+};
+void PrintTo(const DestCase& c, std::ostream* os) { *os << c.name; }
+
+const DestCase kDestCases[] = {
+    {"drive", "N:\\12\\GAME.ZIP", "A:", "floppy/GAME.ZIP"},
+    {"drive_root", "N:\\12\\GAME.ZIP", "A:\\", "floppy/GAME.ZIP"},
+    {"drive_and_directory", "N:\\12\\GAME.ZIP", "A:\\ORDER", "floppy/ORDER/GAME.ZIP"},
+    {"directory_other_case", "N:\\12\\GAME.ZIP", "a:\\order", "floppy/ORDER/GAME.ZIP"},
+    {"file_in_directory", "N:\\12\\GAME.ZIP", "A:\\ORDER\\NEW.ZIP", "floppy/ORDER/NEW.ZIP"},
+    {"file_on_drive_no_root", "N:\\12\\GAME.ZIP", "A:NEW.ZIP", "floppy/NEW.ZIP"},
+    {"host_directory", "N:\\12\\GAME.ZIP", "@", "floppy/GAME.ZIP"},
+    {"host_relative_file", "N:\\12\\GAME.ZIP", "out.zip", "out.zip"},
+    {"source_other_case", "n:\\12\\game.zip", "A:", "floppy/GAME.ZIP"},
+    {"source_host_path_slashes", "board/12/Game.Zip", "A:/ORDER/", "floppy/ORDER/GAME.ZIP"},
+    {"source_trailing_dot", "N:\\12\\GAME.ZIP.", "A:", "floppy/GAME.ZIP"},
+};
+
+class DestTest : public testing::TestWithParam<DestCase> {};
+
+TEST_P(DestTest, CopyArrivesWithContentAndTime) {
+  const DestCase& c = GetParam();
+  Board board;
+  const std::string dest = c.dest == "@" ? board.floppy().string() : c.dest;
+  const RunResult run = board.Copy(c.source, dest);
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
+  ASSERT_TRUE(board.dir().Exists(c.arrives)) << "entries: " << testing::PrintToString(
+      Entries(board.floppy()));
+  EXPECT_EQ(board.dir().Read(c.arrives), board.content());
+  EXPECT_EQ(ModificationTime(board.dir() / c.arrives), kSourceTime);
+  // No temporary file is left beside it.
+  for (const std::string& entry : Entries((board.dir() / c.arrives).parent_path()))
+    EXPECT_NE(entry.front(), '.') << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DestTest, testing::ValuesIn(kDestCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
+  Board board;
+  board.dir().Write("floppy/game.zip", "old floppy content");
+  const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
+  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER", "game.zip"}));
+  EXPECT_EQ(board.dir().Read("floppy/game.zip"), board.content());
+}
+
+TEST(CopyReplace, NamedExistingFileIsReplacedKeepingItsModes) {
+  Board board;
+  const auto old = board.dir().Write("floppy/ORDER/KEEP.ZIP", "old");
+  fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write);
+  const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:\\ORDER\\KEEP.ZIP");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(board.dir().Read("floppy/ORDER/KEEP.ZIP"), board.content());
+  EXPECT_EQ(fs::status(old).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Entries(board.floppy() / "ORDER"), (std::vector<std::string>{"KEEP.ZIP"}));
+}
+
+struct FailureCase {
+  const char* name;
+  std::string line;
+  std::vector<std::string> says;
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+// Each runs against a board whose floppy also holds a read-only OLD.ZIP; none of them may
+// change anything on the floppy.
+const FailureCase kFailures[] = {
+    {"missing_source", "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
+     {"File not found - N:\\12\\NOPE.ZIP", "        0 file(s) copied"}},
+    {"source_in_missing_directory", "/c copy N:\\99\\GAME.ZIP A: > USE.TXT",
+     {"File not found - N:\\99\\GAME.ZIP", "        0 file(s) copied"}},
+    {"source_is_a_directory", "/c copy N:\\12 A: > USE.TXT",
+     {"File not found - N:\\12", "        0 file(s) copied"}},
+    {"wildcard_never_expands", "/c copy N:\\12\\*.ZIP A: > USE.TXT",
+     {"File not found - N:\\12\\*.ZIP", "        0 file(s) copied"}},
+    {"question_mark_never_expands", "/c copy N:\\12\\GAME.ZI? A: > USE.TXT",
+     {"File not found - N:\\12\\GAME.ZI?", "        0 file(s) copied"}},
+    {"dest_drive_unmapped", "/c copy N:\\12\\GAME.ZIP B: > USE.TXT",
+     {"Invalid drive specification"}},
+    {"source_drive_unmapped", "/c copy Q:\\12\\GAME.ZIP A: > USE.TXT",
+     {"Invalid drive specification"}},
+    {"dest_directory_missing", "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\GAME.ZIP > USE.TXT",
+     {"Path not found", "        0 file(s) copied"}},
+    {"dest_directory_missing_trailing", "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\ > USE.TXT",
+     {"Path not found", "        0 file(s) copied"}},
+    {"onto_itself_by_directory", "/c copy N:\\12\\GAME.ZIP N:\\12 > USE.TXT",
+     {"File cannot be copied onto itself", "        0 file(s) copied"}},
+    {"onto_itself_other_case", "/c copy N:\\12\\GAME.ZIP n:\\12\\game.zip > USE.TXT",
+     {"File cannot be copied onto itself", "        0 file(s) copied"}},
+    {"read_only_destination", "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP > USE.TXT",
+     {"Access denied", "        0 file(s) copied"}},
+    {"wildcard_destination", "/c copy N:\\12\\GAME.ZIP A:\\*.ZIP > USE.TXT",
+     {"File creation error", "        0 file(s) copied"}},
+    {"unknown_command", "/c dir A: > USE.TXT", {"Bad command or file name"}},
+    {"no_parameters", "/c copy > USE.TXT", {"Required parameter missing"}},
+    {"too_many_parameters", "/c copy N:\\12\\GAME.ZIP A: B: > USE.TXT", {"Too many parameters"}},
+    {"pipe_refused", "/c copy N:\\12\\GAME.ZIP A: | more > USE.TXT", {}},
+};
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
+  const FailureCase& c = GetParam();
+  Board board;
+  const auto old = board.dir().Write("floppy/OLD.ZIP", "old");
+  fs::permissions(old, fs::perms::owner_read | fs::perms::group_read);
+  board.dir().Write("board/12/*.ZIP", "a file whose name holds a star");
+  const RunResult run = board.Command(c.line);
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  if (c.says.empty()) {  // refused before any redirection: said on standard output
+    EXPECT_EQ(run.out, CrLfLines({"Bad command or file name"}));
+    EXPECT_FALSE(board.dir().Exists("USE.TXT"));
+  } else {
+    EXPECT_EQ(board.UseTxt(), CrLfLines(c.says));
+  }
+  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"OLD.ZIP", "ORDER"}));
+  EXPECT_TRUE(Entries(board.floppy() / "ORDER").empty());
+  EXPECT_EQ(board.dir().Read("floppy/OLD.ZIP"), "old");
+  EXPECT_EQ(board.dir().Read("board/12/GAME.ZIP"), board.content());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  Board board;
+  const auto secret = board.dir().Write("board/12/SECRET.ZIP", "secret");
+  fs::permissions(secret, fs::perms::owner_read);
+  fs::permissions(board.dir().path(), fs::perms::all);
+  fs::permissions(board.floppy(), fs::perms::all);
+  const RunResult run = testing_support::Run(
+      {"/usr/bin/setpriv",
+       {"--reuid=65534", "--regid=65534", "--clear-groups", testing_support::BinPath("COMMAND.COM"),
+        "/c copy N:\\12\\SECRET.ZIP A:"},
+       board.dir().path(),
+       "",
+       {{"DOS_DRIVE_A", board.floppy().string()},
+        {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+  EXPECT_EQ(run.out, CrLfLines({"Access denied", "        0 file(s) copied"})) << run.err;
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"}));
+}
+
+// The file size limit stands for a full floppy on any machine.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    struct rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  struct rlimit saved_ {};
+};
+
+TEST(CopyDiskFull, FileSizeLimitLeavesNoPartialFile) {
+  Board board;
+  board.dir().Write("floppy/GAME.ZIP", "the copy of last week");
+  RunResult run;
+  {
+    const FileSizeLimit limit(16 * 1024);
+    run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+  }
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(board.UseTxt(), CrLfLines({"Insufficient disk space", "        0 file(s) copied"}));
+  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"GAME.ZIP", "ORDER"}));
+  EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), "the copy of last week");
+}
+
+// A real full file system: a small memory file system mounted over the floppy directory.
+class SmallMount {
+ public:
+  explicit SmallMount(const fs::path& where) : where_(where) {
+    if (::geteuid() != 0) {
+      why_not_ = "not root, cannot mount a small file system";
+      return;
+    }
+    if (::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=32k") != 0) {
+      why_not_ = std::string("mount of a 32 KiB tmpfs failed: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallMount() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  const std::string& why_not() const { return why_not_; }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+  std::string why_not_;
+};
+
+TEST(CopyDiskFull, FullFileSystemLeavesNoPartialFile) {
+  Board board;
+  const SmallMount mount(board.floppy());
+  if (!mount.mounted()) {
+    std::printf("skipped: %s\n", mount.why_not().c_str());
+    GTEST_SKIP() << mount.why_not();
+  }
+  const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(board.UseTxt(), CrLfLines({"Insufficient disk space", "        0 file(s) copied"}));
+  EXPECT_TRUE(Entries(board.floppy()).empty());
+}
+
+struct RedirectCase {
+  const char* name;
+  std::string line;
+  std::string file;      // what the redirection writes to, relative to the directory
+  std::string before;    // its content before the run, "" for none
+  std::string after;
+  int exit_code;
+};
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
+const RedirectCase kRedirects[] = {
+    {"create_replaces", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "USE.TXT",
+     "a long old content\r\n", CrLfLines(kCopied), 0},
+    {"append_adds", "/c copy N:\\12\\GAME.ZIP A: >> USE.TXT", "USE.TXT", "old\r\n",
+     "old\r\n" + CrLfLines(kCopied), 0},
+    {"append_creates", "/c copy N:\\12\\GAME.ZIP A:>>USE.TXT", "USE.TXT", "",
+     CrLfLines(kCopied), 0},
+    {"target_other_case", "/c copy N:\\12\\GAME.ZIP A: > use.txt", "USE.TXT", "old\r\n",
+     CrLfLines(kCopied), 0},
+    {"target_on_a_drive", "/c copy N:\\12\\GAME.ZIP A:\\ORDER >A:\\LOG.TXT", "floppy/LOG.TXT",
+     "", CrLfLines(kCopied), 0},
+    {"target_quoted_with_blank", "/c copy N:\\12\\GAME.ZIP A: > \"my log.txt\"", "my log.txt",
+     "", CrLfLines(kCopied), 0},
+    {"redirection_first", "/c >USE.TXT copy N:\\12\\GAME.ZIP A:", "USE.TXT", "",
+     CrLfLines(kCopied), 0},
+    {"failure_goes_there_too", "/c copy N:\\12\\NONE A: > USE.TXT", "USE.TXT", "",
+     CrLfLines({"File not found - N:\\12\\NONE", "        0 file(s) copied"}), 1},
+    {"command_in_capitals", "/C COPY N:\\12\\GAME.ZIP A: > USE.TXT", "USE.TXT", "",
+     CrLfLines(kCopied), 0},
+    {"command_mixed_case", "/c CoPy N:\\12\\GAME.ZIP A: > USE.TXT", "USE.TXT", "",
+     CrLfLines(kCopied), 0},
+};
+
+class RedirectTest : public testing::TestWithParam<RedirectCase> {};
+
+TEST_P(RedirectTest, OutputLandsInTheTarget) {
+  const RedirectCase& c = GetParam();
+  Board board;
+  if (!c.before.empty()) board.dir().Write(c.file, c.before);
+  const RunResult run = board.Command(c.line);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  ASSERT_TRUE(board.dir().Exists(c.file));
+  EXPECT_EQ(board.dir().Read(c.file), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest, testing::ValuesIn(kRedirects),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct RedirectFailureCase {
+  const char* name;
+  std::string line;
+  std::string says;
+};
+void PrintTo(const RedirectFailureCase& c, std::ostream* os) { *os << c.name; }
+
+const RedirectFailureCase kRedirectFailures[] = {
+    {"input_missing", "/c copy N:\\12\\GAME.ZIP A: < IN.TXT", "File not found - IN.TXT"},
+    {"output_in_missing_directory", "/c copy N:\\12\\GAME.ZIP A: > NODIR\\USE.TXT",
+     "File creation error"},
+    {"output_on_unmapped_drive", "/c copy N:\\12\\GAME.ZIP A: > B:\\USE.TXT",
+     "File creation error"},
+    {"output_onto_a_directory", "/c copy N:\\12\\GAME.ZIP A: > board", "File creation error"},
+    {"output_name_with_star", "/c copy N:\\12\\GAME.ZIP A: > USE*.TXT", "File creation error"},
+};
+
+class RedirectFailureTest : public testing::TestWithParam<RedirectFailureCase> {};
+
+TEST_P(RedirectFailureTest, NothingIsCopied) {
+  const RedirectFailureCase& c = GetParam();
+  Board board;
+  const RunResult run = board.Command(c.line);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, CrLfLines({c.says}));
+  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectFailureTest, testing::ValuesIn(kRedirectFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CopyNames, BlankInQuotedNamesOnBothSides) {
+  Board board;
+  board.dir().Write("board/12/MY GAME.ZIP", "spaced");
+  fs::create_directories(board.floppy() / "NEW ORDER");
+  const RunResult run =
+      board.Command("/c copy \"N:\\12\\my game.zip\" \"A:\\NEW ORDER\" > USE.TXT");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
+  EXPECT_EQ(board.dir().Read("floppy/NEW ORDER/MY GAME.ZIP"), "spaced");
+}
+
+TEST(CopyNames, UnquotedBlankSplitsTheName) {
+  Board board;
+  board.dir().Write("board/12/MY GAME.ZIP", "spaced");
+  const RunResult run = board.Command("/c copy N:\\12\\MY GAME.ZIP A: > USE.TXT");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(board.UseTxt(), CrLfLines({"Too many parameters"}));
+}
+
+// The longest line a command tail holds, and one character more.
+TEST(CopyLine, LineOf126CharactersIsTakenWhole) {
+  Board board;
+  const std::string source(60, 'S');
+  const std::string head = "/c copy N:\\12\\" + source + " A:\\ORDER\\";
+  const std::string tail = " > USE.TXT";
+  const std::string dest(126 - head.size() - tail.size(), 'D');
+  board.dir().Write("board/12/" + source, "long");
+  const std::string line = head + dest + tail;
+  ASSERT_EQ(line.size(), 126u);
+  const RunResult run = board.Command(line);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
+  EXPECT_EQ(board.dir().Read("floppy/ORDER/" + dest), "long");
+
+  const RunResult longer = board.Command(line + "T");
+  EXPECT_EQ(longer.exit_code, 1);
+  EXPECT_EQ(longer.out, CrLfLines({"Bad command or file name"}));
+  EXPECT_FALSE(board.dir().Exists("USE.TXTT"));
+}
+
+TEST(CopyLine, WordsGivenApartAreJoined) {
+  Board board;
+  const RunResult run = testing_support::Run(
+      {"COMMAND.COM",
+       {"/c", "copy", "N:\\12\\GAME.ZIP", "A:"},
+       board.dir().path(),
+       "",
+       {{"DOS_DRIVE_A", board.floppy().string()},
+        {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, CrLfLines(kCopied));
+  EXPECT_TRUE(board.dir().Exists("floppy/GAME.ZIP"));
+}
+
+TEST(CopyLine, WithoutSlashCItSaysWhatItIsForAndFails) {
+  Board board;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"copy N:\\12\\GAME.ZIP A:"}, {"/k", "copy"}}) {
+    const RunResult run = testing_support::Run(
+        {"COMMAND.COM", args, board.dir().path(), "",
+         {{"DOS_DRIVE_A", board.floppy().string()},
+          {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("/c copy SOURCE DEST"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"}));
+  }
+}
+
+TEST(CopyLine, EmptyLineDoesNothing) {
+  Board board;
+  const RunResult run = board.Command("/c");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace

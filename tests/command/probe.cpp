@@ -1,0 +1,14 @@
+// Writes its argument count, its first argument and $PROBE_VALUE, one per line, to the file
+// named by $PROBE_OUT.
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  const char* out = std::getenv("PROBE_OUT");
+  if (out == nullptr) return 2;
+  std::FILE* file = std::fopen(out, "w");
+  if (file == nullptr) return 2;
+  const char* value = std::getenv("PROBE_VALUE");
+  std::fprintf(file, "%d\n%s\n%s\n", argc, argc > 1 ? argv[1] : "", value ? value : "(unset)");
+  return std::fclose(file) == 0 ? 0 : 2;
+}
