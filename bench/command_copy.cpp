@@ -1,0 +1,87 @@
+// COMMAND.COM copying a full 1.44 MB floppy's worth, started as the copier starts it
+// ("Command.com" from the working directory, "/c copy N:\GAME.ZIP A: > USE.TXT"), against
+// the host's cp started as a process on the same file in the same run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_support.hpp"
+#include "program_start.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kFloppyBytes = 1474560;
+constexpr int kRepeats = 21;
+
+bool Arrived(const fs::path& file) {
+  std::error_code error;
+  return fs::file_size(file, error) == kFloppyBytes && !error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_command_copy BIN_DIR\n");
+    return 2;
+  }
+  const fs::path interpreter = fs::absolute(fs::path(argv[1]) / "COMMAND.COM");
+  char pattern[] = "/tmp/bench-command-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 2;
+  const fs::path work = pattern;
+  fs::create_directories(work / "board");
+  fs::create_directories(work / "floppy");
+  fs::create_directories(work / "other");
+  {
+    std::string bytes(kFloppyBytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(i * 2654435761u >> 24);
+    std::ofstream(work / "board/GAME.ZIP", std::ios::binary).write(bytes.data(),
+                                                                  static_cast<long>(bytes.size()));
+  }
+  fs::create_symlink(interpreter, work / "COMMAND.COM");
+  ::setenv("DOS_DRIVE_A", (work / "floppy").c_str(), 1);
+  ::setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);
+  const fs::path previous = fs::current_path();
+  fs::current_path(work);
+
+  bool ok = true;
+  double command_best = 1e30, cp_best = 1e30;
+  // Alternating, so both meet the same machine state.
+  for (int i = 0; i < kRepeats && ok; ++i) {
+    fs::remove(work / "floppy/GAME.ZIP");
+    const auto start = std::chrono::steady_clock::now();
+    const dos::ProgramRun run = dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ok = run.started && Arrived(work / "floppy/GAME.ZIP");
+    if (seconds < command_best) command_best = seconds;
+
+    fs::remove(work / "other/GAME.ZIP");
+    const bench::ChildRun cp = bench::RunChild(
+        {"/bin/cp", (work / "board/GAME.ZIP").string(), (work / "other/GAME.ZIP").string()},
+        work.string());
+    ok = ok && cp.exit_code == 0 && Arrived(work / "other/GAME.ZIP");
+    if (cp.seconds < cp_best) cp_best = cp.seconds;
+  }
+
+  fs::current_path(previous);
+  fs::remove_all(work);
+  if (!ok) {
+    std::fprintf(stderr, "bench_command_copy: a copy did not arrive\n");
+    return 1;
+  }
+  std::printf("COMMAND.COM copy %.2f ms, cp %.2f ms (best of %d)\n", command_best * 1e3,
+              cp_best * 1e3, kRepeats);
+  bench::Report("COMMAND.COM /c copy of a 1,474,560-byte file / cp", command_best / cp_best,
+                1.5);
+  return 0;
+}
