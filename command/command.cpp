@@ -56,7 +56,7 @@ bool Redirect(const command::Redirect& redirect) {
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
   const bool moved = ::dup2(fd, into) == into;
-  ::close(fd);
+  if (fd != into) ::close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
   return moved;
 }

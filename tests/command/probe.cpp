@@ -1,5 +1,6 @@
-// Writes its argument count, its first argument and $PROBE_VALUE, one per line, to the file
-// named by $PROBE_OUT.
+// Writes its argument count, its first argument, $PROBE_VALUE and what Ctrl-C does to it, one
+// per line, to the file named by $PROBE_OUT.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,9 @@ int main(int argc, char** argv) {
   std::FILE* file = std::fopen(out, "w");
   if (file == nullptr) return 2;
   const char* value = std::getenv("PROBE_VALUE");
-  std::fprintf(file, "%d\n%s\n%s\n", argc, argc > 1 ? argv[1] : "", value ? value : "(unset)");
+  struct sigaction interrupt {};
+  sigaction(SIGINT, nullptr, &interrupt);
+  std::fprintf(file, "%d\n%s\n%s\n%s\n", argc, argc > 1 ? argv[1] : "", value ? value : "(unset)",
+               interrupt.sa_handler == SIG_DFL ? "interrupt default" : "interrupt taken");
   return std::fclose(file) == 0 ? 0 : 2;
 }

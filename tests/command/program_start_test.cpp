@@ -2,6 +2,7 @@
 // characters, the environment is inherited, and a start that fails says why.
 #include "program_start.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ class ProbeDir {
     ::unsetenv("PROBE_VALUE");
   }
   std::string Name(const std::string& spelling) const { return (dir_ / spelling).string(); }
-  // Argument count, first argument, $PROBE_VALUE.
+  // Argument count, first argument, $PROBE_VALUE, the child's handling of Ctrl-C.
   std::string Seen() const { return dir_.Exists("probe.out") ? dir_.Read("probe.out") : ""; }
   const TempDir& dir() const { return dir_; }
 
@@ -62,7 +63,7 @@ TEST_P(TailTest, ChildGetsTheTailAsItsOneArgument) {
   const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), GetParam().tail);
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(probe.Seen(), "2\n" + GetParam().arrives + "\n(unset)\n");
+  EXPECT_EQ(probe.Seen(), "2\n" + GetParam().arrives + "\n(unset)\ninterrupt default\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, TailTest, testing::ValuesIn(kTails),
@@ -72,7 +73,7 @@ TEST(ProgramStart, NameIsMatchedCaseBlind) {
   const ProbeDir probe;
   const dos::ProgramRun run = dos::RunProgram(probe.Name("Probe.com"), "x");
   EXPECT_TRUE(run.started) << run.reason;
-  EXPECT_EQ(probe.Seen(), "2\nx\n(unset)\n");
+  EXPECT_EQ(probe.Seen(), "2\nx\n(unset)\ninterrupt default\n");
 }
 
 TEST(ProgramStart, EnvironmentReachesTheChild) {
@@ -80,7 +81,22 @@ TEST(ProgramStart, EnvironmentReachesTheChild) {
   ::setenv("PROBE_VALUE", "handed down", 1);
   const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
   EXPECT_TRUE(run.started) << run.reason;
-  EXPECT_EQ(probe.Seen(), "2\nx\nhanded down\n");
+  EXPECT_EQ(probe.Seen(), "2\nx\nhanded down\ninterrupt default\n");
+}
+
+// This program's own Ctrl-C handling is not what the child starts with.
+TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
+  const ProbeDir probe;
+  struct sigaction noted {}, saved {};
+  noted.sa_handler = [](int) {};
+  sigemptyset(&noted.sa_mask);
+  sigaction(SIGINT, &noted, &saved);
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
+  struct sigaction after {};
+  sigaction(SIGINT, &saved, &after);
+  EXPECT_TRUE(run.started) << run.reason;
+  EXPECT_EQ(probe.Seen(), "2\nx\n(unset)\ninterrupt default\n");
+  EXPECT_EQ(after.sa_handler, noted.sa_handler);  // and this program has it back
 }
 
 TEST(ProgramStart, ChildResultIsNotTakenForAFailedStart) {
