@@ -47,6 +47,7 @@ void DrawBox(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::u
   const auto row_first = static_cast<std::uint16_t>(top + 1);
   const auto row_last = static_cast<std::uint16_t>(bottom - 1);
 
+  const console::HeldDisplay whole_box;
   console::GoTo(left, top);
   put(&BoxStyle::top_left);
   console::GoTo(inner_first, top);

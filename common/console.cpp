@@ -98,6 +98,7 @@ dos::String255 ReadLine() {
     Finish();
     return line;
   }
+  output::ShowNow(model);
   KeyDecoder decoder;
   for (;;) {
     Key key;
@@ -120,14 +121,14 @@ dos::String255 ReadLine() {
       case KeyKind::kEnter:
         output::LineEnd(model);
         model.LineEnd();
-        Finish();
+        output::ShowNow(model);
         return line;
       case KeyKind::kBackspace:
         if (!line.empty()) {
           line.set_length(line.size() - 1);
           output::Backspace(model);
           model.Backspace();
-          Finish();
+          output::ShowNow(model);
         }
         break;
       case KeyKind::kCharacter:
@@ -135,7 +136,7 @@ dos::String255 ReadLine() {
           line.push_back(static_cast<char>(key.character));
           output::Character(model, key.character);
           model.Put(key.character);
-          Finish();
+          output::ShowNow(model);
         }
         break;
     }
@@ -169,6 +170,13 @@ void SetCursor(Cursor shape) {
   model.SetCursorShape(shape == Cursor::kHidden ? CursorShape::kHidden : CursorShape::kUnderline);
   Finish();
 }
+
+HeldDisplay::HeldDisplay() {
+  output::Start(model);
+  output::Hold();
+}
+
+HeldDisplay::~HeldDisplay() { output::Release(model); }
 
 void Suspend() { output::Suspend(model); }
 void Resume() { output::Resume(model); }

@@ -49,6 +49,17 @@ void Pause(unsigned milliseconds);
 enum class Cursor { kHidden, kUnderline };
 void SetCursor(Cursor shape);
 
+// Holds the display while it lives: what the console does meanwhile appears at once when the
+// outermost hold ends, so a whole screen is drawn in one go. Reading the keyboard shows
+// everything first.
+class HeldDisplay {
+ public:
+  HeldDisplay();
+  ~HeldDisplay();
+  HeldDisplay(const HeldDisplay&) = delete;
+  HeldDisplay& operator=(const HeldDisplay&) = delete;
+};
+
 // Hands the terminal back (modes, cursor, colours) while a child program runs, and takes it
 // again after.
 void Suspend();

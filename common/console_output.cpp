@@ -2,42 +2,163 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "cp437.hpp"
+#include "stop.hpp"
+#include "terminal_device.hpp"
+#include "terminal_renderer.hpp"
 
 namespace console::output {
 namespace {
 
+enum class Mode { kNotStarted, kPlain, kStream, kScreen };
+Mode mode = Mode::kNotStarted;
 std::string pending;  // bytes not yet written
+TerminalRenderer renderer;
+ScreenModel* started_model = nullptr;
+int hold_depth = 0;
 
-void WriteAll(int fd, std::string_view bytes) {
+// Terminals known to repeat a character (REP); others get every character.
+bool TerminalRepeats() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  for (std::string_view known : {"xterm", "tmux", "foot", "alacritty", "kitty", "wezterm",
+                                 "konsole", "vte", "contour"}) {
+    if (name.substr(0, known.size()) == known) return true;
+  }
+  return false;
+}
+
+void WritePlain(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t put = ::write(STDERR_FILENO, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
-}  // namespace
-
-void Start(ScreenModel&) {}
-bool HasTerminal() { return false; }
-void Positioned(ScreenModel&) {}
-
-void Character(const ScreenModel&, unsigned char c) { pending += dos::Cp437Glyph(c); }
-void LineEnd(const ScreenModel&) { pending += '\n'; }
-void Backspace(const ScreenModel&) {}
-
-void Show(ScreenModel& model) {
-  model.ResetChanges();
-  WriteAll(STDERR_FILENO, pending);
+void Flush() {
+  if (pending.empty()) return;
+  if (mode == Mode::kPlain) {
+    WritePlain(pending);
+  } else {
+    device::Write(pending);
+  }
   pending.clear();
 }
 
-int ReadKeyByte(bool) { return -1; }
-void Suspend(ScreenModel&) {}
-void Resume(ScreenModel&) {}
+void TakeSize() {
+  int columns = 0, rows = 0;
+  device::Size(columns, rows);
+  renderer.SetSize(columns, rows);
+}
+
+// Ctrl-Break on the terminal: "^C" and the line end go through the screen like any text.
+void EchoBreak() {
+  if (started_model == nullptr) return;
+  ScreenModel& model = *started_model;
+  for (unsigned char c : std::string_view("^C")) {
+    Character(model, c);
+    model.Put(c);
+  }
+  LineEnd(model);
+  model.LineEnd();
+  ShowNow(model);
+}
+
+}  // namespace
+
+void Start(ScreenModel& model) {
+  if (mode != Mode::kNotStarted) return;
+  if (!device::Open()) {
+    mode = Mode::kPlain;
+    return;
+  }
+  mode = Mode::kStream;
+  started_model = &model;
+  TakeSize();
+  renderer.SetRepeatAllowed(TerminalRepeats());
+  dos::SetBreakEcho(EchoBreak);
+}
+
+bool HasTerminal() { return mode == Mode::kStream || mode == Mode::kScreen; }
+
+void Positioned(ScreenModel& model) {
+  if (mode != Mode::kStream) return;
+  // From here on the model owns the screen; what the stream wrote is not known to it.
+  mode = Mode::kScreen;
+  model.MarkAllUntouched();
+  renderer.Invalidate();
+}
+
+void Character(const ScreenModel& model, unsigned char c) {
+  if (mode == Mode::kPlain) {
+    pending += dos::Cp437Glyph(c);
+  } else if (mode == Mode::kStream) {
+    renderer.StreamCharacter(model, c, pending);
+  }
+}
+
+void LineEnd(const ScreenModel&) {
+  if (mode == Mode::kPlain) {
+    pending += '\n';
+  } else if (mode == Mode::kStream) {
+    TerminalRenderer::StreamLineEnd(pending);
+  }
+}
+
+void Backspace(const ScreenModel&) {
+  if (mode == Mode::kStream) TerminalRenderer::StreamBackspace(pending);
+}
+
+void Show(ScreenModel& model) {
+  if (hold_depth == 0) ShowNow(model);
+}
+
+void Hold() { ++hold_depth; }
+
+void Release(ScreenModel& model) {
+  if (hold_depth > 0 && --hold_depth == 0) ShowNow(model);
+}
+
+void ShowNow(ScreenModel& model) {
+  if (mode == Mode::kScreen) {
+    renderer.Render(model, pending);
+  } else {
+    if (mode == Mode::kStream) renderer.StreamCursorShape(model, pending);
+    model.ResetChanges();
+  }
+  if (renderer.cursor_shape_changed()) device::NoteCursorShapeChanged();
+  Flush();
+}
+
+int ReadKeyByte(bool short_wait) {
+  const int byte = device::ReadByte(short_wait);
+  return byte == device::kNoByteYet ? kNoKeyYet : byte;
+}
+
+void Suspend(ScreenModel& model) {
+  if (!HasTerminal()) return;
+  ShowNow(model);
+  device::GiveBack();
+  renderer.ForgetModes();
+}
+
+void Resume(ScreenModel& model) {
+  if (!HasTerminal()) return;
+  device::Reenter();
+  TakeSize();
+  // The child may have written over the screen: show it all again.
+  if (mode == Mode::kScreen) {
+    renderer.Invalidate();
+    model.MarkAllDirty();
+  }
+  ShowNow(model);
+}
 
 }  // namespace console::output

@@ -20,8 +20,13 @@ void Positioned(ScreenModel& model);
 void Character(const ScreenModel& model, unsigned char c);
 void LineEnd(const ScreenModel& model);
 void Backspace(const ScreenModel& model);
-// After an operation: shows what changed.
+// After an operation: shows what changed, unless the display is held.
 void Show(ScreenModel& model);
+// While held, changes gather and are shown together at the last release.
+void Hold();
+void Release(ScreenModel& model);
+// Shows what changed even while held: before the keyboard is read.
+void ShowNow(ScreenModel& model);
 
 // One key byte from the terminal; kNoKeyYet when `short_wait` is set and nothing came in a
 // short while (after an ESC), -1 at the end of the keyboard input.

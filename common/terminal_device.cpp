@@ -1,0 +1,114 @@
+#include "terminal_device.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "stop.hpp"
+#include "terminal_renderer.hpp"
+
+namespace console::device {
+namespace {
+
+// How long a lone ESC key waits for the rest of an escape sequence.
+constexpr int kEscapeWaitMilliseconds = 50;
+
+int tty = -1;
+termios original{};
+volatile std::sig_atomic_t raw = 0;
+volatile std::sig_atomic_t reset_shape = 0;
+
+void WriteRaw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(tty, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // the terminal is gone: nothing more can be shown
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void EnterRaw() {
+  termios mode = original;
+  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  // Ctrl-C stays the interrupt key (Ctrl-Break); the suspend and quit keys do nothing.
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  if (tcsetattr(tty, TCSANOW, &mode) == 0) raw = 1;
+}
+
+void GiveBackAtStop() { GiveBack(); }
+
+}  // namespace
+
+bool Open() {
+  tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  if (tcgetattr(tty, &original) != 0) {
+    ::close(tty);
+    tty = -1;
+    return false;
+  }
+  dos::AddStopHook(GiveBackAtStop);
+  EnterRaw();
+  return true;
+}
+
+void Write(std::string_view bytes) {
+  if (tty >= 0) WriteRaw(bytes);
+}
+
+int ReadByte(bool short_wait) {
+  for (;;) {
+    if (short_wait) {
+      pollfd wait{tty, POLLIN, 0};
+      const int ready = ::poll(&wait, 1, kEscapeWaitMilliseconds);
+      if (ready < 0 && errno == EINTR) {
+        dos::CheckCtrlBreak();
+        continue;
+      }
+      if (ready == 0) return kNoByteYet;
+    }
+    unsigned char byte;
+    const ssize_t got = ::read(tty, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      dos::CheckCtrlBreak();
+      continue;
+    }
+    return -1;
+  }
+}
+
+void Size(int& columns, int& rows) {
+  winsize size{};
+  if (tty >= 0 && ioctl(tty, TIOCGWINSZ, &size) == 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  } else {
+    columns = rows = 0;
+  }
+}
+
+void GiveBack() {
+  if (tty < 0 || !raw) return;
+  WriteRaw(kTerminalRestore);
+  if (reset_shape) WriteRaw(kCursorShapeRestore);
+  tcsetattr(tty, TCSANOW, &original);
+  raw = 0;
+}
+
+void Reenter() {
+  if (tty >= 0 && !raw) EnterRaw();
+}
+
+void NoteCursorShapeChanged() { reset_shape = 1; }
+
+}  // namespace console::device

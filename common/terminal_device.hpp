@@ -1,0 +1,26 @@
+// The controlling terminal: opened apart from standard input and output, put in raw mode for
+// the keyboard, and given back as it was at every stop and while a child program runs.
+#pragma once
+
+#include <string_view>
+
+namespace console::device {
+
+// Opens /dev/tty and enters raw mode; false when there is no terminal.
+bool Open();
+void Write(std::string_view bytes);
+// One byte; kNoByteYet when `short_wait` and nothing came within a short while; -1 at the end
+// of the input (the terminal closed).
+inline constexpr int kNoByteYet = -2;
+int ReadByte(bool short_wait);
+// Columns and rows of the terminal (0 when unknown).
+void Size(int& columns, int& rows);
+
+// `restore` is written, then the modes found at start are set again. Safe in a signal
+// handler. Raw mode comes back with Reenter.
+void GiveBack();
+void Reenter();
+// Also the cursor shape is to be reset when the terminal is given back.
+void NoteCursorShapeChanged();
+
+}  // namespace console::device

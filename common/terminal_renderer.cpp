@@ -1,0 +1,227 @@
+#include "terminal_renderer.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "cp437.hpp"
+
+namespace console {
+namespace {
+
+// DOS colour order (blue first) to ANSI (red first).
+constexpr int kAnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+int ForegroundCode(std::uint8_t color) {
+  if (color == kDefaultColor) return 39;
+  return color < 8 ? 30 + kAnsiOrder[color] : 90 + kAnsiOrder[color - 8];
+}
+
+int BackgroundCode(std::uint8_t color) {
+  return color == kDefaultColor ? 49 : 40 + kAnsiOrder[color & 7];
+}
+
+}  // namespace
+
+void TerminalRenderer::SetSize(int columns, int rows) {
+  columns_ = columns > 0 ? columns : kColumns;
+  rows_ = rows > 0 ? rows : kRows;
+}
+
+void TerminalRenderer::Invalidate() {
+  for (Shown& s : shown_) s.known = false;
+  nothing_known_ = true;
+  cursor_column_ = cursor_row_ = 0;
+  pen_known_ = false;
+}
+
+void TerminalRenderer::ForgetModes() {
+  pen_ = Attribute{};
+  pen_known_ = true;  // the restore left the terminal's own colours
+  cursor_column_ = cursor_row_ = 0;
+  shape_ = CursorShape::kTerminal;
+}
+
+void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
+  if (column == cursor_column_ && row == cursor_row_) return;
+  if (row == cursor_row_ && cursor_column_ != 0 && column > cursor_column_) {
+    out += "\x1b[";
+    if (column - cursor_column_ > 1) AppendNumber(out, column - cursor_column_);
+    out += 'C';
+    cursor_column_ = column;
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    AppendNumber(out, column);
+  }
+  out += 'H';
+  cursor_column_ = column;
+  cursor_row_ = row;
+}
+
+void TerminalRenderer::SetAttribute(const Attribute& a, std::string& out) {
+  if (pen_known_ && a == pen_) return;
+  out += "\x1b[";
+  bool first = true;
+  const auto param = [&](int code) {
+    if (!first) out += ';';
+    AppendNumber(out, code);
+    first = false;
+  };
+  if (!pen_known_) {
+    param(0);
+    if (a.foreground != kDefaultColor) param(ForegroundCode(a.foreground));
+    if (a.background != kDefaultColor) param(BackgroundCode(a.background));
+    if (a.blink) param(5);
+  } else {
+    if (a.foreground != pen_.foreground) param(ForegroundCode(a.foreground));
+    if (a.background != pen_.background) param(BackgroundCode(a.background));
+    if (a.blink != pen_.blink) param(a.blink ? 5 : 25);
+  }
+  out += 'm';
+  pen_ = a;
+  pen_known_ = true;
+}
+
+void TerminalRenderer::ShowCursorShape(CursorShape shape, std::string& out) {
+  if (shape == shape_) return;
+  if (shape == CursorShape::kHidden) {
+    out += "\x1b[?25l";
+  } else if (shape == CursorShape::kUnderline) {
+    out += "\x1b[3 q\x1b[?25h";  // blinking underline, as the text-mode cursor
+    cursor_shape_changed_ = true;
+  }
+  shape_ = shape;
+}
+
+// The terminal scrolls the rows itself when the window spans the terminal's full width, so
+// a line end at the bottom costs a few bytes instead of a repaint of the window.
+void TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& out) {
+  const int top = changes.scroll_top, bottom = changes.scroll_bottom;
+  const int count = std::min(changes.scroll_count, bottom - top + 1);
+  if (columns_ != kColumns || rows_ < bottom) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = 1; column <= kColumns; ++column)
+        shown_[(row - 1) * kColumns + column - 1].known = false;
+    }
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, top);
+  out += ';';
+  AppendNumber(out, bottom);
+  out += "r\x1b[";
+  AppendNumber(out, count);
+  out += "S\x1b[r";
+  cursor_column_ = cursor_row_ = 0;  // setting the margins homes the cursor
+  const auto row_begin = [this](int row) { return shown_.begin() + (row - 1) * kColumns; };
+  std::copy(row_begin(top + count), row_begin(bottom + 1), row_begin(top));
+  std::fill(row_begin(bottom - count + 1), row_begin(bottom + 1), Shown{});
+}
+
+namespace {
+
+// A blank that an erase can draw: erasing takes the pen's colours but never its blinking.
+bool Erasable(const Cell& cell) {
+  return !cell.untouched && cell.character == ' ' && !cell.attribute.blink;
+}
+
+}  // namespace
+
+// With nothing on the terminal known, and every cell of the screen the program's, one erase
+// of the whole screen in the most common blank colours is the cheapest start.
+void TerminalRenderer::EraseAll(const ScreenModel& model, std::string& out) {
+  if (columns_ > kColumns || rows_ > kRows) return;  // the rest of the terminal is not ours
+  const Cell* blank = nullptr;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = model.At(column, row);
+      if (cell.untouched) return;
+      if (blank == nullptr && Erasable(cell)) blank = &cell;
+    }
+  }
+  if (blank == nullptr) return;
+  SetAttribute(blank->attribute, out);
+  out += "\x1b[2J";
+  const Cell erased{' ', blank->attribute, false};
+  for (Shown& s : shown_) s = {erased, true};
+}
+
+void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& out) {
+  const int last_column = std::min(columns_, kColumns);
+  const auto shown_at = [&](int column) -> Shown& { return shown_[(row - 1) * kColumns + column - 1]; };
+  int column = 1;
+  while (column <= last_column) {
+    const Cell& cell = model.At(column, row);
+    const Shown& shown = shown_at(column);
+    if (cell.untouched || (shown.known && shown.cell == cell)) {
+      ++column;
+      continue;
+    }
+    // The run of this very cell that follows (already shown or not).
+    int end = column;
+    while (end < last_column && model.At(end + 1, row) == cell) ++end;
+    const int length = end - column + 1;
+    MoveTo(column, row, out);
+    SetAttribute(cell.attribute, out);
+    if (Erasable(cell) && length >= 4) {
+      out += "\x1b[";
+      AppendNumber(out, length);
+      out += 'X';  // erases without moving the cursor
+    } else {
+      const std::string_view glyph = dos::Cp437Glyph(cell.character);
+      out += glyph;
+      if (length > 1 && repeat_allowed_ && (length - 1) * glyph.size() > 5) {
+        out += "\x1b[";
+        AppendNumber(out, length - 1);
+        out += 'b';
+      } else {
+        for (int i = 1; i < length; ++i) out += glyph;
+      }
+      // Past the terminal's last column the cursor waits to wrap: place it again next time.
+      if (end < columns_) {
+        cursor_column_ = end + 1;
+      } else {
+        cursor_column_ = cursor_row_ = 0;
+      }
+    }
+    for (int c = column; c <= end; ++c) shown_at(c) = {cell, true};
+    column = end + 1;
+  }
+}
+
+void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
+  const ScreenModel::Changes& changes = model.changes();
+  if (nothing_known_) {
+    EraseAll(model, out);
+    nothing_known_ = false;
+  } else if (changes.scroll_count > 0 && !changes.scroll_mixed) {
+    Scroll(changes, out);
+  }
+  const int last_row = std::min(rows_, kRows);
+  for (int row = 1; row <= last_row; ++row) {
+    if ((changes.dirty_rows & (1u << (row - 1))) != 0) DrawRow(model, row, out);
+  }
+  ShowCursorShape(model.cursor_shape(), out);
+  if (model.ScreenColumn() <= columns_ && model.ScreenRow() <= rows_)
+    MoveTo(model.ScreenColumn(), model.ScreenRow(), out);
+  model.ResetChanges();
+}
+
+void TerminalRenderer::StreamCharacter(const ScreenModel& model, unsigned char c,
+                                       std::string& out) {
+  SetAttribute(model.attribute(), out);
+  out += dos::Cp437Glyph(c);
+  // The screen wraps at its 80th column, whatever the terminal's width.
+  if (model.ScreenColumn() == model.window().right) out += "\r\n";
+}
+
+}  // namespace console

@@ -1,0 +1,66 @@
+// Shows the screen model on an ANSI terminal: only what differs from what the terminal is
+// known to show is sent, colours as SGR in the DOS order, every character as its code page
+// 437 glyph in UTF-8, so no byte of the text can act as a control.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "screen_model.hpp"
+
+namespace console {
+
+// Puts the terminal's colours, cursor and cursor shape back as a shell expects them.
+inline constexpr std::string_view kTerminalRestore = "\x1b[0m\x1b[?25h";
+inline constexpr std::string_view kCursorShapeRestore = "\x1b[0 q";
+
+class TerminalRenderer {
+ public:
+  // The terminal's size: only the part of the 80 x 25 screen that fits is drawn.
+  void SetSize(int columns, int rows);
+  // The terminal repeats a character itself (REP): a run of one character costs a few bytes.
+  void SetRepeatAllowed(bool allowed) { repeat_allowed_ = allowed; }
+  // Nothing on the terminal is known any more: every cell the model holds is drawn again.
+  void Invalidate();
+  // The terminal was handed back: its colours, cursor and cursor shape are the shell's.
+  void ForgetModes();
+
+  // Appends to `out` what brings the terminal from what it shows to what `model` holds, and
+  // takes the model's changes.
+  void Render(ScreenModel& model, std::string& out);
+
+  // Before the first clear, window or go-to the console is a stream after the shell's output.
+  void StreamCharacter(const ScreenModel& model, unsigned char c, std::string& out);
+  static void StreamLineEnd(std::string& out) { out += "\r\n"; }
+  void StreamCursorShape(const ScreenModel& model, std::string& out) {
+    ShowCursorShape(model.cursor_shape(), out);
+  }
+  static void StreamBackspace(std::string& out) { out += "\b \b"; }
+
+  bool cursor_shape_changed() const { return cursor_shape_changed_; }
+
+ private:
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+  void Scroll(const ScreenModel::Changes& changes, std::string& out);
+  void EraseAll(const ScreenModel& model, std::string& out);
+  void DrawRow(const ScreenModel& model, int row, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  void SetAttribute(const Attribute& attribute, std::string& out);
+  void ShowCursorShape(CursorShape shape, std::string& out);
+
+  std::array<Shown, kColumns * kRows> shown_{};
+  int columns_ = kColumns, rows_ = kRows;
+  Attribute pen_{};  // the terminal's colours at start: its own
+  bool pen_known_ = true;
+  int cursor_column_ = 0, cursor_row_ = 0;  // 0: not known
+  CursorShape shape_ = CursorShape::kTerminal;
+  bool cursor_shape_changed_ = false;
+  bool repeat_allowed_ = false;
+  bool nothing_known_ = true;
+};
+
+}  // namespace console

@@ -1,0 +1,16 @@
+// The copier's start: white text, the directory list, the colour flag, the normal cursor, the
+// title screen; then the menu that decides how the order is given.
+#pragma once
+
+namespace copier {
+
+// Everything up to the menu. A missing "DIRLIST." stops with the run-time error before
+// anything is drawn.
+void StartUp();
+
+enum class OrderSource { kFile, kKeyboard };
+
+// "1] By File  2] By Input? " at the top left of the work window; exactly "1" is the file.
+OrderSource AskOrderSource();
+
+}  // namespace copier

@@ -1,0 +1,104 @@
+// Runs a built program on a pseudo-terminal of its own (80 x 25 unless told), types keys into
+// it, and keeps what it shows in a terminal emulator, so tests can look at every cell: its
+// character, colours and blinking, and at the cursor.
+//
+// Colours are given in the programs' own numbering (0 black, 1 blue, 4 red, ... 15 white),
+// -1 for the terminal's own colour.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+struct TerminalOptions {
+  std::string program;  // a name in the build's bin directory, or a path
+  std::vector<std::string> args;
+  std::string cwd;
+  std::map<std::string, std::string> env;  // added to a small clean environment
+  int columns = 80;
+  int rows = 25;
+  std::string shown_before;  // fed to the emulator first, as a shell's output would be
+};
+
+struct TerminalCell {
+  char32_t character = U' ';
+  int foreground = -1;
+  int background = -1;
+  bool blink = false;
+};
+
+class TerminalSession {
+ public:
+  explicit TerminalSession(const TerminalOptions& options);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Sends bytes as typed keys.
+  void Type(std::string_view keys);
+
+  // Takes the program's output until `done` holds, the program ends, or `seconds` pass;
+  // true when `done` held.
+  bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
+  // Until the text (UTF-8) is shown on row `row`, or anywhere with row 0.
+  bool WaitForText(std::string_view text, int row = 0, double seconds = 10);
+  // Until the cursor stands at the column and row.
+  bool WaitForCursor(int column, int row, double seconds = 10);
+  // Takes output until none came for `quiet_ms` (or the program ended).
+  void Settle(int quiet_ms = 150);
+
+  // Takes the output to the end and waits for the program: its exit code, or -1 when a
+  // signal ended it (signal() tells which), or -2 when it did not end in `seconds`.
+  int WaitExit(double seconds = 10);
+  int signal() const { return signal_; }
+  bool running() const { return pid_ > 0 && !ended_; }
+  // Closes the terminal, as a hang-up does.
+  void HangUp();
+  // Sends a signal to the program.
+  void Kill(int signal_number);
+
+  TerminalCell Cell(int column, int row) const;  // from 1
+  std::string RowText(int row) const;            // UTF-8, trailing blanks dropped
+  std::string ScreenText() const;                // every row, "\n" after each
+  int CursorColumn() const;
+  int CursorRow() const;
+  bool CursorVisible() const { return cursor_visible_; }
+  int CursorShape() const { return cursor_shape_; }  // 1 block, 2 underline, 3 bar
+  bool CursorBlinks() const { return cursor_blink_; }
+  // Every byte the program wrote.
+  const std::string& Output() const { return output_; }
+  // The terminal's modes now, as the program leaves them (from the pty): true when the line
+  // discipline is back to canonical input with echo.
+  bool ModesCanonical() const;
+
+  struct Emulator;
+
+ private:
+  bool Pump(int timeout_ms);  // false at the end of the output
+  void Feed(const char* bytes, std::size_t length);
+
+  std::unique_ptr<Emulator> emulator_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  bool output_closed_ = false;
+  int exit_code_ = -2;
+  int signal_ = 0;
+  std::string output_;
+  int columns_, rows_;
+
+ public:
+  // Set from the emulator's callbacks.
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 1;
+  bool cursor_blink_ = true;
+};
+
+}  // namespace testing_support
