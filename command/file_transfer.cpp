@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "stop.hpp"
 
@@ -97,9 +99,62 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
 
 Outcome Abandon(int temp_fd, Outcome outcome) {
   if (temp_fd >= 0) ::close(temp_fd);
-  ::unlink(temp_path);
+  if (temp_armed) ::unlink(temp_path);
   temp_armed = 0;
   return outcome;
+}
+
+// Blocked while a temporary name comes or goes, so the stop hook never sees it half there.
+class StopsHeld {
+ public:
+  StopsHeld() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &previous_);
+  }
+  ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+// A file with no name in the destination directory: whatever kills the program then, even
+// SIGKILL, nothing is left behind. -1 where the file system or the kernel has no such files
+// (a FAT floppy), with errno saying whether that is all.
+int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
+  unsupported = true;
+  if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
+  const auto slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+  return fd;
+}
+
+// The unnamed file gets a hidden name beside the target, from which it is renamed.
+bool NameUnnamed(int fd, const std::string& template_name) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+                       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&fd));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::memcpy(temp_path, template_name.c_str(), template_name.size() + 1);
+    char* suffix = temp_path + template_name.size() - 6;
+    for (int i = 0; i < 6; ++i) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u + static_cast<unsigned>(attempt);
+      suffix[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+    }
+    const StopsHeld held;
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path, AT_SYMLINK_FOLLOW) == 0) {
+      temp_armed = 1;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,23 +166,25 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
     hook_added = true;
   }
   if (!MakeTempName(target)) return Outcome::kCreationError;
-  // Blocked, so the stop hook never sees a name that is only half there.
-  sigset_t stops, previous;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGHUP);
-  sigprocmask(SIG_BLOCK, &stops, &previous);
-  const int temp_fd = ::mkostemp(temp_path, O_CLOEXEC);
-  const int create_errno = errno;
-  if (temp_fd >= 0) temp_armed = 1;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (temp_fd < 0) return WriteOutcome(create_errno);
+  const std::string template_name = temp_path;
+  bool unsupported = false;
+  int temp_fd = OpenUnnamed(target, mode, unsupported);
+  const bool unnamed = temp_fd >= 0;
+  if (!unnamed) {
+    if (!unsupported) return WriteOutcome(errno);
+    const StopsHeld held;
+    temp_fd = ::mkostemp(temp_path, O_CLOEXEC);
+    if (temp_fd < 0) return WriteOutcome(errno);
+    temp_armed = 1;
+  }
 
   ::fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
   const Outcome copied = CopyBytes(source_fd, temp_fd);
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  if (unnamed && !NameUnnamed(temp_fd, template_name))
+    return Abandon(temp_fd, WriteOutcome(errno));
   if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
   if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
   temp_armed = 0;
