@@ -11,19 +11,14 @@ namespace {
 constexpr std::string_view kRule = "--------------";
 
 // Two digits, a leading zero below 10.
-void WriteTwoDigits(dos::TextFile& file, unsigned value) {
-  if (value < 10) file.Write('0');
-  file.WriteNumber(value);
+void AppendTwoDigits(dos::ShortString<16>& line, unsigned value) {
+  if (value < 10) line.push_back('0');
+  line.append(dos::IntToText(value));
 }
 
 void WriteHeader(dos::TextFile& report, const dos::Date& date) {
   report.WriteLine(kRule);
-  WriteTwoDigits(report, date.month);
-  report.Write(" - ");
-  WriteTwoDigits(report, date.day);
-  report.Write(" - ");
-  report.WriteNumber(date.year);
-  report.WriteLine();
+  report.WriteLine(DateLine(date));
   report.WriteLine(kRule);
 
   dos::String255 arguments("\"");
@@ -42,6 +37,16 @@ void ShowNote(std::string_view name) {
 }
 
 }  // namespace
+
+dos::ShortString<16> DateLine(const dos::Date& date) {
+  dos::ShortString<16> line;
+  AppendTwoDigits(line, date.month);
+  line.append(" - ");
+  AppendTwoDigits(line, date.day);
+  line.append(" - ");
+  line.append(dos::IntToText(date.year));
+  return line;
+}
 
 void FinishWithReport(const OrderLines& order, const dos::Date& date, Checker checker) {
   const bool listed = checker == Checker::kListed;

@@ -2,14 +2,20 @@
 // the closing screen that lists the missing names.
 #pragma once
 
+#include <string_view>
+
 #include "dos_system.hpp"
 #include "order.hpp"
+#include "short_string.hpp"
 
 namespace checkers {
 
 // The report file of each checker, in the current directory.
 inline constexpr std::string_view kNumberedReport = "findfil.not";
 inline constexpr std::string_view kListedReport = "findspc.not";
+
+// The date as the block's second line shows it: "MM - DD - YYYY", month and day in two digits.
+dos::ShortString<16> DateLine(const dos::Date& date);
 
 // Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen,
 // then ends the run with exit code 0. checkorder clears the screen after the report is closed,

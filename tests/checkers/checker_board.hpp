@@ -1,0 +1,81 @@
+// A board for one run of a checker: the current directory "work", the drives R:, N: and P:
+// as the directories "R", "N" and "P" beside it, the run, and what it left behind.
+#pragma once
+
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_runner.hpp"
+
+namespace checkers_test {
+
+using Files = std::map<std::string, std::string>;  // path from the board's root -> bytes
+
+// The board's directory list (fixtures/DIRLIST): 1 N, 2 N, 5 P, 7 on "?", 12 N, 96 N (so
+// N:\UP\), 50 P, 105 P, 55 P, 110 P. It goes to "R/ARLO/DIRLIST".
+std::string FixtureDirList();
+// The numbers checkorder searches with it, in order.
+extern const std::vector<int> kFixtureSearched;
+
+// A directory list: the 5-line header, then one line for each pair (0: no second directory).
+struct DirPair {
+  int first;
+  char first_drive;
+  int second = 0;
+  char second_drive = ' ';
+};
+std::string DirList(const std::vector<DirPair>& lines);
+
+// Files with the fixture list and `more`.
+Files Board(const Files& more);
+
+struct Outcome {
+  testing_support::RunResult run;
+  std::optional<std::string> found;   // "work/found.lst"
+  std::optional<std::string> report;  // the checker's report file
+  bool export_left = false;           // "work/usef.txt" still there
+  Files work;                         // every file in "work" after the run, by name
+};
+
+struct RunOptions {
+  std::vector<std::string> args = {"order.txt", "found.lst"};
+  std::string input;           // standard input
+  bool as_nobody = false;      // an unprivileged user, the current directory writable
+  std::vector<std::string> read_only;  // files under "work" made read-only first
+};
+
+// Runs "checkorder" or "checkspecial" over `files`.
+Outcome RunChecker(const std::string& program, const Files& files, const RunOptions& options = {});
+
+// Expected screen pieces in the plain console stream.
+std::string Progress(int number, const std::string& hits = "");      // checkorder
+std::string Listed(const std::string& path, const std::string& hits = "");  // checkspecial
+std::string Note(const std::string& name);
+
+// Today as the report writes it, "MM - DD - YYYY", for the date the child sees.
+std::string TodayLine();
+
+// A report block: `quoted` is what stands between the double quotes.
+std::string Block(const std::string& date, const std::string& quoted,
+                  const std::vector<std::string>& missing);
+
+// Lines joined with CR LF, as the programs write them.
+std::string Lines(const std::vector<std::string>& lines);
+
+// The "Runtime error NNN at SSSS:OOOO.\n" line of a stop with `code`.
+bool IsStopLine(const std::string& out, int code);
+
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (const char c : std::string(param.param.what))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+}  // namespace checkers_test
