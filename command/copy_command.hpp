@@ -3,9 +3,10 @@
 // DEST is a drive ("A:"), a directory ("B:\ORDER", "/media/floppy"), or a file name; missing,
 // it is the current directory. In a directory the copy keeps the source's name, and a file
 // there whose name differs only in letter case is the one replaced. The copy keeps the
-// source's modification time. It is written under a hidden temporary name in the destination
-// directory and renamed into place only when complete, so a failed or interrupted copy never
-// leaves a file under the destination name, and a file it was to replace stays as it was.
+// source's modification time. It is written as a file without a name in the destination
+// directory (or, where the file system has no such files, under a hidden temporary name) and
+// renamed into place only when complete, so a failed or interrupted copy never leaves a file
+// under the destination name, and a file it was to replace stays as it was.
 // "*" and "?" are never expanded: a name holding them matches nothing.
 #pragma once
 
