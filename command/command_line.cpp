@@ -36,8 +36,8 @@ ParseResult ParseLine(std::string_view line, CommandLine& parsed) {
       continue;
     }
     if (c == '|') return ParseResult::kPipe;
-    // Every word or redirection takes at least two characters of the line, so the tables
-    // cannot fill; the test only keeps them safe.
+    // 126 characters hold at most 63 words or redirections, so the tables cannot fill; the
+    // test only keeps them safe.
     if (parsed.word_count == kMaxWords || parsed.redirect_count == kMaxWords)
       return ParseResult::kTooLong;
     if (c == '>' || c == '<') {
