@@ -166,9 +166,11 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
       ++column;
       continue;
     }
-    // The run of this very cell that follows (already shown or not).
+    // The run of this very cell that follows, as far as it is still to be shown.
     int end = column;
-    while (end < last_column && model.At(end + 1, row) == cell) ++end;
+    while (end < last_column && model.At(end + 1, row) == cell &&
+           !(shown_at(end + 1).known && shown_at(end + 1).cell == cell))
+      ++end;
     const int length = end - column + 1;
     MoveTo(column, row, out);
     SetAttribute(cell.attribute, out);

@@ -1,9 +1,13 @@
 // A program that drives the console from its arguments, one operation each, so the tests can
 // check every console service and helper on a real (pseudo-)terminal or with none:
 //   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
-//   read | number | pause MS | cursor off|on | box T L B R STYLE | where | suspend | resume
+//   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
-// number, "where" the cursor as column,row.
+// number, "where" the cursor as column,row; "run" runs a shell command as a child program,
+// the terminal handed back meanwhile.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -78,9 +82,16 @@ int main(int argc, char** argv) {
       console::WriteNumber(console::Column());
       console::Write(",");
       console::WriteNumber(console::Row());
-    } else if (op == "suspend") {
+    } else if (op == "run") {
+      const std::string command(dos::ParamStr(i++));
       console::Suspend();
-    } else if (op == "resume") {
+      const pid_t child = fork();
+      if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      int status = 0;
+      if (child > 0) waitpid(child, &status, 0);
       console::Resume();
     } else {
       return 2;

@@ -1,0 +1,379 @@
+// The console on a pseudo-terminal of 80 x 25, seen through a terminal emulator: cells,
+// colours, blinking, the cursor, the keyboard, and the terminal given back at every stop.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "terminal_harness.hpp"
+
+namespace {
+
+using testing_support::TerminalCell;
+using testing_support::TerminalOptions;
+using testing_support::TerminalSession;
+
+TerminalOptions Probe(std::vector<std::string> ops) {
+  TerminalOptions options;
+  options.program = "console_probe";
+  options.args = std::move(ops);
+  options.cwd = "/tmp";
+  return options;
+}
+
+std::u32string Chars(const TerminalSession& t, int column, int row, int count) {
+  std::u32string s;
+  for (int i = 0; i < count; ++i) s += t.Cell(column + i, row).character;
+  return s;
+}
+
+TEST(TerminalConsole, ColoursInTheDosOrderAndBlinking) {
+  std::vector<std::string> ops = {"clear"};
+  for (int color = 0; color < 16; ++color) {
+    ops.insert(ops.end(), {"color", std::to_string(color), "write", "x"});
+  }
+  ops.insert(ops.end(), {"color", "130", "write", "b", "color", "2", "write", "s", "background",
+                         "0", "write", "k", "color", "31", "write", "w"});
+  TerminalSession t(Probe(ops));
+  ASSERT_EQ(t.WaitExit(), 0);
+  for (int color = 0; color < 16; ++color) {
+    const TerminalCell cell = t.Cell(color + 1, 1);
+    EXPECT_EQ(cell.character, U'x');
+    EXPECT_EQ(cell.foreground, color) << color;
+    EXPECT_FALSE(cell.blink) << color;
+    EXPECT_EQ(cell.background, -1) << "the terminal's own background until one is set";
+  }
+  const struct {
+    int column;
+    char32_t c;
+    int fg, bg;
+    bool blink;
+  } expected[] = {
+      {17, U'b', 2, -1, true}, {18, U's', 2, -1, false}, {19, U'k', 2, 0, false},
+      {20, U'w', 15, 0, true},
+  };
+  for (const auto& e : expected) {
+    const TerminalCell cell = t.Cell(e.column, 1);
+    EXPECT_EQ(cell.character, e.c);
+    EXPECT_EQ(cell.foreground, e.fg) << static_cast<char>(e.c);
+    EXPECT_EQ(cell.background, e.bg) << static_cast<char>(e.c);
+    EXPECT_EQ(cell.blink, e.blink) << static_cast<char>(e.c);
+  }
+}
+
+TEST(TerminalConsole, TextKeepsTheTerminalsColoursUntilOneIsSet) {
+  TerminalSession t(Probe({"clear", "write", "plain"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(1), "plain");
+  EXPECT_EQ(t.Cell(1, 1).foreground, -1);
+  EXPECT_EQ(t.Cell(1, 1).background, -1);
+}
+
+TEST(TerminalConsole, GoToOutsideTheWindowLeavesTheCursor) {
+  // Window 12..68 x 8..15 is 57 x 8: each go-to below is just outside it.
+  for (const std::vector<std::string>& outside :
+       {std::vector<std::string>{"0", "1"}, {"1", "0"}, {"58", "1"}, {"1", "9"}, {"-1", "3"}}) {
+    std::vector<std::string> ops = {"window", "12", "8", "68", "15", "goto", "3", "2", "write",
+                                    "a", "goto"};
+    ops.insert(ops.end(), outside.begin(), outside.end());
+    ops.insert(ops.end(), {"write", "b", "where"});
+    TerminalSession t(Probe(ops));
+    ASSERT_EQ(t.WaitExit(), 0);
+    EXPECT_EQ(t.RowText(9), std::string(13, ' ') + "ab5,2") << outside[0] << "," << outside[1];
+  }
+}
+
+TEST(TerminalConsole, WindowClearsAndScrollsAlone) {
+  std::vector<std::string> ops = {"clear", "write", std::string(80, '#'), "goto", "1", "8",
+                                  "write", "<left", "goto", "69", "8", "write", "right>",
+                                  "color", "7", "background", "4", "window", "12", "8", "68",
+                                  "15", "clear"};
+  for (int line = 1; line <= 10; ++line) {
+    ops.insert(ops.end(), {"write", "line" + std::to_string(line), "line"});
+  }
+  TerminalSession t(Probe(ops));
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(1), std::string(80, '#'));
+  // Ten lines and a line end each in 8 rows: lines 4 to 10, then the empty row.
+  EXPECT_EQ(t.RowText(8), "<left      line4" + std::string(52, ' ') + "right>");
+  EXPECT_EQ(t.RowText(14), std::string(11, ' ') + "line10");
+  EXPECT_EQ(t.RowText(15), "");
+  EXPECT_EQ(t.Cell(12, 15).background, 4) << "the scrolled-in row takes the current colours";
+  EXPECT_EQ(t.Cell(68, 8).background, 4);
+  EXPECT_EQ(t.Cell(11, 8).background, -1) << "nothing left of the window";
+  EXPECT_EQ(t.Cell(69, 12).background, -1) << "nothing right of the window";
+  EXPECT_EQ(t.Cell(12, 16).background, -1) << "nothing below the window";
+  EXPECT_EQ(t.CursorColumn(), 12);
+  EXPECT_EQ(t.CursorRow(), 15);
+}
+
+TEST(TerminalConsole, FullScreenScrollsAndWraps) {
+  std::vector<std::string> ops = {"clear"};
+  for (int line = 1; line <= 30; ++line) {
+    ops.insert(ops.end(), {"write", "L" + std::to_string(line)});
+    if (line < 30) ops.push_back("line");
+  }
+  ops.insert(ops.end(), {"goto", "75", "25", "write", "123456789"});
+  TerminalSession t(Probe(ops));
+  ASSERT_EQ(t.WaitExit(), 0);
+  // The last write wraps at column 80 of row 25 and scrolls once more.
+  EXPECT_EQ(t.RowText(1), "L7");
+  EXPECT_EQ(t.RowText(23), "L29");
+  EXPECT_EQ(t.RowText(24), "L30" + std::string(71, ' ') + "123456");
+  EXPECT_EQ(t.RowText(25), "789");
+}
+
+TEST(TerminalConsole, ControlBytesAreShownNotObeyed) {
+  TerminalSession t(Probe({"clear", "goto", "1", "5", "write", "keep", "goto", "1", "1", "write",
+                           "\\x1b[2J\\x1b]0;t\\x07\\x0d\\x0a\\x08\\x00\\x7f\\x9b\\xff|"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(5), "keep") << "an ESC [ 2 J in the text cleared nothing";
+  EXPECT_EQ(t.RowText(1), "\u2190[2J\u2190]0;t\u2022\u266A\u25D9\u25D8 \u2302\u00A2\u00A0|");
+  EXPECT_EQ(t.Output().find("\x1b[2J\x1b]"), std::string::npos);
+}
+
+TEST(TerminalConsole, CursorOffAndOnAndGivenBack) {
+  TerminalSession t(Probe({"clear", "cursor", "off", "write", "a", "read", "cursor", "on",
+                           "write", "b", "read"}));
+  ASSERT_TRUE(t.WaitForText("a", 1));
+  t.Settle();
+  EXPECT_FALSE(t.CursorVisible());
+  EXPECT_FALSE(t.ModesCanonical()) << "the keyboard is raw while the program runs";
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitForText("b", 2));
+  t.Settle();
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_EQ(t.CursorShape(), 2) << "underline";
+  t.Type("\r");
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_TRUE(t.ModesCanonical());
+  EXPECT_EQ(t.Output().substr(t.Output().size() - 15), "\x1b[0m\x1b[?25h\x1b[0 q");
+}
+
+struct BoxCase {
+  const char* style;
+  const char32_t* top;     // row 2 from column 2: corner, edge, corner
+  const char32_t* middle;  // row 3 from column 2
+  const char32_t* bottom;  // row 5 from column 2
+};
+
+TEST(TerminalConsole, BoxStyles) {
+  // Box rows 2..5, columns 2..6: three edge characters between the corners.
+  const BoxCase cases[] = {
+      {"S", U"┌───┐", U"│   │", U"└───┘"}, {"s", U"┌───┐", U"│   │", U"└───┘"},
+      {"D", U"╔═══╗", U"║   ║", U"╚═══╝"}, {"d", U"╔═══╗", U"║   ║", U"╚═══╝"},
+      {"B", U"█████", U"█   █", U"█████"}, {"M", U"┌███┐", U"│   │", U"└███┘"},
+      {"C", U"┌───┐", U"█   █", U"└───┘"}, {"c", U"┌───┐", U"█   █", U"└───┘"},
+      {"X", U"     ", U"     ", U"     "}, {"?", U"     ", U"     ", U"     "},
+  };
+  for (const BoxCase& c : cases) {
+    TerminalSession t(Probe({"clear", "box", "2", "2", "5", "6", c.style, "where"}));
+    ASSERT_EQ(t.WaitExit(), 0) << c.style;
+    EXPECT_EQ(Chars(t, 2, 2, 5), c.top) << c.style;
+    EXPECT_EQ(Chars(t, 2, 3, 5), c.middle) << c.style;
+    EXPECT_EQ(Chars(t, 2, 4, 5), c.middle) << c.style;
+    // The last go-to is the bottom-right corner, drawn or not: "where" follows it.
+    const bool drawn = c.style[0] != 'X' && c.style[0] != '?';
+    EXPECT_EQ(Chars(t, 2, 5, drawn ? 5 : 4), std::u32string(c.bottom).substr(0, drawn ? 5 : 4))
+        << c.style;
+    EXPECT_EQ(Chars(t, 7, 5, 3), drawn ? U"7,5" : U",5 ") << c.style;
+  }
+}
+
+TEST(TerminalConsole, BoxEdgeCases) {
+  struct {
+    std::vector<std::string> box;
+    std::vector<std::u32string> rows;  // rows 1..4 from column 1, 6 cells
+    const char* where;
+  } cases[] = {
+      {{"0", "2", "3", "5"}, {U"      ", U"      ", U"      ", U"      "}, "1,1"},
+      {{"2", "0", "3", "5"}, {U"      ", U"      ", U"      ", U"      "}, "1,1"},
+      {{"1", "1", "4", "2"}, {U"┌┐    ", U"││    ", U"││    ", U"└┘    "}, "3,4"},
+      {{"1", "1", "2", "4"}, {U"┌──┐  ", U"└──┘  ", U"      ", U"      "}, "5,2"},
+      {{"1", "3", "1", "1"}, {U"┘ └   ", U"      ", U"      ", U"      "}, "2,1"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> ops = {"clear", "box"};
+    ops.insert(ops.end(), c.box.begin(), c.box.end());
+    ops.insert(ops.end(), {"S", "goto", "1", "10", "where"});
+    // "where" is written at row 10 after a go-to; the box's own last go-to shows in a probe
+    // without it.
+    TerminalSession t(Probe(ops));
+    ASSERT_EQ(t.WaitExit(), 0);
+    for (int row = 1; row <= 4; ++row) {
+      EXPECT_EQ(Chars(t, 1, row, 6), c.rows[static_cast<std::size_t>(row - 1)])
+          << c.box[0] << c.box[1] << c.box[2] << c.box[3] << " row " << row;
+    }
+    std::vector<std::string> at = {"clear", "box"};
+    at.insert(at.end(), c.box.begin(), c.box.end());
+    at.insert(at.end(), {"S", "where"});
+    TerminalSession w(Probe(at));
+    ASSERT_EQ(w.WaitExit(), 0);
+    EXPECT_NE(w.ScreenText().find(c.where), std::string::npos) << c.box[0] << c.box[1];
+  }
+}
+
+TEST(TerminalConsole, TitleBoxGeometry) {
+  TerminalSession t(Probe({"clear", "box", "6", "10", "17", "70", "S"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  const std::u32string edge(59, U'─');
+  EXPECT_EQ(Chars(t, 10, 6, 61), U"┌" + edge + U"┐");
+  EXPECT_EQ(Chars(t, 10, 17, 61), U"└" + edge + U"┘");
+  for (int row = 7; row <= 16; ++row) {
+    EXPECT_EQ(Chars(t, 10, row, 61), U"│" + std::u32string(59, U' ') + U"│") << row;
+  }
+  EXPECT_EQ(t.RowText(5), "");
+  EXPECT_EQ(t.RowText(18), "");
+  EXPECT_EQ(t.Cell(9, 10).character, U' ');
+  EXPECT_EQ(t.Cell(71, 10).character, U' ');
+}
+
+TEST(TerminalConsole, LineEditing) {
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string shown;  // the echo on row 1 and the line read on row 2
+    std::string line;
+  } cases[] = {
+      {"backspace", "abc\x7f\x7f" "d\r", "ad", "<ad>"},
+      {"control-H too", "ab\x08\x08\x08x\r", "x", "<x>"},
+      {"arrow and function keys swallowed", "a\x1b[A\x1b[1;5D\x1bOPb\x1b[15~c\r", "abc", "<abc>"},
+      {"ESC and a letter: both typed", "a\x1bz\r", "a\u2190z", "<a\u2190z>"},
+      {"other control keys ignored", "a\x01\x02\x09\x1a\x04z\r", "az", "<az>"},
+      {"UTF-8 back to code page 437", "caf\u00e9 \u2554\u2603\r", "caf\u00e9 \u2554",
+       "<caf\u00e9 \u2554>"},
+      {"LF ends the line too", "abc\n", "abc", "<abc>"},
+  };
+  for (const auto& c : cases) {
+    TerminalSession t(Probe({"clear", "write", ">", "read"}));
+    ASSERT_TRUE(t.WaitForCursor(2, 1));
+    t.Type(c.keys);
+    ASSERT_EQ(t.WaitExit(), 0) << c.name;
+    EXPECT_EQ(t.RowText(1), ">" + c.shown) << c.name;
+    EXPECT_EQ(t.RowText(2), c.line) << c.name;
+  }
+}
+
+TEST(TerminalConsole, AtMost126CharactersAreTaken) {
+  TerminalSession t(Probe({"clear", "goto", "1", "2", "read"}));
+  ASSERT_TRUE(t.WaitForCursor(1, 2));
+  t.Type(std::string(125, 'a') + "bcd");
+  t.Type("\x7f" "e\r");
+  ASSERT_EQ(t.WaitExit(), 0);
+  // 126 taken: 125 a and b; c and d ignored; the backspace took b; then e.
+  const std::string line = std::string(125, 'a') + "e";
+  EXPECT_EQ(t.RowText(2), line.substr(0, 80));
+  EXPECT_EQ(t.RowText(3), line.substr(80));
+  EXPECT_EQ(t.RowText(4) + t.RowText(5), "<" + line + ">");
+}
+
+TEST(TerminalConsole, CtrlCIsCtrlBreak) {
+  const struct {
+    const char* name;
+    std::vector<std::string> ops;
+    std::string before;  // shown before Ctrl-C is typed
+  } cases[] = {
+      {"while reading", {"clear", "cursor", "off", "write", "ab", "read"}, "ab"},
+      {"while pausing", {"clear", "cursor", "off", "write", "ab", "pause", "600000", "write", "x"},
+       "ab"},
+  };
+  for (const auto& c : cases) {
+    TerminalOptions options = Probe(c.ops);
+    options.env["TOOLKIT_PAUSE_SCALE"] = "1";
+    TerminalSession t(options);
+    ASSERT_TRUE(t.WaitForText(c.before, 1)) << c.name;
+    t.Settle();
+    t.Type("\x03");
+    ASSERT_EQ(t.WaitExit(), 255) << c.name;
+    EXPECT_EQ(t.RowText(1), c.before + "^C") << c.name;
+    EXPECT_EQ(t.CursorRow(), 2) << c.name;
+    EXPECT_EQ(t.CursorColumn(), 1) << c.name;
+    EXPECT_TRUE(t.CursorVisible()) << c.name;
+    EXPECT_TRUE(t.ModesCanonical()) << c.name;
+  }
+}
+
+TEST(TerminalConsole, TerminalGivenBackAtEveryStop) {
+  // A run-time error, SIGTERM and SIGHUP while the cursor is hidden and the keyboard raw.
+  {
+    TerminalSession t(Probe({"clear", "cursor", "off", "color", "12", "write", "n?", "number"}));
+    ASSERT_TRUE(t.WaitForText("n?", 1));
+    t.Type("12x\r");
+    ASSERT_EQ(t.WaitExit(), 106);
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_TRUE(t.ModesCanonical());
+    EXPECT_NE(t.ScreenText().find("Runtime error 106 at "), std::string::npos);
+    EXPECT_EQ(t.Cell(1, 3).foreground, -1) << "the report is in the terminal's own colours";
+  }
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    TerminalSession t(Probe({"clear", "cursor", "off", "color", "12", "write", "w", "read"}));
+    ASSERT_TRUE(t.WaitForText("w", 1));
+    t.Settle();
+    t.Kill(signal_number);
+    EXPECT_EQ(t.WaitExit(), -1);
+    EXPECT_EQ(t.signal(), signal_number);
+    EXPECT_TRUE(t.CursorVisible()) << signal_number;
+    EXPECT_TRUE(t.ModesCanonical()) << signal_number;
+    // The cursor shape was never set: only colours and the cursor are put back.
+    EXPECT_EQ(t.Output().substr(t.Output().size() - 10), "\x1b[0m\x1b[?25h");
+  }
+}
+
+TEST(TerminalConsole, ClosedTerminalEndsTheProgram) {
+  TerminalSession t(Probe({"clear", "write", ">", "read", "read", "read"}));
+  ASSERT_TRUE(t.WaitForCursor(2, 1));
+  t.HangUp();
+  const int code = t.WaitExit();
+  EXPECT_NE(code, -2) << "still waiting for keys on a closed terminal";
+  EXPECT_TRUE(code == 255 || t.signal() == SIGHUP) << code << " signal " << t.signal();
+}
+
+TEST(TerminalConsole, StreamAfterTheShellsOutput) {
+  TerminalOptions options = Probe({"write", "hello", "line", "color", "14", "write", "world"});
+  options.shown_before = "$ prompt\r\nold line\r\n";
+  TerminalSession t(options);
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(1), "$ prompt");
+  EXPECT_EQ(t.RowText(2), "old line");
+  EXPECT_EQ(t.RowText(3), "hello");
+  EXPECT_EQ(t.RowText(4), "world");
+  EXPECT_EQ(t.Cell(1, 3).foreground, -1);
+  EXPECT_EQ(t.Cell(1, 4).foreground, 14);
+}
+
+TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
+  // The child reads a line from the terminal in the terminal's own modes.
+  TerminalSession t(Probe({"clear", "cursor", "off", "write", "s", "run", "read x", "write", "r",
+                           "read"}));
+  ASSERT_TRUE(t.WaitForText("s", 1));
+  t.Settle();
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_TRUE(t.ModesCanonical());
+  t.Type("\r");
+  // The child's echo moved the terminal's cursor; the program writes on where it was.
+  ASSERT_TRUE(t.WaitForText("sr", 1));
+  t.Settle();
+  EXPECT_FALSE(t.CursorVisible()) << "the program's cursor is back";
+  EXPECT_FALSE(t.ModesCanonical());
+  t.Type("\r");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST(TerminalConsole, SmallerTerminalShowsWhatFits) {
+  TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'),
+                                   "goto", "1", "20", "write", "below", "goto", "1", "2",
+                                   "write", "y"});
+  options.columns = 40;
+  options.rows = 10;
+  TerminalSession t(options);
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(2), "y");
+  EXPECT_EQ(t.RowText(3), std::string(40, 'x'));
+  EXPECT_EQ(t.RowText(4), "") << "nothing wrapped onto the next row";
+  EXPECT_EQ(t.ScreenText().find("below"), std::string::npos);
+}
+
+}  // namespace
