@@ -1,0 +1,45 @@
+// checkorder on a terminal: the progress and the closing screen go to the terminal, the found
+// list without a second argument to standard output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "checker_board.hpp"
+#include "terminal_harness.hpp"
+
+namespace checkers_test {
+namespace {
+
+TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
+  testing_support::TempDir board;
+  for (const auto& [name, bytes] :
+       Board({{"work/order.txt", "A.ZIP\r\nGONE.ZIP\r\n"}, {"P/5/a.zip", ""}}))
+    board.Write(name, bytes);
+  testing_support::TerminalOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "exec \"$0\" order.txt > found.out", testing_support::BinPath("checkorder")};
+  options.cwd = (board / "work").string();
+  for (const char drive : {'R', 'N', 'P'})
+    options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+  options.shown_before = "$ checkorder order.txt > found.out\r\n";
+
+  testing_support::TerminalSession session(options);
+  ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
+  EXPECT_EQ(board.Read("work/found.out"), Lines({"A.ZIP", "5"}));
+  // The report's screen: cleared, the missing name from the top, the cursor below it.
+  EXPECT_EQ(session.RowText(1), "NOTE:   GONE.ZIP was not found.");
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(session.RowText(row), "") << row;
+  EXPECT_EQ(session.CursorRow(), 3);
+  EXPECT_TRUE(session.CursorVisible());
+  // What the terminal was sent, without control sequences and blanks (which may be moves).
+  const std::string shown = std::regex_replace(session.Output(),
+                                               std::regex("\x1b\\[[0-9;?]*[ -/]*[@-~]| "), "");
+  EXPECT_NE(shown.find("SearchingDirectory#5...FSearchingDirectory#12..."), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("SearchingDirectory#110..."), std::string::npos) << shown;
+  EXPECT_EQ(session.Output().find("A.ZIP\r\n5"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace checkers_test
