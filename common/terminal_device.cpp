@@ -22,6 +22,7 @@ int tty = -1;
 termios original{};
 volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t reset_shape = 0;
+volatile std::sig_atomic_t wrote = 0;  // nothing to put back before the first output
 
 void WriteRaw(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -62,7 +63,9 @@ bool Open() {
 }
 
 void Write(std::string_view bytes) {
-  if (tty >= 0) WriteRaw(bytes);
+  if (tty < 0 || bytes.empty()) return;
+  wrote = 1;
+  WriteRaw(bytes);
 }
 
 int ReadByte(bool short_wait) {
@@ -99,7 +102,7 @@ void Size(int& columns, int& rows) {
 
 void GiveBack() {
   if (tty < 0 || !raw) return;
-  WriteRaw(kTerminalRestore);
+  if (wrote) WriteRaw(kTerminalRestore);
   if (reset_shape) WriteRaw(kCursorShapeRestore);
   tcsetattr(tty, TCSANOW, &original);
   raw = 0;

@@ -124,7 +124,9 @@ void TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& 
   cursor_column_ = cursor_row_ = 0;  // setting the margins homes the cursor
   const auto row_begin = [this](int row) { return shown_.begin() + (row - 1) * kColumns; };
   std::copy(row_begin(top + count), row_begin(bottom + 1), row_begin(top));
-  std::fill(row_begin(bottom - count + 1), row_begin(bottom + 1), Shown{});
+  // The rows scrolled in are blanks in the pen's colours, as any erase leaves them.
+  const Shown blank{{' ', {pen_.foreground, pen_.background, false}, false}, pen_known_};
+  std::fill(row_begin(bottom - count + 1), row_begin(bottom + 1), blank);
 }
 
 namespace {

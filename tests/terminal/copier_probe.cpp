@@ -1,0 +1,23 @@
+// The copier's start-up and menu, then what the answer chose ("file" or "keyboard") in the
+// work window; with "redraw" as argument 2, the title screen drawn again as for a new floppy.
+// A last line is read so the screen can be looked at before the end.
+#include <string_view>
+
+#include "console.hpp"
+#include "dos_system.hpp"
+#include "start_up.hpp"
+#include "stop.hpp"
+#include "title_screen.hpp"
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  copier::StartUp();
+  const copier::OrderSource source = copier::AskOrderSource();
+  console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
+  if (dos::ParamStr(2) == "redraw") {
+    console::SetWindow(1, 1, 80, 25);
+    copier::DrawTitleScreen(19);
+  }
+  console::ReadLine();
+  dos::EndProgram(0);
+}
