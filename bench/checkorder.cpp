@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 9;  // the best run of each: the machine may be busy
 constexpr int kOrderNames = 100;
 
 std::string FileName(int directory, int index) {

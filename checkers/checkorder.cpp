@@ -4,12 +4,17 @@
 // writes each hit as a pair of lines (the name, the directory number) to FOUND, and adds a
 // dated block naming what no directory holds to "findfil.not". The directories' paths come
 // from the board's directory list through the temporary file "usef.txt".
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console.hpp"
 #include "dir_list.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
 #include "search.hpp"
-#include "console.hpp"
+#include "short_string.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -28,6 +33,7 @@ void ReadNumberedDirs() {
   paths.Reset();
   while (!paths.Eof()) {
     const std::string_view line = paths.ReadLineView();
+    // Lines past the 110th name no directory: read and dropped.
     if (reached < dos::kDirectoryCount) numbered_dirs[static_cast<std::size_t>(++reached)] = line;
   }
   paths.Close();

@@ -5,12 +5,14 @@
 // path as listed), and the dated block of missing names goes to "findspc.not".
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "console.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
 #include "search.hpp"
+#include "short_string.hpp"
 #include "text_file.hpp"
 
 namespace {
