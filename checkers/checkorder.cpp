@@ -21,10 +21,11 @@ namespace {
 
 constexpr std::string_view kExportName = "usef.txt";
 
-checkers::OrderLines order;
+checkers::Order order;
 // Directory n's path as read from line n of "usef.txt"; numbers past its last line stay
 // unreached.
-std::array<dos::String255, dos::kDirectoryCount + 1> numbered_dirs;
+using NumberedDirTable = std::array<dos::String255, dos::kDirectoryCount + 1>;
+NumberedDirTable numbered_dirs;
 int reached = 0;
 
 void ReadNumberedDirs() {
@@ -74,5 +75,5 @@ int main(int argc, char** argv) {
                               number_text, found_list);
   }
   found_list.Close();
-  checkers::FinishWithReport(order, date, checkers::Checker::kNumbered);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
 }

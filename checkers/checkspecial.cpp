@@ -20,10 +20,11 @@ namespace {
 constexpr std::string_view kDirectoryFile = "FINDSPC.DRS";
 constexpr std::size_t kMaxListedDirs = 171;
 
-checkers::OrderLines order;
+checkers::Order order;
 // Entries 1 to count in file order; every line is an entry, an empty one too (the current
 // directory), each cut to 15 characters.
-std::array<dos::ShortString<15>, kMaxListedDirs + 1> listed_dirs;
+using ListedDirTable = std::array<dos::ShortString<15>, kMaxListedDirs + 1>;
+ListedDirTable listed_dirs;
 std::uint16_t listed_count = 0;
 
 void ReadListedDirs() {
@@ -63,5 +64,5 @@ int main(int argc, char** argv) {
     checkers::SearchDirectory(order, path, path, found_list);
   }
   found_list.Close();
-  checkers::FinishWithReport(order, date, checkers::Checker::kListed);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed);
 }

@@ -12,7 +12,7 @@ void StartScreen() {
   dos::CursorOn();
 }
 
-void LoadOrder(OrderLines& order, std::string_view file_name, Checker checker) {
+void LoadOrder(Order& order, std::string_view file_name, Checker checker) {
   order.found.fill(false);
   order.count = 0;
   dos::TextFile order_file;

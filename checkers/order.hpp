@@ -22,9 +22,11 @@ inline constexpr std::size_t kShortestName = 3;
 
 // Kept order lines 1 to count (index 0 unused), each with its flag: set the first time the
 // name is found in any directory, never cleared.
-struct OrderLines {
-  std::array<dos::String255, kMaxOrderLines + 1> line;
-  std::array<bool, kMaxOrderLines + 1> found{};
+using OrderLines = std::array<dos::String255, kMaxOrderLines + 1>;
+using FoundFlags = std::array<bool, kMaxOrderLines + 1>;
+struct Order {
+  OrderLines line;
+  FoundFlags found{};
   std::uint16_t count = 0;
 };
 
@@ -34,7 +36,7 @@ void StartScreen();
 // Reads the order file (the empty name is standard input) and closes it. A line is kept as
 // read, cut to 255 characters; lines of fewer than 3 characters are dropped. A line that
 // follows 100 kept lines, blank or not, refuses the whole order.
-void LoadOrder(OrderLines& order, std::string_view file_name, Checker checker);
+void LoadOrder(Order& order, std::string_view file_name, Checker checker);
 
 // True for a name that stands for one file in the directory it is joined to. A drive, a
 // directory separator, "." or ".." would reach files outside the searched directories, so such

@@ -48,7 +48,7 @@ dos::ShortString<16> DateLine(const dos::Date& date) {
   return line;
 }
 
-void FinishWithReport(const OrderLines& order, const dos::Date& date, Checker checker) {
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
   if (listed) console::Clear();

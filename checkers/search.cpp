@@ -5,7 +5,7 @@
 
 namespace checkers {
 
-void SearchDirectory(OrderLines& order, std::string_view prefix, std::string_view where,
+void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
                      dos::TextFile& found_list) {
   for (std::size_t i = 1; i <= order.count; ++i) {
     const std::string_view name = order.line[i].view();

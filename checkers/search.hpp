@@ -11,7 +11,7 @@ namespace checkers {
 // Looks each kept line up as `prefix` joined to the line (cut to 255 characters). A hit shows
 // "F" on the progress line, sets the line's flag and adds the pair (the line, `where`) to the
 // found list. The caller has written the progress line's start.
-void SearchDirectory(OrderLines& order, std::string_view prefix, std::string_view where,
+void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
                      dos::TextFile& found_list);
 
 }  // namespace checkers
