@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bin = fs::absolute(argv[1]).string();
-  const fs::path root = fs::temp_directory_path() / ("bench-checkorder-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("bench-checkorder-" + std::to_string(::getpid()));
   fs::remove_all(root);
   board_root = root;
 
@@ -220,7 +221,8 @@ int main(int argc, char** argv) {
   const Timing exact_run = RunCheckorder(bin, big, WriteOrder(big, exact, "exact.txt"));
   Expect(FoundLines(big) == 2 * kOrderNames / 2, "disk-case order: wrong number of hits");
   const double exact_floor = Floor(big, exact, false);
-  const Timing wide_run = RunCheckorder(bin, wide, WriteOrder(wide, OrderNames(wide, true), "mixed.txt"));
+  const Timing wide_run =
+      RunCheckorder(bin, wide, WriteOrder(wide, OrderNames(wide, true), "mixed.txt"));
   Expect(FoundLines(wide) == 2 * kOrderNames / 2, "20,000-file directory: wrong number of hits");
   const double wide_floor = Floor(wide, OrderNames(wide, true), true);
 
@@ -232,23 +234,26 @@ int main(int argc, char** argv) {
 
   std::printf("110 x 2,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
               mixed_run.seconds * 1e3, mixed_floor * 1e3);
-  bench::Report("checkorder 110 x 2,000, mixed-case names / read dirs + stat", mixed_run.seconds / mixed_floor, 1.5);
+  bench::Report("checkorder 110 x 2,000, mixed-case names / read dirs + stat",
+                mixed_run.seconds / mixed_floor, 1.5);
   std::printf("110 x 2,000 files, disk case: checkorder %.1f ms, floor %.1f ms\n",
               exact_run.seconds * 1e3, exact_floor * 1e3);
-  bench::Report("checkorder 110 x 2,000, disk-case names / stat only", exact_run.seconds / exact_floor, 1.5);
+  bench::Report("checkorder 110 x 2,000, disk-case names / stat only",
+                exact_run.seconds / exact_floor, 1.5);
   // A name missing as spelled needs the directory's listing to rule out another spelling, so
   // with half the names absent every directory is still read once: the same floor as above.
   bench::Report("checkorder 110 x 2,000, disk-case names / read dirs + stat",
                 exact_run.seconds / Floor(big, exact, true), 1.5);
   std::printf("1 x 20,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
               wide_run.seconds * 1e3, wide_floor * 1e3);
-  bench::Report("checkorder 1 x 20,000, mixed-case names / read dir + stat", wide_run.seconds / wide_floor, 1.5);
+  bench::Report("checkorder 1 x 20,000, mixed-case names / read dir + stat",
+                wide_run.seconds / wide_floor, 1.5);
   std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n",
               std::max({mixed_run.peak_rss_kib, exact_run.peak_rss_kib, wide_run.peak_rss_kib}),
               hello_rss);
   bench::Report("checkorder peak RSS / hello world",
-                static_cast<double>(std::max({mixed_run.peak_rss_kib, exact_run.peak_rss_kib,
-                                              wide_run.peak_rss_kib})) /
+                static_cast<double>(std::max(
+                    {mixed_run.peak_rss_kib, exact_run.peak_rss_kib, wide_run.peak_rss_kib})) /
                     static_cast<double>(hello_rss),
                 2.0);
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(root);

@@ -22,9 +22,8 @@ void LoadOrder(Order& order, std::string_view file_name, Checker checker) {
     // The test comes before the line is read: even a line that would be dropped refuses.
     if (order.count == kMaxOrderLines) {
       Refuse({"The input file can not have more than 100 lines.",
-              checker == Checker::kListed
-                  ? "Please split it up into several smaller files and run "
-                  : "Please split it up into several smaller files and run",
+              checker == Checker::kListed ? "Please split it up into several smaller files and run "
+                                          : "Please split it up into several smaller files and run",
               "on each smaller file. Thanks!"});
     }
     const std::string_view line = order_file.ReadLineView();

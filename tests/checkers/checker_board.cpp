@@ -65,8 +65,7 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
   Outcome outcome;
   outcome.run = testing_support::Run(spec);
   if (board.Exists("work/found.lst")) outcome.found = board.Read("work/found.lst");
-  const std::string report =
-      program == "checkorder" ? "work/findfil.not" : "work/findspc.not";
+  const std::string report = program == "checkorder" ? "work/findfil.not" : "work/findspc.not";
   if (board.Exists(report)) outcome.report = board.Read(report);
   outcome.export_left = board.Exists("work/usef.txt");
   for (const auto& entry : std::filesystem::directory_iterator(board / "work"))
@@ -102,8 +101,7 @@ std::string TodayLine() {
 
 std::string Block(const std::string& date, const std::string& quoted,
                   const std::vector<std::string>& missing) {
-  std::vector<std::string> lines = {"--------------", date, "--------------",
-                                    "\"" + quoted + "\""};
+  std::vector<std::string> lines = {"--------------", date, "--------------", "\"" + quoted + "\""};
   for (const auto& name : missing) lines.push_back("NOTE:   " + name + " was not found.");
   if (missing.empty()) lines.push_back("Everything was found.");
   return Lines(lines);

@@ -2,13 +2,13 @@
 // as the directories "R", "N" and "P" beside it, the run, and what it left behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "program_runner.hpp"
 
@@ -44,8 +44,8 @@ struct Outcome {
 
 struct RunOptions {
   std::vector<std::string> args = {"order.txt", "found.lst"};
-  std::string input;           // standard input
-  bool as_nobody = false;      // an unprivileged user, the current directory writable
+  std::string input;                   // standard input
+  bool as_nobody = false;              // an unprivileged user, the current directory writable
   std::vector<std::string> read_only;  // files under "work" made read-only first
 };
 
@@ -53,7 +53,7 @@ struct RunOptions {
 Outcome RunChecker(const std::string& program, const Files& files, const RunOptions& options = {});
 
 // Expected screen pieces in the plain console stream.
-std::string Progress(int number, const std::string& hits = "");      // checkorder
+std::string Progress(int number, const std::string& hits = "");             // checkorder
 std::string Listed(const std::string& path, const std::string& hits = "");  // checkspecial
 std::string Note(const std::string& name);
 

@@ -9,11 +9,11 @@ namespace {
 
 struct SearchCase {
   const char* what;
-  std::string order;                       // the order file's bytes
-  Files board;                             // board files (the fixture list unless given)
-  std::vector<std::string> found;          // the found list's lines
-  std::vector<std::string> missing;        // the report's NOTE names
-  std::map<int, std::string> hits;         // the F's on each progress line
+  std::string order;                 // the order file's bytes
+  Files board;                       // board files (the fixture list unless given)
+  std::vector<std::string> found;    // the found list's lines
+  std::vector<std::string> missing;  // the report's NOTE names
+  std::map<int, std::string> hits;   // the F's on each progress line
   std::vector<int> searched = kFixtureSearched;
 };
 
@@ -35,9 +35,8 @@ TEST_P(Search, RecordsHitsAndReportsTheRest) {
   files["work/order.txt"] = c.order;
   const std::string before = TodayLine();
   const Outcome outcome = RunChecker("checkorder", files);
-  const std::string date = outcome.report && outcome.report->find(before) == std::string::npos
-                               ? TodayLine()
-                               : before;
+  const std::string date =
+      outcome.report && outcome.report->find(before) == std::string::npos ? TodayLine() : before;
 
   EXPECT_EQ(outcome.run.exit_code, 0) << outcome.run.out;
   EXPECT_EQ(outcome.run.out, "");
@@ -55,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SearchCase{"hits by directory then order line, names matched case blind",
                    "spacegam.zip\r\nARCHIVR.ZIP\r\nnosuch.zip\r\nNewGame.Zip\r\n",
-                   {{"N/1/ARCHIVR.ZIP", ""}, {"N/2/SPACEGAM.ZIP", ""}, {"N/UP/NEWGAME.ZIP", ""},
+                   {{"N/1/ARCHIVR.ZIP", ""},
+                    {"N/2/SPACEGAM.ZIP", ""},
+                    {"N/UP/NEWGAME.ZIP", ""},
                     {"N/96/NOSUCH.ZIP", "directory 96 on N is UP"}},
                    {"ARCHIVR.ZIP", "1", "spacegam.zip", "2", "NewGame.Zip", "96"},
                    {"nosuch.zip"},
@@ -84,9 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {" LEAD.ZIP", "5"},
                    {"TRAIL.ZIP "},
                    {{5, "F"}}},
-        SearchCase{"an empty order: every directory searched, everything found", "", {}, {}, {},
-                   {}},
-        SearchCase{"a long line is kept cut to 255 characters", kLong + "\r\nB.ZIP\r\n",
+        SearchCase{
+            "an empty order: every directory searched, everything found", "", {}, {}, {}, {}},
+        SearchCase{"a long line is kept cut to 255 characters",
+                   kLong + "\r\nB.ZIP\r\n",
                    {{"N/1/B.ZIP", ""}},
                    {"B.ZIP", "1"},
                    {std::string(255, 'A')},
@@ -101,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"names that reach outside the directory are never looked up",
                    "..\\..\\work\\SECRET.TXT\r\n..\\2\\GAME.ZIP\r\nN:\\2\\GAME.ZIP\r\n"
                    "sub/GAME.ZIP\r\nC:GAME.ZIP\r\nGAME.ZIP\r\n",
-                   {{"work/SECRET.TXT", ""}, {"N/2/GAME.ZIP", ""}, {"N/1/sub/GAME.ZIP", ""},
+                   {{"work/SECRET.TXT", ""},
+                    {"N/2/GAME.ZIP", ""},
+                    {"N/1/sub/GAME.ZIP", ""},
                     {"N/1/C:GAME.ZIP", ""}},
                    {"GAME.ZIP", "2"},
                    {"..\\..\\work\\SECRET.TXT", "..\\2\\GAME.ZIP", "N:\\2\\GAME.ZIP",
@@ -110,12 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"numbers past the last line of usef.txt are not searched",
                    "GAME.ZIP\r\nTOOL.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({{5, 'P'}, {3, 'P'}})},
-                    {"P/5/GAME.ZIP", ""}, {"P/3/TOOL.ZIP", ""}},
+                    {"P/5/GAME.ZIP", ""},
+                    {"P/3/TOOL.ZIP", ""}},
                    {"TOOL.ZIP", "3"},
                    {"GAME.ZIP"},
                    {{3, "F"}},
                    {3}},
-        SearchCase{"a list that names no directory: nothing searched", "GAME.ZIP\r\n",
+        SearchCase{"a list that names no directory: nothing searched",
+                   "GAME.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({})}, {"work/GAME.ZIP", ""}},
                    {},
                    {"GAME.ZIP"},
@@ -124,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"drive N's 96 is UP, drive P's 96 is 96",
                    "ONE.ZIP\r\nTWO.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({{1, 'N', 96, 'P'}})},
-                    {"P/96/ONE.ZIP", ""}, {"P/UP/TWO.ZIP", ""}},
+                    {"P/96/ONE.ZIP", ""},
+                    {"P/UP/TWO.ZIP", ""}},
                    {"ONE.ZIP", "96"},
                    {"TWO.ZIP"},
                    {{96, "F"}},

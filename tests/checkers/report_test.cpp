@@ -35,8 +35,8 @@ TEST_P(BothCheckers, ABlockGoesAfterTheEndOfAnExistingReport) {
   const std::string old_block = Block("07 - 03 - 1996", "OLD.TXT OLD.LST", {"OLD.ZIP"});
   const struct {
     const char* what;
-    std::string before;   // the report file as it was
-    std::string kept;     // what of it stays
+    std::string before;  // the report file as it was
+    std::string kept;    // what of it stays
   } cases[] = {
       {"a plain earlier block", old_block, old_block},
       {"a Ctrl-Z and what follows it are cut", old_block + "\x1A" + "junk", old_block},
@@ -44,9 +44,9 @@ TEST_P(BothCheckers, ABlockGoesAfterTheEndOfAnExistingReport) {
        "\x1A" + std::string(200, 'x') + "\r\n"},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = RunChecker(
-        program, Needs(program, {{"work/" + ReportName(program), c.before},
-                                 {"work/order.txt", "GONE.ZIP\r\n"}}));
+    const Outcome outcome =
+        RunChecker(program, Needs(program, {{"work/" + ReportName(program), c.before},
+                                            {"work/order.txt", "GONE.ZIP\r\n"}}));
     EXPECT_EQ(outcome.run.exit_code, 0) << c.what;
     EXPECT_EQ(outcome.work.at(ReportName(program)),
               c.kept + Dated("ORDER.TXT FOUND.LST", {"GONE.ZIP"}))
@@ -66,9 +66,13 @@ TEST_P(BothCheckers, TheQuotedLineHoldsBothArgumentsUpperCased) {
     std::string line;  // the block's fourth line
   } cases[] = {
       {"lower case typed", {"order.txt", "found.lst"}, "order.txt", "\"ORDER.TXT FOUND.LST\""},
-      {"a third argument is ignored", {"Order.Txt", "Found.Lst", "extra"}, "order.txt",
+      {"a third argument is ignored",
+       {"Order.Txt", "Found.Lst", "extra"},
+       "order.txt",
        "\"ORDER.TXT FOUND.LST\""},
-      {"the line is cut to 255 characters", {long_argument, "found.lst"}, long_order,
+      {"the line is cut to 255 characters",
+       {long_argument, "found.lst"},
+       long_order,
        "\"" + (std::string(75, 'O') + ".TXT" + std::string(200, 'Y')).substr(0, 254)},
   };
   for (const auto& c : cases) {
@@ -90,8 +94,7 @@ TEST_P(BothCheckers, WithoutArgumentsTheOrderIsStandardInputAndTheFoundListStand
   options.input = "A.ZIP\r\nNONE.ZIP\r\n";
   const Outcome outcome = RunChecker(program, Needs(program, {{"P/5/a.zip", ""}}), options);
   EXPECT_EQ(outcome.run.exit_code, 0);
-  EXPECT_EQ(outcome.run.out,
-            CrLfLines({"A.ZIP", program == "checkorder" ? "5" : "P:\\5\\"}));
+  EXPECT_EQ(outcome.run.out, CrLfLines({"A.ZIP", program == "checkorder" ? "5" : "P:\\5\\"}));
   EXPECT_EQ(outcome.report, Dated(" ", {"NONE.ZIP"}));
 }
 
@@ -167,11 +170,11 @@ TEST_P(BothCheckers, AReadOnlyReportFileStopsTheRunAndStaysAsItWas) {
   options.as_nobody = true;
   options.read_only = {ReportName(program)};
   const std::string old_block = Block("11 - 25 - 1995", "OLD.TXT OLD.LST", {});
-  const Outcome outcome = RunChecker(
-      program,
-      Needs(program, {{"work/order.txt", "A.ZIP\r\n"}, {"P/5/A.ZIP", ""},
-                      {"work/" + ReportName(program), old_block}}),
-      options);
+  const Outcome outcome = RunChecker(program,
+                                     Needs(program, {{"work/order.txt", "A.ZIP\r\n"},
+                                                     {"P/5/A.ZIP", ""},
+                                                     {"work/" + ReportName(program), old_block}}),
+                                     options);
   EXPECT_EQ(outcome.run.exit_code, 5) << outcome.run.err;
   EXPECT_TRUE(IsStopLine(outcome.run.out, 5)) << outcome.run.out;
   EXPECT_EQ(outcome.report, old_block);
@@ -213,9 +216,9 @@ TEST(ListedDirectories, AMissingListStopsAfterTheOrderIsReadAndBeforeAnythingIsW
 TEST(ListedDirectories, MoreThan171DirectoriesAreRefusedBeforeAnythingIsWritten) {
   for (const int count : {171, 172}) {
     const std::vector<std::string> lines(static_cast<std::size_t>(count), "P:\\5\\");
-    const Outcome outcome = RunChecker(
-        "checkspecial", {{"work/order.txt", "A.ZIP\r\n"}, {"work/FINDSPC.DRS", CrLfLines(lines)},
-                         {"P/5/A.ZIP", ""}});
+    const Outcome outcome = RunChecker("checkspecial", {{"work/order.txt", "A.ZIP\r\n"},
+                                                        {"work/FINDSPC.DRS", CrLfLines(lines)},
+                                                        {"P/5/A.ZIP", ""}});
     if (count == 171) {
       EXPECT_EQ(outcome.run.exit_code, 0);
       std::vector<std::string> found;

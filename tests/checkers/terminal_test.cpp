@@ -18,7 +18,8 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
     board.Write(name, bytes);
   testing_support::TerminalOptions options;
   options.program = "/bin/sh";
-  options.args = {"-c", "exec \"$0\" order.txt > found.out", testing_support::BinPath("checkorder")};
+  options.args = {"-c", "exec \"$0\" order.txt > found.out",
+                  testing_support::BinPath("checkorder")};
   options.cwd = (board / "work").string();
   for (const char drive : {'R', 'N', 'P'})
     options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
@@ -33,8 +34,8 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
   EXPECT_EQ(session.CursorRow(), 3);
   EXPECT_TRUE(session.CursorVisible());
   // What the terminal was sent, without control sequences and blanks (which may be moves).
-  const std::string shown = std::regex_replace(session.Output(),
-                                               std::regex("\x1b\\[[0-9;?]*[ -/]*[@-~]| "), "");
+  const std::string shown =
+      std::regex_replace(session.Output(), std::regex("\x1b\\[[0-9;?]*[ -/]*[@-~]| "), "");
   EXPECT_NE(shown.find("SearchingDirectory#5...FSearchingDirectory#12..."), std::string::npos)
       << shown;
   EXPECT_NE(shown.find("SearchingDirectory#110..."), std::string::npos) << shown;
