@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,6 +35,32 @@ inline const char* FindLineBreak(const char* p, const char* end) {
 #endif
   while (p < end && !IsLineBreak(*p)) ++p;
   return p;
+}
+
+// Bit i set when p[i] is a line break, for the up to 64 bytes of [p, end).
+inline std::uint64_t LineBreakMask(const char* p, const char* end) {
+#if defined(__SSE2__)
+  if (end - p >= 64) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                       _mm_cmpeq_epi8(block, ctrl_z));
+      mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+              << (16 * i);
+    }
+    return mask;
+  }
+#endif
+  std::uint64_t mask = 0;
+  const std::ptrdiff_t count = end - p < 64 ? end - p : 64;
+  for (std::ptrdiff_t i = 0; i < count; ++i)
+    if (IsLineBreak(p[i])) mask |= std::uint64_t{1} << i;
+  return mask;
 }
 
 }  // namespace dos

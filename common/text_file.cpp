@@ -262,6 +262,74 @@ std::string_view TextFile::ReadLineView(Where where) {
   return {line_.data(), kept};
 }
 
+namespace {
+
+// The line `line` (cut to a counted string's 255 bytes) equals `upper_name`, letter case ignored.
+bool FoldedLineEquals(const char* line, std::size_t length, std::string_view upper_name) {
+  if (std::min(length, kMaxStringLength) != upper_name.size()) return false;
+  for (std::size_t i = 0; i < upper_name.size(); ++i)
+    if (FoldCase(line[i]) != upper_name[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
+  RequireInput(where);
+  CheckCtrlBreak();
+  for (;;) {
+    SettlePendingLf(where);
+    if (begin_ == end_ && !Fill(where)) return false;
+    const char* const buffer = buffer_.get();
+    const char* const end = buffer + end_;
+    const char* start = buffer + begin_;
+    // Every line that ends inside the buffer, found 16 bytes at a time; the one that runs
+    // past the buffer's end is read below.
+    const char* block = start;
+    std::uint64_t breaks = LineBreakMask(block, end);
+    for (;;) {
+      while (breaks == 0) {
+        block += 64;
+        if (block >= end) break;
+        breaks = LineBreakMask(block, end);
+      }
+      if (breaks == 0) break;
+      const char* const stop = block + __builtin_ctzll(breaks);
+      breaks &= breaks - 1;
+      if (stop < start) continue;  // the LF of a CR LF, taken with its CR
+      if (*stop == kCtrlZ) {  // the file ends here; the Ctrl-Z stays
+        begin_ = static_cast<std::size_t>(stop - buffer);
+        // A Ctrl-Z at the start of a line is the end, not an empty line.
+        return stop != start &&
+               FoldedLineEquals(start, static_cast<std::size_t>(stop - start), upper_name);
+      }
+      const bool equal =
+          FoldedLineEquals(start, static_cast<std::size_t>(stop - start), upper_name);
+      const char* next = stop + 1;
+      const bool cr = *stop == '\r';
+      if (cr && next < end && *next == '\n') {  // CR LF is one line end
+        ++next;
+        if (stop + 1 - block < 64) breaks &= breaks - 1;  // the LF's bit, when in this block
+      }
+      if (equal) {
+        begin_ = static_cast<std::size_t>(next - buffer);
+        pending_lf_ = cr && next == stop + 1;  // a LF may still come with the next read
+        return true;
+      }
+      start = next;
+      if (cr && next == end) {  // the LF of this CR may start the next buffer
+        pending_lf_ = true;
+        start = end;
+        break;
+      }
+    }
+    begin_ = static_cast<std::size_t>(start - buffer);
+    if (begin_ == end_) continue;
+    const std::string_view line = ReadLineView(where);  // crosses the refill
+    if (FoldedLineEquals(line.data(), line.size(), upper_name)) return true;
+  }
+}
+
 bool TextFile::Eof(Where where) {
   if (mode_ == Mode::kInput && !pending_lf_ && begin_ < end_) return buffer_[begin_] == kCtrlZ;
   RequireInput(where);

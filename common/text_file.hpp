@@ -49,6 +49,11 @@ class TextFile {
     line = ReadLineView(where);
   }
   void SkipLine(Where where = Where::current()) { (void)ReadLineView(where); }
+  // Reads lines until one that, with its letters a to z upper-cased, equals `upper_name` (which
+  // holds no lower-case letters): true when one was read, false at the end of the file. The same
+  // as ReadLineView and comparing each line, but without the per-line cost, for programs that
+  // scan a file from its start again and again.
+  bool SkipPastFoldedLine(std::string_view upper_name, Where where = Where::current());
   bool Eof(Where where = Where::current());
   // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
   // file, the run-time error 106 for a word that is no number. The rest of the line stays.

@@ -2,7 +2,6 @@
 //
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
 // of LOOKUP equal to it, letter case ignored. LOOKUP is read from its start for every name.
-#include "dos_names.hpp"
 #include "dos_system.hpp"
 #include "helpers.hpp"
 #include "stop.hpp"
@@ -15,22 +14,13 @@ dos::TextFile lookup_file;
 dos::TextFile output_file;
 dos::String255 current_name;
 
-// The whole line is compared, letter case ignored, without copying it.
-bool MatchesName(std::string_view line, std::string_view upper_name) {
-  if (line.size() != upper_name.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (dos::FoldCase(line[i]) != upper_name[i]) return false;
-  return true;
-}
-
+// Every line of the lookup file equal to the name, letter case ignored, is followed by its
+// partner. The partner is read even at the end of the file (an empty line then), and it is
+// never compared itself: the search goes on after it.
 void WritePartners(std::string_view upper_name) {
   lookup_file.Reset();
-  while (!lookup_file.Eof()) {
-    if (MatchesName(lookup_file.ReadLineView(), upper_name)) {
-      // The partner is read even at the end of the file: an empty line then.
-      output_file.WriteLine(lookup_file.ReadLineView());
-    }
-  }
+  while (lookup_file.SkipPastFoldedLine(upper_name))
+    output_file.WriteLine(lookup_file.ReadLineView());
 }
 
 }  // namespace

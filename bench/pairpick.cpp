@@ -1,0 +1,114 @@
+// pairpick with 100 names against a lookup file of 20,000 lines (about 1.5 MB), which it reads
+// from its start for every name. The floor is reading the same bytes 100 times with a plain
+// 64 KiB-buffer loop. Also pairpick's peak memory over that of a hello-world C++ program.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "bench_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLookupPairs = 10000;  // 20,000 lines
+constexpr int kNames = 100;
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Pairs of a file name and its description, as a board's listing gives them.
+std::string LookupFile() {
+  std::string bytes;
+  char line[200];
+  for (int i = 0; i < kLookupPairs; ++i) {
+    std::snprintf(line, sizeof line, "FILE%05d.ZIP\r\n", i);
+    bytes += line;
+    std::snprintf(line, sizeof line,
+                  "%05d  A program for the board, version %d.%d, with its documents and a "
+                  "sample setup files; shareware, 01-02-96, uploaded by a caller\r\n",
+                  i * 7 % 100000, i % 10, i % 7);
+    bytes += line;
+  }
+  return bytes;
+}
+
+// Half of the names are in the lookup file in another letter case, half are not there.
+std::string NamesFile() {
+  std::string bytes;
+  char line[64];
+  for (int i = 0; i < kNames; ++i) {
+    if (i % 2 == 0) std::snprintf(line, sizeof line, "file%05d.zip\r\n", i * 97 % kLookupPairs);
+    else std::snprintf(line, sizeof line, "MISSING%03d.ZIP\r\n", i);
+    bytes += line;
+  }
+  return bytes;
+}
+
+double ReadPlain(const fs::path& path, int times) {
+  return bench::BestOf(3, [&] {
+    static char buffer[64 * 1024];
+    std::size_t total = 0;
+    for (int i = 0; i < times; ++i) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      ssize_t got;
+      while ((got = ::read(fd, buffer, sizeof buffer)) > 0) total += static_cast<std::size_t>(got);
+      ::close(fd);
+    }
+    if (total == 0) std::abort();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--hello") == 0) {
+    std::cout << "hello, world\n";
+    return 0;
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s BIN_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string pairpick = fs::absolute(argv[1]).string() + "/pairpick";
+  const fs::path dir = fs::temp_directory_path() / ("bench-pairpick-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  WriteBytes(dir / "lookup.txt", LookupFile());
+  WriteBytes(dir / "names.txt", NamesFile());
+  std::printf("lookup file: %ju bytes, %d lines; %d names\n",
+              static_cast<uintmax_t>(fs::file_size(dir / "lookup.txt")), 2 * kLookupPairs, kNames);
+
+  const std::vector<std::string> run = {pairpick, "names.txt", "lookup.txt", "out.txt"};
+  bench::ChildRun first = bench::RunChild(run, dir.string());  // warms the page cache
+  if (first.exit_code != 0) {
+    std::fprintf(stderr, "pairpick failed with exit code %d\n", first.exit_code);
+    return 1;
+  }
+  double best = 1e30;
+  long peak = first.peak_rss_kib;
+  for (int i = 0; i < 5; ++i) {
+    const bench::ChildRun again = bench::RunChild(run, dir.string());
+    best = std::min(best, again.seconds);
+    peak = std::max(peak, again.peak_rss_kib);
+  }
+  const double floor = ReadPlain(dir / "lookup.txt", kNames);
+  std::printf("pairpick %.4f s, plain reads %.4f s\n", best, floor);
+  bench::Report("pairpick: 100 names x 20,000-line lookup / plain 64 KiB reads", best / floor, 1.5);
+
+  long hello = 0;
+  for (int i = 0; i < 3; ++i)
+    hello = std::max(hello, bench::RunChild({"/proc/self/exe", "--hello"}, dir.string()).peak_rss_kib);
+  std::printf("peak RSS: pairpick %ld KiB, hello world %ld KiB\n", peak, hello);
+  bench::Report("pairpick peak RSS / hello-world C++ program", static_cast<double>(peak) /
+                static_cast<double>(hello), 2.0);
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// A test-only program that makes one call of the file layer, so that the tests can see what
+// only a whole run shows: the error stop's report and exit code, and what reaches a file when
+// the program is stopped.
+//
+//   common_probe OPERATION [NAME]
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+
+#include "dos_system.hpp"
+#include "helpers.hpp"
+#include "stop.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+dos::TextFile file;
+
+void ReadAll() {
+  file.Reset();
+  int lines = 0;
+  while (!file.Eof()) {
+    file.SkipLine();
+    ++lines;
+  }
+  file.Close();
+  std::printf("%d lines\n", lines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dos::StartProgram(argc, argv);
+  const std::string_view operation = dos::ParamStr(1);
+  file.Assign(dos::ParamStr(2));
+  if (operation == "reset") {
+    ReadAll();
+  } else if (operation == "rewrite") {
+    file.Rewrite();
+    file.WriteLine("written");
+    file.Close();
+  } else if (operation == "append") {
+    file.Append();
+    file.WriteLine("appended");
+    file.Close();
+  } else if (operation == "erase") {
+    file.Erase();
+  } else if (operation == "numbers") {
+    file.Reset();
+    while (!file.Eof()) std::printf("%ld\n", file.ReadNumber());
+    file.Close();
+  } else if (operation == "exists") {
+    std::printf("%d\n", dos::FileExists(dos::ParamStr(2)) ? 1 : 0);
+  } else if (operation == "close") {
+    file.Close();
+  } else if (operation == "read-output") {
+    file.Rewrite();
+    file.SkipLine();
+  } else if (operation == "sigterm" || operation == "sighup") {
+    file.Rewrite();
+    file.WriteLine("first");
+    file.Write("partial");
+    std::fflush(stdout);
+    std::raise(operation == "sigterm" ? SIGTERM : SIGHUP);
+  } else if (operation == "end") {
+    file.Rewrite();
+    file.Write("unfinished");
+    dos::EndProgram(0);
+  } else if (operation == "args") {
+    std::printf("%d", dos::ParamCount());
+    for (int n = 1; n <= 4; ++n) std::printf(" [%.*s]", static_cast<int>(dos::ParamStr(n).size()),
+                                             dos::ParamStr(n).data());
+    std::printf("\n");
+  } else {
+    std::printf("unknown operation\n");
+    dos::EndProgram(1);
+  }
+  std::fflush(stdout);
+  dos::EndProgram(0);
+}

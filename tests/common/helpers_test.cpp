@@ -1,0 +1,90 @@
+// Conversions, UpStr, FileExists (in-process, as root) and the errno mapping of the error stop.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "dos_system.hpp"
+#include "helpers.hpp"
+#include "program_runner.hpp"
+#include "run_error.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+TEST(Val, BlanksSignDigitsAndNothingElse) {
+  const struct { const char* text; long value; bool ok; } cases[] = {
+      {"12", 12, true},      {"  7", 7, true},       {"-5", -5, true},    {"+5", 5, true},
+      {"007", 7, true},      {"2147483647", 2147483647, true},
+      {"", 0, false},        {"   ", 0, false},      {"5 ", 0, false},    {"1x", 0, false},
+      {"-", 0, false},       {"+-5", 0, false},      {" - 5", 0, false},  {"\t5", 0, false},
+      {"2147483648", 0, false}, {"99999999999999999999", 0, false},
+  };
+  for (const auto& c : cases) {
+    const dos::Conversion got = dos::Val(c.text);
+    EXPECT_EQ(got.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(got.ok(), c.ok) << '"' << c.text << '"';
+    if (!c.ok) {
+      EXPECT_GE(got.error_position, 1u) << c.text;
+      EXPECT_LE(got.error_position, std::string(c.text).size() + 1) << c.text;
+    }
+  }
+  EXPECT_EQ(dos::Val("12a").error_position, 3u);
+  EXPECT_EQ(dos::IntToText(-120), "-120");
+  EXPECT_EQ(dos::IntToText(0), "0");
+}
+
+TEST(UpStr, OnlyTheLettersAToZChange) {
+  EXPECT_EQ(dos::UpStr("files.lst").view(), "FILES.LST");
+  EXPECT_EQ(dos::UpStr("").view(), "");
+  EXPECT_EQ(dos::UpStr("aZz09{}`@[\xE9\xFF").view(), "AZZ09{}`@[\xE9\xFF");
+  EXPECT_EQ(dos::UpStr(std::string("a\0b", 3)).view(), std::string("A\0B", 3));
+  EXPECT_EQ(dos::UpStr(std::string(300, 'q')).view(), std::string(255, 'Q'));
+}
+
+TEST(FileExists, RegularReadableFilesOnly) {
+  TempDir dir;
+  ::setenv("DOS_DRIVE_E", dir.path().c_str(), 1);
+  ::unsetenv("DOS_DRIVE_U");
+  dir.Write("12/GAME.ZIP", "zip");
+  const auto read_only = dir.Write("12/RO.TXT", "ro");
+  ::chmod(read_only.c_str(), 0444);
+  ::mkdir((dir / "12/SUB").c_str(), 0755);
+  const struct { const char* name; bool exists; } cases[] = {
+      {"E:\\12\\GAME.ZIP", true},
+      {"e:\\12\\game.zip", true},
+      {"E:\\12\\RO.TXT", true},  // read-only files count
+      {"E:\\12\\MISSING.ZIP", false},
+      {"E:\\13\\GAME.ZIP", false},
+      {"E:\\12\\SUB", false},    // a directory is no file
+      {"E:\\12", false},
+      {"E:", false},
+      {"U:\\12\\GAME.ZIP", false},  // unmapped drive
+      {"", true},                   // the standard input
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::FileExists(c.name), c.exists) << c.name;
+}
+
+TEST(ErrorStop, ErrnoMapping) {
+  const struct { int errno_value; bool parent_missing; bool writing; int code; } cases[] = {
+      {ENOENT, false, false, 2}, {ENOENT, true, false, 3},  {ENOTDIR, false, false, 3},
+      {EACCES, false, false, 5}, {EISDIR, false, true, 5},  {EROFS, false, true, 5},
+      {EPERM, false, false, 5},  {ENOSPC, false, true, 101}, {EFBIG, false, true, 101},
+      {EDQUOT, false, true, 101}, {EMFILE, false, false, 4}, {EIO, false, false, 100},
+      {EIO, false, true, 101},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos::ErrorCodeFromErrno(c.errno_value, c.parent_missing, c.writing), c.code)
+        << c.errno_value;
+}
+
+TEST(ErrorStop, SourceFileNumberIsStableAndIgnoresTheDirectory) {
+  EXPECT_EQ(dos::SourceFileNumber("/a/b/pairpick.cpp"), dos::SourceFileNumber("pairpick.cpp"));
+  EXPECT_NE(dos::SourceFileNumber("pairpick.cpp"), dos::SourceFileNumber("dir_list.cpp"));
+  static_assert(dos::SourceFileNumber("x.cpp") == dos::SourceFileNumber("/y/x.cpp"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The DOS name resolver over a temporary board: drives, separators, the 79-character cut, the
+// trailing dot and case-blind matching.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "dir_listing.hpp"
+#include "dos_names.hpp"
+#include "program_runner.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+class Names : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("DOS_DRIVE_T", board.path().c_str(), 1);
+    ::unsetenv("DOS_DRIVE_Q");
+    board.Write("ARLO/DIRLIST", "list");
+    board.Write("12/GAME.ZIP", "zip");
+    board.Write("12/Game.zip", "zip");
+    board.Write("12/game.ZIP", "zip");
+    board.Write("12/README.TXT", "txt");
+    board.Write("Mixed/Sub/File.Txt", "x");
+    dos::ForgetDirectoryListings();
+  }
+  std::string At(const std::string& relative) const { return (board / relative).string(); }
+  TempDir board;
+};
+
+TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
+  const struct { const char* dos; const char* host; int missing; } cases[] = {
+      {"T:\\ARLO\\DIRLIST.", "ARLO/DIRLIST", 0},
+      {"t:\\arlo\\dirlist.", "ARLO/DIRLIST", 0},        // drive letter and names in any case
+      {"T:ARLO\\DIRLIST", "ARLO/DIRLIST", 0},           // no separator after the drive
+      {"T:/ARLO/DIRLIST", "ARLO/DIRLIST", 0},           // forward slashes
+      {"T:\\ARLO/DIRLIST", "ARLO/DIRLIST", 0},          // mixed
+      {"T:\\\\ARLO\\\\DIRLIST", "ARLO/DIRLIST", 0},     // doubled separators
+      {"T:\\12\\README.TXT.", "12/README.TXT", 0},      // trailing dot dropped
+      {"T:\\mixed\\sub\\file.txt", "Mixed/Sub/File.Txt", 0},
+      {"T:\\12\\NEW.TXT", "12/NEW.TXT", 2},             // missing file keeps its spelling
+      {"T:\\12\\new.txt", "12/new.txt", 2},
+      {"T:\\13\\NEW.TXT", "13/NEW.TXT", 3},             // missing directory
+      {"T:\\12\\README.TXT\\X", "12/README.TXT/X", 3},  // a file where a directory is wanted
+  };
+  for (const auto& c : cases) {
+    const dos::HostName name = dos::ResolveDosName(c.dos);
+    EXPECT_EQ(name.path, At(c.host)) << c.dos;
+    EXPECT_EQ(name.missing, c.missing) << c.dos;
+  }
+}
+
+TEST_F(Names, ExactSpellingFirstThenFirstCaseBlindMatchInByteOrder) {
+  const struct { const char* dos; const char* host; } cases[] = {
+      {"T:\\12\\Game.zip", "12/Game.zip"},  // exact wins over the others
+      {"T:\\12\\game.ZIP", "12/game.ZIP"},
+      {"T:\\12\\GAME.ZIP", "12/GAME.ZIP"},
+      {"T:\\12\\gAmE.zIp", "12/GAME.ZIP"},  // byte order: "GAME.ZIP" < "Game.zip" < "game.ZIP"
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::ResolveDosName(c.dos).path, At(c.host)) << c.dos;
+}
+
+TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
+  const dos::HostName name = dos::ResolveDosName("Q:\\ANY\\FILE.TXT");
+  EXPECT_EQ(name.missing, 3);
+  EXPECT_NE(name.reason.find("DOS_DRIVE_Q"), std::string::npos) << name.reason;
+  ::setenv("DOS_DRIVE_Q", "", 1);  // empty is not mapped either
+  EXPECT_EQ(dos::ResolveDosName("q:x").missing, 3);
+}
+
+TEST_F(Names, OnlyTheFirst79CharactersCount) {
+  const std::string dir = "T:\\" + std::string(60, 'D') + "\\";  // 64 characters
+  board.Write(std::string(60, 'D') + "/" + std::string(15, 'F'), "x");
+  const std::string name = dir + std::string(15, 'F');  // 79 characters
+  ASSERT_EQ(name.size(), 79u);
+  EXPECT_EQ(dos::ResolveDosName(name).missing, 0);
+  EXPECT_EQ(dos::ResolveDosName(name + "EXTRA").path, dos::ResolveDosName(name).path);
+  EXPECT_EQ(dos::ResolveDosName(name.substr(0, 78)).missing, 2);
+}
+
+TEST_F(Names, NamesWithoutADriveAreHostPaths) {
+  EXPECT_EQ(dos::ResolveDosName(At("12/readme.txt")).path, At("12/README.TXT"));
+  ASSERT_EQ(::chdir(board.path().c_str()), 0);
+  dos::ForgetDirectoryListings();
+  EXPECT_EQ(dos::ResolveDosName("12\\readme.txt").path, "12/README.TXT");
+  EXPECT_EQ(dos::ResolveDosName("arlo/dirlist.").path, "ARLO/DIRLIST");
+  EXPECT_EQ(dos::ResolveDosName("NOTHERE.TXT").missing, 2);
+  const dos::HostName here = dos::ResolveDosName("T:");
+  EXPECT_TRUE(here.is_directory);
+  EXPECT_EQ(here.path, board.path().string());
+}
+
+TEST_F(Names, DotComponentsAreNotMatchedOrCut) {
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\..\\ARLO\\DIRLIST").path, At("12/../ARLO/DIRLIST"));
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\..\\ARLO\\DIRLIST").missing, 0);
+  EXPECT_TRUE(dos::ResolveDosName("T:\\12\\.").is_directory);
+}
+
+// The cache trusts a listing only while the directory is unchanged: a file created after the
+// listing was kept is found, in any case, the next time.
+TEST_F(Names, AFileCreatedAMomentAgoIsSeen) {
+  ::sleep(3);  // the directory is now old enough for its listing to be kept
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\LATE.TXT").missing, 2);
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, 2);
+  board.Write("12/Late.Txt", "now");
+  for (const char* spelling : {"T:\\12\\LATE.TXT", "T:\\12\\late.txt", "T:\\12\\Late.Txt"}) {
+    const dos::HostName name = dos::ResolveDosName(spelling);
+    EXPECT_EQ(name.missing, 0) << spelling;
+    EXPECT_EQ(name.path, At("12/Late.Txt")) << spelling;
+  }
+  ASSERT_EQ(::unlink(At("12/Late.Txt").c_str()), 0);
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, 2);
+}
+
+TEST_F(Names, KindsOfEntries) {
+  const dos::HostName file = dos::ResolveDosName("T:\\12\\readme.txt");
+  EXPECT_TRUE(file.regular_file);
+  EXPECT_FALSE(file.is_directory);
+  const dos::HostName dir = dos::ResolveDosName("T:\\mixed");
+  EXPECT_TRUE(dir.is_directory);
+  EXPECT_FALSE(dir.regular_file);
+  ASSERT_EQ(::symlink("12/README.TXT", At("LINK.TXT").c_str()), 0);
+  EXPECT_TRUE(dos::ResolveDosName("T:\\link.txt").regular_file);
+}
+
+}  // namespace

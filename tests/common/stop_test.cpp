@@ -1,0 +1,186 @@
+// Whole runs of a probe program: the run-time error stop (report, exit code, the line on
+// standard error), access failures as an unprivileged user, and what reaches a file at every
+// kind of stop.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+
+#include "program_runner.hpp"
+#include "run_error.hpp"
+
+namespace {
+
+using testing_support::Run;
+using testing_support::RunResult;
+using testing_support::RunSpec;
+using testing_support::TempDir;
+
+const char* const kNobody[] = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                               "--clear-groups", "--"};
+
+RunResult Probe(const TempDir& dir, std::vector<std::string> args, bool as_nobody = false) {
+  RunSpec spec;
+  spec.cwd = dir.path();
+  spec.env = {{"DOS_DRIVE_T", dir.path().string()}};
+  if (as_nobody) {
+    spec.program = kNobody[0];
+    spec.args.assign(kNobody + 1, kNobody + 5);
+    spec.args.push_back(testing_support::BinPath("common_probe"));
+  } else {
+    spec.program = "common_probe";
+  }
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  return testing_support::Run(spec);
+}
+
+// The report line names a place that the stderr line explains: the source file's number and
+// the line, both in hex.
+void ExpectStop(const RunResult& run, int code, const std::string& operation,
+                const std::string& stderr_part, const std::string& what) {
+  EXPECT_EQ(run.exit_code, code) << what;
+  char expected_start[32];
+  std::snprintf(expected_start, sizeof expected_start, "Runtime error %03d at ", code);
+  std::smatch place;
+  // The report is the last line of standard output, whatever the program wrote before it.
+  ASSERT_TRUE(std::regex_search(run.out, place,
+                                std::regex("(^|\n)" + std::string(expected_start) +
+                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\n$")))
+      << what << ": " << run.out;
+  EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), dos::SourceFileNumber("common_probe.cpp"))
+      << what;
+  const std::string source =
+      "[" + place[2].str() + " = common_probe.cpp, line " +
+      std::to_string(std::stoul(place[3].str(), nullptr, 16)) + "]\n";
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": exactly one line";
+  EXPECT_EQ(run.err.rfind("common_probe: " + operation, 0), 0u) << what << ": " << run.err;
+  EXPECT_NE(run.err.find(stderr_part), std::string::npos) << what << ": " << run.err;
+  EXPECT_NE(run.err.find(source), std::string::npos) << what << ": " << run.err;
+}
+
+TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
+  TempDir dir;
+  dir.Write("SUB/FILE.TXT", "x\r\n");
+  dir.Write("WORDS.TXT", "12 twelve\r\n");
+  const std::string here = dir.path().string();
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* operation;
+    std::string stderr_part;
+  } cases[] = {
+      {{"reset", "MISSING.TXT"}, 2, "open for reading", "\"MISSING.TXT\""},
+      {{"reset", "T:\\SUB\\NONE.TXT"}, 2, "open for reading",
+       "\"T:\\SUB\\NONE.TXT\" (" + here + "/SUB/NONE.TXT): no such file"},
+      {{"reset", "T:\\NODIR\\FILE.TXT"}, 3, "open for reading", "does not exist"},
+      {{"reset", "Z:\\FILE.TXT"}, 3, "open for reading", "set DOS_DRIVE_Z"},
+      {{"rewrite", "Z:FILE.TXT"}, 3, "create", "DOS_DRIVE_Z"},
+      {{"reset", "SUB"}, 5, "open for reading", "is a directory"},
+      {{"rewrite", "sub"}, 5, "create", "\"sub\" (SUB)"},
+      {{"append", "SUB"}, 5, "open for appending", "\"SUB\""},
+      {{"append", "NEW.TXT"}, 2, "open for appending", "\"NEW.TXT\""},
+      {{"erase", "NONE.TXT"}, 2, "erase", "\"NONE.TXT\""},
+      {{"erase", "SUB"}, 5, "erase", "is a directory"},
+      {{"rewrite", "/dev/full"}, 101, "write", "\"/dev/full\""},
+      {{"numbers", "words.txt"}, 106, "read a number", "WORDS.TXT"},
+      {{"close", "x"}, 103, "close", "not open"},
+      {{"read-output", "OUT.TXT"}, 104, "read", "not open for reading"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args[0] + " " + c.args[1];
+    const RunResult run = Probe(dir, c.args);
+    ExpectStop(run, c.code, c.operation, c.stderr_part, what);
+  }
+  EXPECT_TRUE(dir.Exists("SUB/FILE.TXT"));  // the failed erase of SUB took nothing
+}
+
+TEST(ErrorStopRun, NumbersBeforeTheBadWordAreKept) {
+  TempDir dir;
+  dir.Write("N.TXT", "1 2\r\n3 x4 5\r\n");
+  const RunResult run = Probe(dir, {"numbers", "n.txt"});
+  EXPECT_EQ(run.exit_code, 106);
+  EXPECT_EQ(run.out.substr(0, 6), "1\n2\n3\n");
+}
+
+TEST(ErrorStopRun, ControlBytesInANameAreShownNotSent) {
+  TempDir dir;
+  const RunResult run = Probe(dir, {"reset", "BAD\x1B[2J\nNAME"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_NE(run.err.find("BAD\\x1B[2J\\x0ANAME"), std::string::npos) << run.err;
+}
+
+TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const auto secret = dir.Write("SECRET.TXT", "s\r\n");
+  ::chmod(secret.c_str(), 0600);
+  const auto read_only = dir.Write("RO.TXT", "r\r\n");
+  ::chmod(read_only.c_str(), 0444);
+  const auto locked = dir.Write("LOCKED/IN.TXT", "l\r\n");
+  ::chmod((dir / "LOCKED").c_str(), 0700);
+
+  ExpectStop(Probe(dir, {"reset", "secret.txt"}, true), 5, "open for reading", "SECRET.TXT",
+             "unreadable file");
+  ExpectStop(Probe(dir, {"rewrite", "RO.TXT"}, true), 5, "create", "RO.TXT", "read-only target");
+  ExpectStop(Probe(dir, {"append", "RO.TXT"}, true), 5, "open for appending", "RO.TXT",
+             "read-only append");
+  ExpectStop(Probe(dir, {"rewrite", "NEW.TXT"}, true), 5, "create", "NEW.TXT",
+             "directory not writable");
+  EXPECT_EQ(testing_support::ReadFile(read_only), "r\r\n");
+
+  const RunResult ro = Probe(dir, {"reset", "ro.txt"}, true);
+  EXPECT_EQ(ro.exit_code, 0) << ro.err;
+  EXPECT_EQ(ro.out, "1 lines\n");
+
+  // FileExists: a read-only file is there, an unreadable one is not.
+  const struct { const char* name; const char* out; } exists[] = {
+      {"RO.TXT", "1\n"}, {"secret.txt", "0\n"}, {"LOCKED/IN.TXT", "0\n"}, {"", "1\n"},
+      {"NONE.TXT", "0\n"}, {"LOCKED", "0\n"},
+  };
+  for (const auto& e : exists) {
+    const RunResult run = Probe(dir, {"exists", e.name}, true);
+    EXPECT_EQ(run.exit_code, 0) << e.name << run.err;
+    EXPECT_EQ(run.out, e.out) << e.name;
+  }
+}
+
+TEST(Stops, WrittenBytesReachTheFileAtEveryStop) {
+  TempDir dir;
+  const RunResult term = Probe(dir, {"sigterm", "T.TXT"});
+  EXPECT_EQ(term.signal, SIGTERM);
+  EXPECT_EQ(dir.Read("T.TXT"), "first\r\npartial");
+  const RunResult hup = Probe(dir, {"sighup", "H.TXT"});
+  EXPECT_EQ(hup.signal, SIGHUP);
+  EXPECT_EQ(dir.Read("H.TXT"), "first\r\npartial");
+  const RunResult end = Probe(dir, {"end", "E.TXT"});
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(dir.Read("E.TXT"), "unfinished");
+  const RunResult out = Probe(dir, {"rewrite", ""});  // the empty name: standard output
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.out, "written\r\n");
+}
+
+TEST(Stops, ArgumentsAsTheHostGivesThem) {
+  TempDir dir;
+  EXPECT_EQ(Probe(dir, {"args"}).out, "1 [args] [] [] []\n");
+  EXPECT_EQ(Probe(dir, {"args", "a b", "", "c"}).out, "4 [args] [a b] [] [c]\n");
+}
+
+TEST(Stops, EmptyNameReadsStandardInput) {
+  TempDir dir;
+  RunSpec spec;
+  spec.program = "common_probe";
+  spec.args = {"reset", ""};
+  spec.cwd = dir.path();
+  spec.input = "a\r\nb\nc";
+  const RunResult run = testing_support::Run(spec);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "3 lines\n");
+}
+
+}  // namespace

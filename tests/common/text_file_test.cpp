@@ -1,0 +1,231 @@
+// Text files: reading lines of every ending and length, end of file at a Ctrl-Z, numbers, the
+// Ctrl-Z cut when appending, and bytes passing through unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos_names.hpp"
+#include "program_runner.hpp"
+#include "text_file.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+// Every line ReadLine gives until Eof.
+std::vector<std::string> LinesOf(const std::string& path) {
+  dos::TextFile file;
+  file.Assign(path);
+  file.Reset();
+  std::vector<std::string> lines;
+  dos::String255 line;
+  while (!file.Eof()) {
+    file.ReadLine(line);
+    lines.push_back(line.str());
+  }
+  file.Close();
+  return lines;
+}
+
+TEST(TextFileRead, LineEndsAndLengths) {
+  const std::string l255(255, 'a'), l256(256, 'b'), huge(100000, 'c');
+  const std::string high = "\x80\xFF\xE9 caf\xC3\xA9";
+  const struct { const char* what; std::string bytes; std::vector<std::string> lines; } cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF only", "one\ntwo\n", {"one", "two"}},
+      {"CR only", "one\rtwo\r", {"one", "two"}},
+      {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"no final line end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines", "\r\n\r\n\n\r", {"", "", "", ""}},
+      {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"255 characters", l255 + "\r\nnext\r\n", {l255, "next"}},
+      {"256 characters cut", l256 + "\r\nnext\r\n", {std::string(255, 'b'), "next"}},
+      {"100,000 characters", huge + "\r\nnext", {std::string(255, 'c'), "next"}},
+      {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+      {"Ctrl-Z at a line start", "one\r\n\x1A\r\nmore\r\n", {"one"}},
+      {"Ctrl-Z first", "\x1Aone\r\n", {}},
+      {"NUL and 8-bit bytes", std::string("a\0b", 3) + "\r\n" + high + "\r\n",
+       {std::string("a\0b", 3), high}},
+      {"tabs and blanks kept", " \tx \r\n", {" \tx "}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const auto path = dir.Write("in.txt", c.bytes);
+    EXPECT_EQ(LinesOf(path.string()), c.lines) << c.what;
+  }
+}
+
+// A CR LF split over the reader's 64 KiB buffer, and a long line running over it.
+TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
+  TempDir dir;
+  for (std::size_t first : {65533u, 65534u, 65535u, 65536u, 65537u}) {
+    const std::string a(first, 'a');
+    const auto path = dir.Write("in.txt", a + "\r\nb\r\nc");
+    EXPECT_EQ(LinesOf(path.string()), (std::vector<std::string>{a.substr(0, 255), "b", "c"}))
+        << first;
+  }
+  // Short lines that end exactly at the boundary, one by one.
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; bytes.size() < 200000; ++i) {
+    lines.push_back(std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+    bytes += lines.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    if (lines.back().size() > 255) lines.back().resize(255);
+  }
+  EXPECT_EQ(LinesOf(dir.Write("many.txt", bytes).string()), lines);
+}
+
+TEST(TextFileRead, EofAndReadsPastTheEnd) {
+  TempDir dir;
+  dos::TextFile file;
+  file.Assign(dir.Write("in.txt", "x\r\n\x1Arest").string());
+  file.Reset();
+  EXPECT_FALSE(file.Eof());
+  EXPECT_EQ(file.ReadLineView(), "x");
+  EXPECT_TRUE(file.Eof());  // at the Ctrl-Z
+  EXPECT_EQ(file.ReadLineView(), "");
+  EXPECT_TRUE(file.Eof());  // the Ctrl-Z stays
+  file.Reset();             // again from the start
+  EXPECT_EQ(file.ReadLineView(), "x");
+  file.Close();
+}
+
+TEST(TextFileRead, Numbers) {
+  const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
+      {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
+      {"line ends of all kinds", "1\r2\n3\r\n\r\n4", {1, 2, 3, 4, 0}},
+      {"empty", "", {0, 0}},
+      {"blanks only", " \r\n\t ", {0}},
+      {"Ctrl-Z ends", "5 \x1A 6", {5, 0, 0}},
+      {"leading zeros", "007 -0", {7, 0}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dos::TextFile file;
+    file.Assign(dir.Write("n.txt", c.bytes).string());
+    file.Reset();
+    for (long expected : c.numbers) EXPECT_EQ(file.ReadNumber(), expected) << c.what;
+    file.Close();
+  }
+}
+
+TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
+  TempDir dir;
+  dos::TextFile file;
+  file.Assign(dir.Write("n.txt", "42 tail\r\nnext\r\n").string());
+  file.Reset();
+  EXPECT_EQ(file.ReadNumber(), 42);
+  EXPECT_EQ(file.ReadLineView(), " tail");
+  EXPECT_EQ(file.ReadLineView(), "next");
+  file.Close();
+}
+
+TEST(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
+  const std::string l300 = std::string(255, 'N') + "tail";
+  const struct { const char* what; std::string bytes; std::string name; } cases[] = {
+      {"plain", "a\r\nNAME\r\nb\r\nname\r\nc\r\n", "NAME"},
+      {"LF and CR", "name\nx\rName\ry\n", "NAME"},
+      {"last line, no line end", "x\r\nname", "NAME"},
+      {"Ctrl-Z after it", "x\r\nname\x1Amore\r\nname\r\n", "NAME"},
+      {"empty name", "\r\na\r\n\r\n\r\n\x1A", ""},
+      {"empty name, no Ctrl-Z", "\r\n\r\n", ""},
+      {"long line cut to 255", l300 + "\r\n" + std::string(255, 'n') + "\r\n", std::string(255, 'N')},
+      {"trailing blank differs", "name \r\nname\r\n", "NAME"},
+      {"8-bit bytes", "\xE9t\xE9\r\n\xC9T\xC9\r\n", "\xE9T\xE9"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("in.txt", c.bytes).string();
+    // Positions (line numbers) of the matching lines, found both ways.
+    std::vector<std::string> slow, fast;
+    {
+      dos::TextFile file;
+      file.Assign(path);
+      file.Reset();
+      while (!file.Eof()) {
+        std::string line(file.ReadLineView());
+        for (char& ch : line) ch = dos::FoldCase(ch);
+        if (line == c.name) slow.push_back(std::string(file.ReadLineView()));
+      }
+    }
+    {
+      dos::TextFile file;
+      file.Assign(path);
+      file.Reset();
+      while (file.SkipPastFoldedLine(c.name)) fast.push_back(std::string(file.ReadLineView()));
+    }
+    EXPECT_EQ(fast, slow) << c.what;
+  }
+}
+
+TEST(TextFileWrite, LinesNumbersAndBytes) {
+  TempDir dir;
+  const std::string path = (dir / "out.txt").string();
+  dos::TextFile file;
+  file.Assign(path);
+  file.Rewrite();
+  file.WriteLine("one");
+  file.Write(std::string("a\0\x1A\xFF", 4));
+  file.WriteNumber(-42);
+  file.Write(' ');
+  file.WriteNumber(0);
+  file.WriteLine();
+  file.WriteLine(std::string(300, 'x'));
+  file.Close();
+  EXPECT_EQ(dir.Read("out.txt"),
+            "one\r\n" + std::string("a\0\x1A\xFF", 4) + "-42 0\r\n" + std::string(300, 'x') + "\r\n");
+  file.Rewrite();  // replaces
+  file.Close();
+  EXPECT_EQ(dir.Read("out.txt"), "");
+}
+
+TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
+  const std::string k200(200, 'k');
+  const struct { const char* what; std::string before; std::string after; } cases[] = {
+      {"no Ctrl-Z", "old\r\n", "old\r\nnew\r\n"},
+      {"Ctrl-Z at the end", "old\r\n\x1A", "old\r\nnew\r\n"},
+      {"first of several", "old\x1A\r\nx\x1A", "oldnew\r\n"},
+      {"only Ctrl-Z", "\x1A", "new\r\n"},
+      {"empty file", "", "new\r\n"},
+      {"Ctrl-Z just inside the last 128", "\x1A" + std::string(127, 'k'), "new\r\n"},
+      {"Ctrl-Z just outside the last 128", "\x1A" + std::string(128, 'k'),
+       "\x1A" + std::string(128, 'k') + "new\r\n"},
+      {"earlier one kept, later one cut", "\x1A" + k200 + "\x1A" + "zz",
+       "\x1A" + k200 + "new\r\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.Write("log.txt", c.before);
+    dos::TextFile file;
+    file.Assign((dir / "log.txt").string());
+    file.Append();
+    file.WriteLine("new");
+    file.Close();
+    EXPECT_EQ(dir.Read("log.txt"), c.after) << c.what;
+  }
+}
+
+TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
+  TempDir dir;
+  ::setenv("DOS_DRIVE_W", dir.path().c_str(), 1);
+  dir.Write("Files.Lst", "old\r\n");
+  dos::TextFile file;
+  file.Assign("W:\\FILES.LST");  // matches Files.Lst: that file is replaced
+  file.Rewrite();
+  file.WriteLine("new");
+  file.Close();
+  EXPECT_EQ(dir.Read("Files.Lst"), "new\r\n");
+  EXPECT_FALSE(dir.Exists("FILES.LST"));
+  file.Assign("W:\\Kopalo.Txt");
+  file.Rewrite();
+  file.Close();
+  EXPECT_TRUE(dir.Exists("Kopalo.Txt"));
+  file.Assign("w:\\kopalo.txt");
+  file.Erase();
+  EXPECT_FALSE(dir.Exists("Kopalo.Txt"));
+}
+
+}  // namespace
