@@ -153,6 +153,12 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
   return victim->Find(name);
 }
 
+bool HasKeptListing(const std::string& directory) {
+  for (const Listing& listing : kept)
+    if (listing.valid && listing.directory == directory) return true;
+  return false;
+}
+
 void ForgetDirectoryListings() {
   for (Listing& listing : kept) listing.valid = false;
 }

@@ -26,6 +26,9 @@ struct DirectoryMatch {
 DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
                                bool* directory_ok = nullptr);
 
+// True when a listing of `directory` is kept (it may still turn out stale); no system call.
+bool HasKeptListing(const std::string& directory);
+
 // Forgets every kept listing (for tests and after this program changes a directory itself).
 void ForgetDirectoryListings();
 

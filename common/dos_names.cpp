@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+#include <array>
 
 #include "dir_listing.hpp"
 
@@ -23,7 +23,17 @@ void AppendComponent(std::string& path, std::string_view component) {
   path += component;
 }
 
-std::string Joined(std::string base, const std::vector<std::string_view>& parts,
+// The components of a name: at most one per two of its 79 characters, plus one.
+struct Components {
+  std::array<std::string_view, kMaxNameLength / 2 + 1> part;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  std::string_view operator[](std::size_t i) const { return part[i]; }
+  void push_back(std::string_view p) { part[count++] = p; }
+};
+
+std::string Joined(std::string base, const Components& parts,
                    std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) AppendComponent(base, parts[i]);
   return base;
@@ -55,9 +65,9 @@ HostName ResolveDosName(std::string_view dos_name) {
   std::string base;
   if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
     const char drive = FoldCase(name[0]);
-    std::string variable = "DOS_DRIVE_";
-    variable += drive;
-    const char* mapped = std::getenv(variable.c_str());
+    char variable[] = "DOS_DRIVE_X";
+    variable[sizeof variable - 2] = drive;
+    const char* mapped = std::getenv(variable);
     if (mapped == nullptr || *mapped == '\0') {
       result.path.assign(name);
       result.missing = 3;
@@ -71,7 +81,7 @@ HostName ResolveDosName(std::string_view dos_name) {
     base = "/";
   }
 
-  std::vector<std::string_view> parts;
+  Components parts;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
@@ -97,17 +107,34 @@ HostName ResolveDosName(std::string_view dos_name) {
 
   const std::size_t last = parts.size() - 1;
   // Usually the directories exist as spelled: one look-up in the parent settles it.
-  std::string parent = Joined(base, parts, 0, last);
+  const std::size_t base_length = base.size();
+  std::string parent = std::move(base);
+  parent.reserve(parent.size() + name.size() + 1);
+  for (std::size_t i = 0; i < last; ++i) AppendComponent(parent, parts[i]);
   bool parent_ok = false;
   DirectoryMatch match;
   if (AllDots(parts[last])) {
     parent_ok = true;
   } else {
+    // The exact spelling first: when it exists, that is the answer, and a directory whose
+    // listing is not kept yet need not be read for it.
+    if (!HasKeptListing(parent)) {
+      const std::size_t parent_length = parent.size();
+      AppendComponent(parent, parts[last]);
+      struct stat st {};
+      if (::stat(parent.c_str(), &st) == 0) {
+        result.path = std::move(parent);
+        result.regular_file = S_ISREG(st.st_mode);
+        result.is_directory = S_ISDIR(st.st_mode);
+        return result;
+      }
+      parent.resize(parent_length);
+    }
     match = FindInDirectory(parent, parts[last], &parent_ok);
   }
   if (!parent_ok) {
     // Walk the directories one by one, each matched case-blind.
-    parent = base;
+    parent.resize(base_length);
     for (std::size_t i = 0; i < last; ++i) {
       if (AllDots(parts[i])) {
         AppendComponent(parent, parts[i]);

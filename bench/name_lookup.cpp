@@ -1,0 +1,145 @@
+// Case-blind name look-up over a board of 110 directories of 2,000 files: 11,000 FileExists
+// calls, 100 per directory and half of them misses, the way the order checker makes them.
+//
+// Names in another case than the disk's: over a floor of reading each directory once and
+// making the 11,000 exact-name stat calls. Names in the disk's own case: over the 11,000 stat
+// calls alone. Every timed run starts with no listing kept.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "dir_listing.hpp"
+#include "helpers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDirectories = 110;
+constexpr int kFilesPerDirectory = 2000;
+constexpr int kLookupsPerDirectory = 100;
+
+std::string DiskName(int file) {
+  char name[16];
+  std::snprintf(name, sizeof name, "PROG%04d.ZIP", file);
+  return name;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+struct Lookup {
+  std::string dos_name;   // as the checker passes it
+  std::string host_path;  // the exact host path, for the floor's stat
+};
+
+// Directory d's 100 look-ups: even ones hit a file, odd ones name a file that is not there.
+std::vector<Lookup> Lookups(const fs::path& board, bool disk_case) {
+  std::vector<Lookup> lookups;
+  for (int d = 1; d <= kDirectories; ++d) {
+    for (int i = 0; i < kLookupsPerDirectory; ++i) {
+      const std::string disk = i % 2 == 0 ? DiskName(i * 19 % kFilesPerDirectory)
+                                          : "MISS" + std::to_string(1000 + i) + ".ZIP";
+      const std::string asked = disk_case ? disk : Lower(disk);
+      lookups.push_back({"B:\\" + std::to_string(d) + "\\" + asked,
+                         (board / std::to_string(d) / disk).string()});
+    }
+  }
+  return lookups;
+}
+
+void MakeBoard(const fs::path& board) {
+  for (int d = 1; d <= kDirectories; ++d) {
+    const fs::path dir = board / std::to_string(d);
+    fs::create_directories(dir);
+    for (int f = 0; f < kFilesPerDirectory; ++f) {
+      const int fd = ::open((dir / DiskName(f)).c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
+int CountHits(const std::vector<Lookup>& lookups) {
+  int hits = 0;
+  for (const Lookup& l : lookups) hits += dos::FileExists(l.dos_name) ? 1 : 0;
+  return hits;
+}
+
+int StatHits(const std::vector<Lookup>& lookups) {
+  int hits = 0;
+  struct stat st {};
+  for (const Lookup& l : lookups) hits += ::stat(l.host_path.c_str(), &st) == 0 ? 1 : 0;
+  return hits;
+}
+
+std::size_t ReadDirectories(const fs::path& board) {
+  std::size_t entries = 0;
+  for (int d = 1; d <= kDirectories; ++d) {
+    DIR* dir = ::opendir((board / std::to_string(d)).c_str());
+    while (::readdir(dir) != nullptr) ++entries;
+    ::closedir(dir);
+  }
+  return entries;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path board = fs::temp_directory_path() / ("bench-lookup-" + std::to_string(::getpid()));
+  MakeBoard(board);
+  ::setenv("DOS_DRIVE_B", board.c_str(), 1);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the listings may now be kept
+
+  const std::vector<Lookup> other_case = Lookups(board, false);
+  const std::vector<Lookup> disk_case = Lookups(board, true);
+  const int expected_hits = kDirectories * kLookupsPerDirectory / 2;
+  if (CountHits(other_case) != expected_hits || CountHits(disk_case) != expected_hits ||
+      StatHits(disk_case) != expected_hits) {
+    std::fprintf(stderr, "look-ups gave the wrong answers\n");
+    return 1;
+  }
+
+  const double blind = bench::BestOf(5, [&] {
+    dos::ForgetDirectoryListings();
+    CountHits(other_case);
+  });
+  const double floor = bench::BestOf(5, [&] {
+    ReadDirectories(board);
+    StatHits(disk_case);
+  });
+  const double exact = bench::BestOf(5, [&] {
+    dos::ForgetDirectoryListings();
+    CountHits(disk_case);
+  });
+  const double stats = bench::BestOf(5, [&] { StatHits(disk_case); });
+  // A miss can only be told case-blind from the directory's listing; with hits alone in the
+  // disk's case no listing is needed.
+  std::vector<Lookup> hits;
+  for (const Lookup& l : disk_case)
+    if (l.dos_name.find("MISS") == std::string::npos) hits.push_back(l);
+  const double exact_hits = bench::BestOf(15, [&] {
+    dos::ForgetDirectoryListings();
+    CountHits(hits);
+  });
+  const double hit_stats = bench::BestOf(15, [&] { StatHits(hits); });
+  std::printf("other case %.4f s, floor %.4f s; disk case %.4f s, stat calls %.4f s\n", blind,
+              floor, exact, stats);
+  bench::Report("11,000 case-blind look-ups / dirs read once + 11,000 stat", blind / floor, 1.5);
+  bench::Report("11,000 look-ups in disk case (half misses) / 11,000 stat", exact / stats, 1.2);
+  std::printf("disk case, hits only %.4f s, stat calls %.4f s\n", exact_hits, hit_stats);
+  bench::Report("5,500 hits in disk case / 5,500 stat", exact_hits / hit_stats, 1.2);
+  fs::remove_all(board);
+  return 0;
+}
