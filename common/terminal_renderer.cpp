@@ -174,6 +174,24 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
            !(shown_at(end + 1).known && shown_at(end + 1).cell == cell))
       ++end;
     const int length = end - column + 1;
+    // A short gap of cells already shown in the pen's colours: writing them again is cheaper
+    // than moving over them.
+    if (row == cursor_row_ && cursor_column_ != 0 && column > cursor_column_ &&
+        column - cursor_column_ <= 2 && pen_known_) {
+      std::string gap;
+      for (int c = cursor_column_; c < column; ++c) {
+        const Shown& g = shown_at(c);
+        if (!g.known || !(g.cell.attribute == pen_)) {
+          gap.clear();
+          break;
+        }
+        gap += dos::Cp437Glyph(g.cell.character);
+      }
+      if (!gap.empty() && gap.size() <= 2) {
+        out += gap;
+        cursor_column_ = column;
+      }
+    }
     MoveTo(column, row, out);
     SetAttribute(cell.attribute, out);
     if (Erasable(cell) && length >= 4) {

@@ -1,0 +1,155 @@
+// The bytes copyorder sends to an 80 x 25 terminal for its start-up screen, over what the
+// screen holds: the cells that differ from blank plus the colour changes (SGR sequences) sent.
+// A repaint of the screen per character would be far over the goal.
+//
+// The screen is worked out from the bytes by a small interpreter of the sequences the console
+// sends (cursor moves, erases, repeats, colours).
+#include <pty.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.hpp"
+
+namespace {
+
+struct Screen {
+  std::array<char32_t, 80 * 25> cells;
+  int column = 0, row = 0;
+  char32_t last = U' ';
+  int sgr_count = 0;
+  Screen() { cells.fill(U' '); }
+  void Put(char32_t c) {
+    if (column < 80 && row < 25) cells[row * 80 + column] = c;
+    last = c;
+    if (column < 79) ++column;
+  }
+  int NonBlank() const {
+    int n = 0;
+    for (char32_t c : cells) n += c != U' ';
+    return n;
+  }
+};
+
+// Interprets `bytes`; unknown sequences are skipped.
+void Interpret(const std::string& bytes, Screen& s) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char b = bytes[i];
+    if (b == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      std::vector<int> params{0};
+      bool private_mode = false;
+      while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) {
+        if (bytes[j] == ';') params.push_back(0);
+        else if (bytes[j] >= '0' && bytes[j] <= '9') params.back() = params.back() * 10 + (bytes[j] - '0');
+        else private_mode = true;
+        ++j;
+      }
+      const char final = j < bytes.size() ? bytes[j] : 0;
+      const int p0 = params[0];
+      if (!private_mode) {
+        switch (final) {
+          case 'H': s.row = (p0 ? p0 : 1) - 1; s.column = (params.size() > 1 && params[1] ? params[1] : 1) - 1; break;
+          case 'C': s.column += p0 ? p0 : 1; break;
+          case 'J': if (p0 == 2) s.cells.fill(U' '); break;
+          case 'X': for (int k = 0; k < (p0 ? p0 : 1) && s.column + k < 80; ++k) s.cells[s.row * 80 + s.column + k] = U' '; break;
+          case 'b': for (int k = 0; k < p0; ++k) s.Put(s.last); break;
+          case 'm': ++s.sgr_count; break;
+          default: break;
+        }
+      }
+      i = j + 1;
+      continue;
+    }
+    if (b == '\r') { s.column = 0; ++i; continue; }
+    if (b == '\n') { ++s.row; ++i; continue; }
+    if (b < 0x20) { ++i; continue; }
+    char32_t c = b;
+    std::size_t length = 1;
+    if ((b & 0xE0) == 0xC0) { c = b & 0x1F; length = 2; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; length = 3; }
+    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
+    s.Put(c);
+    i += length;
+  }
+}
+
+// Runs copyorder on a pseudo-terminal until its menu is up, answers it, and returns every
+// byte it wrote.
+std::string StartUpBytes(const std::string& program, const std::string& dir,
+                         const std::vector<std::string>& args) {
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("TERM", "xterm-256color", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  bool answered = false;
+  char buffer[4096];
+  for (;;) {
+    // Once the menu is out and nothing more comes, the keyboard is being read: answer it.
+    pollfd wait{master, POLLIN, 0};
+    const bool menu_shown = out.find("Input") != std::string::npos;
+    const int ready = poll(&wait, 1, menu_shown && !answered ? 300 : 10000);
+    if (ready == 0 && menu_shown && !answered) {
+      answered = true;
+      if (write(master, "\r", 1) != 1) break;
+      continue;
+    }
+    if (ready <= 0) break;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s BIN_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string program = std::filesystem::absolute(std::string(argv[1]) + "/copyorder").string();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bench_console_startup_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream list(dir / "DIRLIST", std::ios::binary);
+    list << "Board\r\n\r\nDir  Title\r\n-----\r\n\r\n 01 Utilities              N\r\n";
+  }
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"MONO"}}) {
+    const std::string bytes = StartUpBytes(program, dir.string(), args);
+    Screen screen;
+    Interpret(bytes, screen);
+    const int shown = screen.NonBlank() + screen.sgr_count;
+    std::printf("start-up%s: %zu bytes, %d cells not blank, %d colour changes\n",
+                args.empty() ? "" : " MONO", bytes.size(), screen.NonBlank(), screen.sgr_count);
+    bench::Report(args.empty() ? "console start-up bytes / (cells + colour changes)"
+                               : "console start-up bytes / (cells + colour changes), MONO",
+                  shown > 0 ? static_cast<double>(bytes.size()) / shown : 1e9, 3.0);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
