@@ -1,6 +1,9 @@
 // The bytes copyorder sends to an 80 x 25 terminal for its start-up screen, over what the
-// screen holds: the cells that differ from blank plus the colour changes (SGR sequences) sent.
-// A repaint of the screen per character would be far over the goal.
+// screen holds: the cells that differ from a blank in the terminal's own colours (a character,
+// or a background of its own as in the work window) plus the colour changes (SGR sequences)
+// sent. A repaint of the screen per character would be far over the goal. The same over the
+// cells that hold a character alone is printed too: that one counts every box character's
+// three UTF-8 bytes against a single cell.
 //
 // The screen is worked out from the bytes by a small interpreter of the sequences the console
 // sends (cursor moves, erases, repeats, colours).
@@ -21,19 +24,27 @@
 namespace {
 
 struct Screen {
-  std::array<char32_t, 80 * 25> cells;
+  struct Cell {
+    char32_t c = U' ';
+    int background = -1;
+  };
+  std::array<Cell, 80 * 25> cells{};
   int column = 0, row = 0;
-  char32_t last = U' ';
+  int background = -1;
   int sgr_count = 0;
-  Screen() { cells.fill(U' '); }
   void Put(char32_t c) {
-    if (column < 80 && row < 25) cells[row * 80 + column] = c;
-    last = c;
+    if (column < 80 && row < 25) cells[row * 80 + column] = {c, background};
     if (column < 79) ++column;
   }
-  int NonBlank() const {
+  void Erase(int index) { cells[index] = {U' ', background}; }
+  int WithCharacter() const {
     int n = 0;
-    for (char32_t c : cells) n += c != U' ';
+    for (const Cell& cell : cells) n += cell.c != U' ';
+    return n;
+  }
+  int NotBlank() const {
+    int n = 0;
+    for (const Cell& cell : cells) n += cell.c != U' ' || cell.background != -1;
     return n;
   }
 };
@@ -58,11 +69,19 @@ void Interpret(const std::string& bytes, Screen& s) {
       if (!private_mode) {
         switch (final) {
           case 'H': s.row = (p0 ? p0 : 1) - 1; s.column = (params.size() > 1 && params[1] ? params[1] : 1) - 1; break;
+          case 'A': s.row -= p0 ? p0 : 1; break;
+          case 'B': s.row += p0 ? p0 : 1; break;
           case 'C': s.column += p0 ? p0 : 1; break;
-          case 'J': if (p0 == 2) s.cells.fill(U' '); break;
-          case 'X': for (int k = 0; k < (p0 ? p0 : 1) && s.column + k < 80; ++k) s.cells[s.row * 80 + s.column + k] = U' '; break;
-          case 'b': for (int k = 0; k < p0; ++k) s.Put(s.last); break;
-          case 'm': ++s.sgr_count; break;
+          case 'D': s.column -= p0 ? p0 : 1; break;
+          case 'J': if (p0 == 2) for (int k = 0; k < 80 * 25; ++k) s.Erase(k); break;
+          case 'X': for (int k = 0; k < (p0 ? p0 : 1) && s.column + k < 80; ++k) s.Erase(s.row * 80 + s.column + k); break;
+          case 'm':
+            ++s.sgr_count;
+            for (int p : params) {
+              if (p == 0 || p == 49) s.background = -1;
+              if (p >= 40 && p <= 47) s.background = p - 40;
+            }
+            break;
           default: break;
         }
       }
@@ -143,12 +162,16 @@ int main(int argc, char** argv) {
     const std::string bytes = StartUpBytes(program, dir.string(), args);
     Screen screen;
     Interpret(bytes, screen);
-    const int shown = screen.NonBlank() + screen.sgr_count;
-    std::printf("start-up%s: %zu bytes, %d cells not blank, %d colour changes\n",
-                args.empty() ? "" : " MONO", bytes.size(), screen.NonBlank(), screen.sgr_count);
-    bench::Report(args.empty() ? "console start-up bytes / (cells + colour changes)"
-                               : "console start-up bytes / (cells + colour changes), MONO",
+    const char* mode = args.empty() ? "" : ", MONO";
+    std::printf("start-up%s: %zu bytes, %d cells not blank (%d with a character), %d colour "
+                "changes\n", mode, bytes.size(), screen.NotBlank(), screen.WithCharacter(),
+                screen.sgr_count);
+    const int shown = screen.NotBlank() + screen.sgr_count;
+    bench::Report(std::string("console start-up bytes / (cells + colour changes)") + mode,
                   shown > 0 ? static_cast<double>(bytes.size()) / shown : 1e9, 3.0);
+    const int characters = screen.WithCharacter() + screen.sgr_count;
+    std::printf("  over cells with a character only: %.2f\n",
+                characters > 0 ? static_cast<double>(bytes.size()) / characters : 1e9);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "cp437.hpp"
@@ -20,18 +19,6 @@ std::string pending;  // bytes not yet written
 TerminalRenderer renderer;
 ScreenModel* started_model = nullptr;
 int hold_depth = 0;
-
-// Terminals known to repeat a character (REP); others get every character.
-bool TerminalRepeats() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return false;
-  const std::string_view name(term);
-  for (std::string_view known : {"xterm", "tmux", "foot", "alacritty", "kitty", "wezterm",
-                                 "konsole", "vte", "contour"}) {
-    if (name.substr(0, known.size()) == known) return true;
-  }
-  return false;
-}
 
 void WritePlain(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -82,7 +69,6 @@ void Start(ScreenModel& model) {
   mode = Mode::kStream;
   started_model = &model;
   TakeSize();
-  renderer.SetRepeatAllowed(TerminalRepeats());
   dos::SetBreakEcho(EchoBreak);
 }
 

@@ -49,11 +49,26 @@ void TerminalRenderer::ForgetModes() {
 
 void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
-  if (row == cursor_row_ && cursor_column_ != 0 && column > cursor_column_) {
+  // The shortest of the moves from a known place: along the row, or straight down.
+  const auto relative = [&](int distance, char final) {
     out += "\x1b[";
-    if (column - cursor_column_ > 1) AppendNumber(out, column - cursor_column_);
-    out += 'C';
+    if (distance > 1) AppendNumber(out, distance);
+    out += final;
+  };
+  if (cursor_column_ != 0 && row == cursor_row_) {
+    if (column == 1) {
+      out += '\r';
+    } else if (column > cursor_column_) {
+      relative(column - cursor_column_, 'C');
+    } else {
+      relative(cursor_column_ - column, 'D');
+    }
     cursor_column_ = column;
+    return;
+  }
+  if (cursor_column_ != 0 && column == cursor_column_ && row > cursor_row_) {
+    relative(row - cursor_row_, 'B');
+    cursor_row_ = row;
     return;
   }
   out += "\x1b[";
@@ -200,14 +215,8 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
       out += 'X';  // erases without moving the cursor
     } else {
       const std::string_view glyph = dos::Cp437Glyph(cell.character);
-      out += glyph;
-      if (length > 1 && repeat_allowed_ && (length - 1) * glyph.size() > 5) {
-        out += "\x1b[";
-        AppendNumber(out, length - 1);
-        out += 'b';
-      } else {
-        for (int i = 1; i < length; ++i) out += glyph;
-      }
+      // Every character is sent: a repeat sequence is not understood everywhere.
+      for (int i = 0; i < length; ++i) out += glyph;
       // Past the terminal's last column the cursor waits to wrap: place it again next time.
       if (end < columns_) {
         cursor_column_ = end + 1;

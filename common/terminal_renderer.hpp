@@ -19,8 +19,6 @@ class TerminalRenderer {
  public:
   // The terminal's size: only the part of the 80 x 25 screen that fits is drawn.
   void SetSize(int columns, int rows);
-  // The terminal repeats a character itself (REP): a run of one character costs a few bytes.
-  void SetRepeatAllowed(bool allowed) { repeat_allowed_ = allowed; }
   // Nothing on the terminal is known any more: every cell the model holds is drawn again.
   void Invalidate();
   // The terminal was handed back: its colours, cursor and cursor shape are the shell's.
@@ -59,7 +57,6 @@ class TerminalRenderer {
   int cursor_column_ = 0, cursor_row_ = 0;  // 0: not known
   CursorShape shape_ = CursorShape::kTerminal;
   bool cursor_shape_changed_ = false;
-  bool repeat_allowed_ = false;
   bool nothing_known_ = true;
 };
 
