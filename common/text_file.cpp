@@ -277,12 +277,48 @@ bool FoldedLineEquals(const char* line, std::size_t length, std::string_view upp
 bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
   RequireInput(where);
   CheckCtrlBreak();
+  // A name of 1 to 254 bytes is looked for among the lines of each buffer at once; the lines
+  // at the buffer's end, and every line for other names, one by one.
+  const std::size_t length = upper_name.size();
+  const bool search = length >= 1 && length < kMaxStringLength;
   for (;;) {
     SettlePendingLf(where);
     if (begin_ == end_ && !Fill(where)) return false;
     const char* const buffer = buffer_.get();
     const char* const end = buffer + end_;
     const char* start = buffer + begin_;
+    if (search) {
+      // Past a matching line starting at s: after its CR (a LF may follow), its LF, or at its
+      // Ctrl-Z, which stays.
+      auto matched = [&](std::size_t s) {
+        const std::size_t line_end = s + length;
+        const char ending = buffer[line_end];
+        begin_ = ending == kCtrlZ ? line_end : line_end + 1;
+        pending_lf_ = ending == '\r';
+        return true;
+      };
+      if (*start == kCtrlZ) return false;  // the file ends here; the Ctrl-Z stays
+      // The line at `start` has no line break before it to be found by.
+      if (start + length < end && IsLineBreak(start[length]) &&
+          line_search::FoldedEquals(start, upper_name))
+        return matched(begin_);
+      const std::size_t lo = begin_ + 1;
+      const std::size_t hi = end_ > length ? end_ - length : 0;
+      if (lo < hi) {
+        const std::size_t found = FindFoldedLineOrCtrlZ(buffer, lo, hi, upper_name);
+        if (found < hi) {
+          if (buffer[found] != kCtrlZ) return matched(found);
+          begin_ = found;
+          return false;
+        }
+        // Go on line by line from the last line start before hi: the lines from there were
+        // not all seen whole.
+        std::size_t resume = hi;
+        while (resume > begin_ && !line_search::IsCrLf(buffer[resume - 1])) --resume;
+        if (resume > begin_ && buffer[resume - 1] == '\r' && buffer[resume] == '\n') ++resume;
+        start = buffer + std::max(resume, begin_);
+      }
+    }
     // Every line that ends inside the buffer, found 16 bytes at a time; the one that runs
     // past the buffer's end is read below.
     const char* block = start;

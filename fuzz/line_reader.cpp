@@ -2,7 +2,8 @@
 // the reader's buffer boundary and lines, end-of-file tests and numbers read in any order.
 //
 // Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary;
-// byte 2 seeds the order of operations; the rest is the file.
+// byte 2 seeds the order of operations; the rest is the file. The searches look for the
+// file's first line (after the filler), upper-cased, or for a line of 255 bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();
   fuzzing::ReaderModel model(bytes);
+  std::string name = fuzzing::ReaderModel(std::string_view(bytes).substr(bytes.size() + 3 - size))
+                         .ReadLine();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (data[2] & 1) name.assign(255, 'X');
 
   std::uint32_t state = data[2] * 2654435761u + 1;
   // Until the end of the input, and a few operations past it.
@@ -39,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    switch (state % 4) {
+    switch (state % 5) {
+      case 4:
+        if (file.SkipPastFoldedLine(name) != model.SkipPastFoldedLine(name)) std::abort();
+        break;
       case 0:
       case 1:
         if (file.ReadLineView() != model.ReadLine()) std::abort();

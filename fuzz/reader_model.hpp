@@ -64,6 +64,17 @@ class ReaderModel {
     return true;
   }
 
+  // Lines until one that, upper-cased, equals `upper_name`: true when one was read.
+  bool SkipPastFoldedLine(const std::string& upper_name) {
+    while (!Eof()) {
+      std::string line = ReadLine();
+      for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (line == upper_name) return true;
+    }
+    return false;
+  }
+
   // Nothing but a Ctrl-Z or the end is left (without consuming anything).
   bool AtEnd() const {
     std::size_t at = at_;
