@@ -113,6 +113,13 @@ void Release(ScreenModel& model) {
 }
 
 void ShowNow(ScreenModel& model) {
+  if (HasTerminal() && device::TakeResize()) {
+    TakeSize();
+    if (mode == Mode::kScreen) {
+      renderer.Invalidate();
+      model.MarkAllDirty();
+    }
+  }
   if (mode == Mode::kScreen) {
     renderer.Render(model, pending);
   } else {

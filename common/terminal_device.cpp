@@ -23,6 +23,9 @@ termios original{};
 volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t reset_shape = 0;
 volatile std::sig_atomic_t wrote = 0;  // nothing to put back before the first output
+volatile std::sig_atomic_t resized = 0;
+
+void OnResize(int) { resized = 1; }
 
 void WriteRaw(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -58,6 +61,11 @@ bool Open() {
     return false;
   }
   dos::AddStopHook(GiveBackAtStop);
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;  // a resize never cuts a read short
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
   EnterRaw();
   return true;
 }
@@ -98,6 +106,12 @@ void Size(int& columns, int& rows) {
   } else {
     columns = rows = 0;
   }
+}
+
+bool TakeResize() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
 }
 
 void GiveBack() {

@@ -15,6 +15,8 @@ inline constexpr int kNoByteYet = -2;
 int ReadByte(bool short_wait);
 // Columns and rows of the terminal (0 when unknown).
 void Size(int& columns, int& rows);
+// True once after the terminal changed its size.
+bool TakeResize();
 
 // `restore` is written, then the modes found at start are set again. Safe in a signal
 // handler. Raw mode comes back with Reenter.

@@ -122,7 +122,9 @@ void TerminalRenderer::ShowCursorShape(CursorShape shape, std::string& out) {
 void TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& out) {
   const int top = changes.scroll_top, bottom = changes.scroll_bottom;
   const int count = std::min(changes.scroll_count, bottom - top + 1);
-  if (columns_ != kColumns || rows_ < bottom) {
+  // On a wider terminal the rows scroll beyond column 80 too: still far better than drawing
+  // the window again for every line end.
+  if (columns_ < kColumns || rows_ < bottom) {
     for (int row = top; row <= bottom; ++row) {
       for (int column = 1; column <= kColumns; ++column)
         shown_[(row - 1) * kColumns + column - 1].known = false;

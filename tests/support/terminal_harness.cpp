@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -224,6 +225,16 @@ void TerminalSession::HangUp() {
 
 void TerminalSession::Kill(int signal_number) {
   if (running()) ::kill(pid_, signal_number);
+}
+
+void TerminalSession::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(emulator_->vt, rows, columns);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
 TerminalCell TerminalSession::Cell(int column, int row) const {

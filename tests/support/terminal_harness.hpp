@@ -63,6 +63,8 @@ class TerminalSession {
   void HangUp();
   // Sends a signal to the program.
   void Kill(int signal_number);
+  // Changes the terminal's size, as a window resize does (the program gets SIGWINCH).
+  void Resize(int columns, int rows);
 
   TerminalCell Cell(int column, int row) const;  // from 1
   std::string RowText(int row) const;            // UTF-8, trailing blanks dropped

@@ -163,6 +163,44 @@ TEST(TerminalCopierStart, BlackAndWhite) {
   }
 }
 
+TEST(TerminalCopierStart, LargerTerminalKeepsTheRestAsItWas) {
+  TempDir dir;
+  dir.Write("DIRLIST", kDirList);
+  std::string dots;
+  for (int row = 1; row <= 30; ++row) {
+    dots += std::string(100, '.');
+    if (row < 30) dots += "\r\n";
+  }
+  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string(), .columns = 100,
+                          .rows = 30, .shown_before = dots + "\x1b[30;1H"};
+  TerminalSession t(options);
+  WaitForMenu(t);
+  EXPECT_EQ(Text(t, 4, 1, 80), std::string(20, ' ') + kTitle);
+  EXPECT_EQ(Text(t, 8), "1] By File  2] By Input?");
+  EXPECT_EQ(Text(t, 6, 69, 70), "─┐");
+  for (int row : {1, 4, 12, 25}) EXPECT_EQ(Text(t, row, 81, 100), std::string(20, '.')) << row;
+  for (int row : {26, 30}) EXPECT_EQ(Text(t, row, 1, 100), std::string(100, '.')) << row;
+  t.Type("\r");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
+  TempDir dir;
+  dir.Write("DIRLIST", kDirList);
+  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string(), .columns = 40,
+                          .rows = 10};
+  TerminalSession t(options);
+  ASSERT_TRUE(t.WaitForText("1] By", 8));
+  t.Settle();
+  EXPECT_EQ(t.RowText(8), "         │ 1] By File  2] By Input?") << "no right edge: it is past column 40";
+  t.Resize(80, 25);
+  t.Type("x");  // the next screen change shows everything at the new size
+  ASSERT_TRUE(t.WaitForText("By Input? x", 8));
+  ExpectLayout(t, std::string(20, ' ') + kTitle, "after growing");
+  t.Type("\r");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 TEST(TerminalCopierStart, SpecialEditionMark) {
   TempDir dir;  // this edition reads no directory list
   TerminalOptions options{.program = "copyspcl", .cwd = dir.path().string()};
