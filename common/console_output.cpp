@@ -69,6 +69,7 @@ void Start(ScreenModel& model) {
   mode = Mode::kStream;
   started_model = &model;
   TakeSize();
+  renderer.SetCursorShared(device::SharedWithStandardOutput());
   dos::SetBreakEcho(EchoBreak);
 }
 

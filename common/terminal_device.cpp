@@ -108,6 +108,11 @@ void Size(int& columns, int& rows) {
   }
 }
 
+bool SharedWithStandardOutput() {
+  // /dev/tty is a device of its own: ask whether standard output is our session's terminal.
+  return tty >= 0 && isatty(STDOUT_FILENO) && tcgetsid(STDOUT_FILENO) == getsid(0);
+}
+
 bool TakeResize() {
   if (!resized) return false;
   resized = 0;

@@ -15,6 +15,9 @@ inline constexpr int kNoByteYet = -2;
 int ReadByte(bool short_wait);
 // Columns and rows of the terminal (0 when unknown).
 void Size(int& columns, int& rows);
+// True when standard output is this terminal too: what the program writes there moves the
+// terminal's cursor behind the console's back.
+bool SharedWithStandardOutput();
 // True once after the terminal changed its size.
 bool TakeResize();
 

@@ -233,6 +233,7 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
 
 void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
   const ScreenModel::Changes& changes = model.changes();
+  if (cursor_shared_) cursor_column_ = cursor_row_ = 0;
   if (nothing_known_) {
     EraseAll(model, out);
     nothing_known_ = false;

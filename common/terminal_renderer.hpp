@@ -19,6 +19,9 @@ class TerminalRenderer {
  public:
   // The terminal's size: only the part of the 80 x 25 screen that fits is drawn.
   void SetSize(int columns, int rows);
+  // Others write to the terminal between renders (standard output): every render places
+  // the cursor afresh.
+  void SetCursorShared(bool shared) { cursor_shared_ = shared; }
   // Nothing on the terminal is known any more: every cell the model holds is drawn again.
   void Invalidate();
   // The terminal was handed back: its colours, cursor and cursor shape are the shell's.
@@ -58,6 +61,7 @@ class TerminalRenderer {
   CursorShape shape_ = CursorShape::kTerminal;
   bool cursor_shape_changed_ = false;
   bool nothing_known_ = true;
+  bool cursor_shared_ = false;
 };
 
 }  // namespace console

@@ -1,7 +1,8 @@
 // A program that drives the console from its arguments, one operation each, so the tests can
 // check every console service and helper on a real (pseudo-)terminal or with none:
 //   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
-//   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND
+//   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND |
+//   stdout TEXT
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
 // number, "where" the cursor as column,row; "run" runs a shell command as a child program,
 // the terminal handed back meanwhile.
@@ -82,6 +83,9 @@ int main(int argc, char** argv) {
       console::WriteNumber(console::Column());
       console::Write(",");
       console::WriteNumber(console::Row());
+    } else if (op == "stdout") {
+      const std::string_view text = dos::ParamStr(i++);
+      if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return 3;
     } else if (op == "run") {
       const std::string command(dos::ParamStr(i++));
       console::Suspend();

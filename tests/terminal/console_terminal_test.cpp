@@ -362,6 +362,14 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+TEST(TerminalConsole, StandardOutputOnTheSameTerminal) {
+  // What goes to standard output moves the terminal's cursor, not the console's.
+  TerminalSession t(Probe({"clear", "goto", "1", "5", "write", "a", "stdout", "XYZ", "write",
+                           "b"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(5), "abYZ");
+}
+
 TEST(TerminalConsole, SmallerTerminalShowsWhatFits) {
   TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'),
                                    "goto", "1", "20", "write", "below", "goto", "1", "2",
