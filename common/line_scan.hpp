@@ -72,14 +72,14 @@ inline std::uint64_t LineBreakMask(const char* p, const char* end) {
 namespace dos {
 
 // Looking for one line among many without walking them one by one: the first s in [lo, hi)
-// where the line starting at s, of `name`'s length and ended by a line break, equals `name`
-// letter case ignored, or where the byte at s is a Ctrl-Z (the end of the file). A line starts
-// at s when the byte before it is a CR or LF. Returns hi when there is neither.
+// where a line that equals `name` letter case ignored starts and is ended by a CR or LF, or
+// where the byte is a Ctrl-Z (the end of the file; a name ended by it is the caller's to see).
+// A line starts at s when the byte before it is a CR or LF. Returns hi when there is neither.
 //
 // `name` is upper-case, 1 to 254 bytes, without line breaks; bytes lo - 1 up to hi plus the
-// name's length of `data` must be readable (`data` indexes the whole window). The filter looks at three bytes per place
-// (the one before, the first and the middle one, the one after the name's length) for 16 or 32
-// places at a time, and compares the whole line only where all four fit.
+// name's length of `data` must be readable. The filter looks at the first and the middle byte
+// of the name's place and the byte after it, for 16 or 32 places at a time, and compares the
+// whole line only where all three fit.
 namespace line_search {
 
 inline bool FoldedEquals(const char* p, std::string_view upper) {
@@ -92,48 +92,45 @@ inline bool FoldedEquals(const char* p, std::string_view upper) {
 
 inline bool IsCrLf(char c) { return c == '\r' || c == '\n'; }
 
-inline bool CandidateAt(const char* data, std::size_t s, std::string_view name) {
-  return IsCrLf(data[s - 1]) && IsLineBreak(data[s + name.size()]) &&
-         FoldedEquals(data + s, name);
+// A place the filter let through: a line starts there and is the name, ended by CR or LF.
+inline bool LineAt(const char* data, std::size_t s, std::string_view name) {
+  return IsCrLf(data[s - 1]) && FoldedEquals(data + s, name);
 }
 
 inline std::size_t ScalarFind(const char* data, std::size_t lo, std::size_t hi,
                               std::string_view name) {
   for (std::size_t s = lo; s < hi; ++s)
-    if (data[s] == kCtrlZ || CandidateAt(data, s, name)) return s;
+    if (data[s] == kCtrlZ || (IsCrLf(data[s + name.size()]) && LineAt(data, s, name))) return s;
   return hi;
 }
 
 #if defined(__x86_64__)
-// A byte of the name as it may appear: both cases of a letter, else itself.
-inline char LowerOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+// How a byte of the name is compared: letters as (byte | 0x20) against the lower-case letter,
+// so that both cases match, anything else exactly.
+inline char FoldBit(char c) { return c >= 'A' && c <= 'Z' ? '\x20' : '\0'; }
 
 inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
                             std::string_view name) {
-  const std::size_t length = name.size();
+  const std::size_t length = name.size(), mid = length / 2;
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(kCtrlZ);
-  const __m128i up = _mm_set1_epi8(name[0]), low = _mm_set1_epi8(LowerOf(name[0]));
-  const std::size_t mid = length / 2;
-  const __m128i mid_up = _mm_set1_epi8(name[mid]), mid_low = _mm_set1_epi8(LowerOf(name[mid]));
+  const __m128i fold0 = _mm_set1_epi8(FoldBit(name[0]));
+  const __m128i want0 = _mm_set1_epi8(static_cast<char>(name[0] | FoldBit(name[0])));
+  const __m128i fold1 = _mm_set1_epi8(FoldBit(name[mid]));
+  const __m128i want1 = _mm_set1_epi8(static_cast<char>(name[mid] | FoldBit(name[mid])));
   std::size_t b = lo;
   for (; b + 16 <= hi; b += 16) {
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + b - 1));
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + b));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + b + length));
-    const __m128i starts = _mm_or_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(before, lf));
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(after, cr),
-                                                   _mm_cmpeq_epi8(after, lf)),
-                                      _mm_cmpeq_epi8(after, z));
     const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + b + mid));
-    const __m128i heads = _mm_and_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(first, up), _mm_cmpeq_epi8(first, low)),
-        _mm_or_si128(_mm_cmpeq_epi8(middle, mid_up), _mm_cmpeq_epi8(middle, mid_low)));
-    const __m128i hits = _mm_or_si128(_mm_and_si128(_mm_and_si128(starts, ends), heads),
-                                      _mm_cmpeq_epi8(first, z));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + b + length));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(after, cr), _mm_cmpeq_epi8(after, lf));
+    const __m128i heads =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, fold0), want0),
+                      _mm_cmpeq_epi8(_mm_or_si128(middle, fold1), want1));
+    const __m128i hits = _mm_or_si128(_mm_and_si128(ends, heads), _mm_cmpeq_epi8(first, z));
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
          mask &= mask - 1) {
       const std::size_t s = b + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (data[s] == kCtrlZ || FoldedEquals(data + s, name)) return s;
+      if (data[s] == kCtrlZ || LineAt(data, s, name)) return s;
     }
   }
   return ScalarFind(data, b, hi, name);
@@ -142,35 +139,33 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
 __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
                                                              std::size_t hi,
                                                              std::string_view name) {
-  const std::size_t length = name.size();
-  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const std::size_t length = name.size(), mid = length / 2;
+  // CR and LF by their low four bits; every other byte misses its table entry.
+  const __m256i breaks = _mm256_setr_epi8(
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
   const __m256i z = _mm256_set1_epi8(kCtrlZ);
-  const __m256i up = _mm256_set1_epi8(name[0]), low = _mm256_set1_epi8(LowerOf(name[0]));
-  const std::size_t mid = length / 2;
-  const __m256i mid_up = _mm256_set1_epi8(name[mid]);
-  const __m256i mid_low = _mm256_set1_epi8(LowerOf(name[mid]));
+  const __m256i fold0 = _mm256_set1_epi8(FoldBit(name[0]));
+  const __m256i want0 = _mm256_set1_epi8(static_cast<char>(name[0] | FoldBit(name[0])));
+  const __m256i fold1 = _mm256_set1_epi8(FoldBit(name[mid]));
+  const __m256i want1 = _mm256_set1_epi8(static_cast<char>(name[mid] | FoldBit(name[mid])));
   std::size_t b = lo;
   for (; b + 32 <= hi; b += 32) {
-    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b - 1));
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b));
-    const __m256i after =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b + length));
-    const __m256i starts =
-        _mm256_or_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(before, lf));
-    const __m256i ends = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(after, cr), _mm256_cmpeq_epi8(after, lf)),
-        _mm256_cmpeq_epi8(after, z));
     const __m256i middle =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b + mid));
-    const __m256i heads = _mm256_and_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(first, up), _mm256_cmpeq_epi8(first, low)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(middle, mid_up), _mm256_cmpeq_epi8(middle, mid_low)));
-    const __m256i hits = _mm256_or_si256(
-        _mm256_and_si256(_mm256_and_si256(starts, ends), heads), _mm256_cmpeq_epi8(first, z));
+    const __m256i after =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b + length));
+    const __m256i ends = _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(breaks, after));
+    const __m256i heads =
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, fold0), want0),
+                         _mm256_cmpeq_epi8(_mm256_or_si256(middle, fold1), want1));
+    const __m256i hits =
+        _mm256_or_si256(_mm256_and_si256(ends, heads), _mm256_cmpeq_epi8(first, z));
     for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0;
          mask &= mask - 1) {
       const std::size_t s = b + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (data[s] == kCtrlZ || FoldedEquals(data + s, name)) return s;
+      if (data[s] == kCtrlZ || LineAt(data, s, name)) return s;
     }
   }
   return Sse2Find(data, b, hi, name);

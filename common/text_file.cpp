@@ -308,6 +308,9 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
         const std::size_t found = FindFoldedLineOrCtrlZ(buffer, lo, hi, upper_name);
         if (found < hi) {
           if (buffer[found] != kCtrlZ) return matched(found);
+          // The file ends at this Ctrl-Z; the line it ends may be the name.
+          const std::size_t s = found >= length ? found - length : 0;
+          if (s > begin_ && line_search::LineAt(buffer, s, upper_name)) return matched(s);
           begin_ = found;
           return false;
         }
@@ -353,7 +356,7 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
         return true;
       }
       start = next;
-      if (cr && next == end) {  // the LF of this CR may start the next buffer
+      if (cr && next == stop + 1 && next == end) {  // its LF may start the next buffer
         pending_lf_ = true;
         start = end;
         break;

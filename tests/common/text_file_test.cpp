@@ -135,6 +135,16 @@ TEST(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
       {"long line cut to 255", l300 + "\r\n" + std::string(255, 'n') + "\r\n", std::string(255, 'N')},
       {"trailing blank differs", "name \r\nname\r\n", "NAME"},
       {"8-bit bytes", "\xE9t\xE9\r\n\xC9T\xC9\r\n", "\xE9T\xE9"},
+      // A CR LF that ends the reader's 64 KiB buffer, then an empty line.
+      {"CR LF at the buffer's end", std::string(65534, 'x') + "\r\n\r\nafter\r\n", ""},
+      {"name after a buffer's end", std::string(65534, 'x') + "\r\n\nname\r\np\r\n", "NAME"},
+      {"name across a buffer's end", std::string(65530, 'x') + "\r\nname\r\np", "NAME"},
+      {"Ctrl-Z ends the name", std::string(3000, 'x') + "\r\nname\x1A", "NAME"},
+      {"many lines, one name", [] {
+         std::string bytes;
+         for (int i = 0; i < 20000; ++i) bytes += (i % 777 == 5 ? "NaMe" : "nam") + std::string("\r\n");
+         return bytes;
+       }(), "NAME"},
   };
   TempDir dir;
   for (const auto& c : cases) {
