@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console_output.hpp"
-#include "cp437.hpp"
 #include "dos_system.hpp"
 #include "keyboard.hpp"
 #include "pause.hpp"
@@ -180,7 +179,5 @@ HeldDisplay::~HeldDisplay() { output::Release(model); }
 
 void Suspend() { output::Suspend(model); }
 void Resume() { output::Resume(model); }
-
-const ScreenModel& Screen() { return model; }
 
 }  // namespace console

@@ -3,7 +3,9 @@
 // Positions are column and row from 1, relative to the current window. Colours are 0 to 15 in
 // the usual sixteen-colour order; 16 or more blinks (value mod 16). The console is the
 // controlling terminal, apart from standard input and output; with no terminal it writes
-// plain text to standard error and reads the keyboard from standard input.
+// plain text to standard error (the text in UTF-8 and "\n" for every line end, the Enter of a
+// line read included; nothing for clearing, positions, colours or the cursor) and reads the
+// keyboard from standard input, a line at a time.
 // Bytes written are code page 437 characters: they are shown, never obeyed as controls.
 // Every operation first honours a pending Ctrl-Break ("^C", line end, exit 255).
 #pragma once

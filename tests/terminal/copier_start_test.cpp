@@ -24,7 +24,16 @@ const std::string kDirList = testing_support::CrLfLines({
     " 01 Utilities              N            02 Games                  N",
 });
 
-constexpr int kMenuEnd = 12 + 25;  // the cursor after "1] By File  2] By Input? "
+constexpr int kMenuEnd = 12 + 25;
+
+TerminalOptions Options(const std::string& program, const TempDir& dir,
+                        std::vector<std::string> args = {}) {
+  TerminalOptions options;
+  options.program = program;
+  options.args = std::move(args);
+  options.cwd = dir.path().string();
+  return options;
+}  // the cursor after "1] By File  2] By Input? "
 
 struct Span {
   int first, last;  // columns
@@ -87,7 +96,7 @@ void ExpectLayout(const TerminalSession& t, const std::string& title, const std:
 TEST(TerminalCopierStart, ColourScreen) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copyorder", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   ExpectLayout(t, std::string(20, ' ') + kTitle, "colour");
@@ -140,7 +149,7 @@ TEST(TerminalCopierStart, BlackAndWhite) {
   dir.Write("DIRLIST", kDirList);
   for (const auto& c : cases) {
     const std::string what = c.args.empty() ? "(none)" : "\"" + c.args[0] + "\"";
-    TerminalOptions options{.program = "copyorder", .args = c.args, .cwd = dir.path().string()};
+    TerminalOptions options = Options("copyorder", dir, c.args);
     TerminalSession t(options);
     WaitForMenu(t);
     ExpectLayout(t, std::string(20, ' ') + kTitle, what);
@@ -171,8 +180,10 @@ TEST(TerminalCopierStart, LargerTerminalKeepsTheRestAsItWas) {
     dots += std::string(100, '.');
     if (row < 30) dots += "\r\n";
   }
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string(), .columns = 100,
-                          .rows = 30, .shown_before = dots + "\x1b[30;1H"};
+  TerminalOptions options = Options("copyorder", dir);
+  options.columns = 100;
+  options.rows = 30;
+  options.shown_before = dots + "\x1b[30;1H";
   TerminalSession t(options);
   WaitForMenu(t);
   EXPECT_EQ(Text(t, 4, 1, 80), std::string(20, ' ') + kTitle);
@@ -187,8 +198,9 @@ TEST(TerminalCopierStart, LargerTerminalKeepsTheRestAsItWas) {
 TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string(), .columns = 40,
-                          .rows = 10};
+  TerminalOptions options = Options("copyorder", dir);
+  options.columns = 40;
+  options.rows = 10;
   TerminalSession t(options);
   ASSERT_TRUE(t.WaitForText("1] By", 8));
   t.Settle();
@@ -203,7 +215,7 @@ TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
 
 TEST(TerminalCopierStart, SpecialEditionMark) {
   TempDir dir;  // this edition reads no directory list
-  TerminalOptions options{.program = "copyspcl", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copyspcl", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   ExpectSpans(t, 4, {{1, 2, 9}, {3, 10, 15}, {11, 21, 12}, {22, 25, 7}, {26, 26, 12}, {34, 41, 11}},
@@ -213,7 +225,7 @@ TEST(TerminalCopierStart, SpecialEditionMark) {
 
 TEST(TerminalCopierStart, MissingDirectoryListStopsBeforeAnythingIsDrawn) {
   TempDir dir;
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copyorder", dir);
   TerminalSession t(options);
   EXPECT_EQ(t.WaitExit(), 2);
   EXPECT_EQ(t.Output().find('\x1b'), std::string::npos) << "no screen control was sent";
@@ -232,14 +244,20 @@ TEST(TerminalCopierStart, MenuAnswers) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
   for (const auto& c : cases) {
-    RunSpec spec{.program = "copier_probe", .cwd = dir.path(), .input = c.input + "\n"};
+    RunSpec spec;
+    spec.program = "copier_probe";
+    spec.cwd = dir.path();
+    spec.input = c.input + "\n";
     const RunResult r = testing_support::Run(spec);
     EXPECT_EQ(r.exit_code, 0) << c.input;
     EXPECT_NE(r.err.find("1] By File  2] By Input? \n" + c.chosen + "\n"), std::string::npos)
         << c.input << r.err;
   }
   // No keyboard at all: the end of the input is Ctrl-Break.
-  RunSpec none{.program = "copyorder", .cwd = dir.path(), .close_stdin = true};
+  RunSpec none;
+  none.program = "copyorder";
+  none.cwd = dir.path();
+  none.close_stdin = true;
   const RunResult r = testing_support::Run(none);
   EXPECT_EQ(r.exit_code, 255);
   EXPECT_EQ(r.err.substr(r.err.size() - 28), "1] By File  2] By Input? ^C\n");
@@ -259,7 +277,7 @@ TEST(TerminalCopierStart, TypingTheAnswer) {
       {"backspace over everything", "1\x7f\x7f\x7f" "1\r", "file"},
   };
   for (const auto& c : cases) {
-    TerminalOptions options{.program = "copier_probe", .cwd = dir.path().string()};
+    TerminalOptions options = Options("copier_probe", dir);
     TerminalSession t(options);
     WaitForMenu(t);
     t.Type(c.keys);
@@ -273,7 +291,7 @@ TEST(TerminalCopierStart, TypingTheAnswer) {
 TEST(TerminalCopierStart, EscapeTypedIsShownNotObeyed) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copyorder", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   t.Type("\x1b" "c[2J");
@@ -287,7 +305,7 @@ TEST(TerminalCopierStart, EscapeTypedIsShownNotObeyed) {
 TEST(TerminalCopierStart, AnswerOfAtMost126Characters) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copier_probe", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copier_probe", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   t.Type(std::string(126, 'x') + "yz");
@@ -307,8 +325,7 @@ TEST(TerminalCopierStart, AnswerOfAtMost126Characters) {
 TEST(TerminalCopierStart, RedrawStartsOneColumnFurtherLeftWithoutTheMenu) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copier_probe", .args = {"", "redraw"},
-                          .cwd = dir.path().string()};
+  TerminalOptions options = Options("copier_probe", dir, {"", "redraw"});
   TerminalSession t(options);
   WaitForMenu(t);
   t.Type("1\r");
@@ -329,7 +346,7 @@ TEST(TerminalCopierStart, RedrawStartsOneColumnFurtherLeftWithoutTheMenu) {
 TEST(TerminalCopierStart, CtrlCAtTheMenu) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options{.program = "copyorder", .cwd = dir.path().string()};
+  TerminalOptions options = Options("copyorder", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   t.Type("1");
