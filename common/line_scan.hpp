@@ -136,35 +136,48 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
   return ScalarFind(data, b, hi, name);
 }
 
+// The places among the 32 at `p` that the filter lets through, as bits.
+struct Avx2Filter {
+  __m256i breaks, z, fold0, want0, fold1, want1;
+  std::size_t mid, length;
+};
+
+__attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
+                                                              const char* p) {
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.mid));
+  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.length));
+  const __m256i ends = _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(f.breaks, after));
+  const __m256i heads =
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(middle, f.fold1), f.want1));
+  const __m256i hits =
+      _mm256_or_si256(_mm256_and_si256(ends, heads), _mm256_cmpeq_epi8(first, f.z));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+}
+
 __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
                                                              std::size_t hi,
                                                              std::string_view name) {
   const std::size_t length = name.size(), mid = length / 2;
+  Avx2Filter f;
   // CR and LF by their low four bits; every other byte misses its table entry.
-  const __m256i breaks = _mm256_setr_epi8(
+  f.breaks = _mm256_setr_epi8(
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
-  const __m256i z = _mm256_set1_epi8(kCtrlZ);
-  const __m256i fold0 = _mm256_set1_epi8(FoldBit(name[0]));
-  const __m256i want0 = _mm256_set1_epi8(static_cast<char>(name[0] | FoldBit(name[0])));
-  const __m256i fold1 = _mm256_set1_epi8(FoldBit(name[mid]));
-  const __m256i want1 = _mm256_set1_epi8(static_cast<char>(name[mid] | FoldBit(name[mid])));
+  f.z = _mm256_set1_epi8(kCtrlZ);
+  f.fold0 = _mm256_set1_epi8(FoldBit(name[0]));
+  f.want0 = _mm256_set1_epi8(static_cast<char>(name[0] | FoldBit(name[0])));
+  f.fold1 = _mm256_set1_epi8(FoldBit(name[mid]));
+  f.want1 = _mm256_set1_epi8(static_cast<char>(name[mid] | FoldBit(name[mid])));
+  f.mid = mid;
+  f.length = length;
   std::size_t b = lo;
-  for (; b + 32 <= hi; b += 32) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b));
-    const __m256i middle =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b + mid));
-    const __m256i after =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + b + length));
-    const __m256i ends = _mm256_cmpeq_epi8(after, _mm256_shuffle_epi8(breaks, after));
-    const __m256i heads =
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, fold0), want0),
-                         _mm256_cmpeq_epi8(_mm256_or_si256(middle, fold1), want1));
-    const __m256i hits =
-        _mm256_or_si256(_mm256_and_si256(ends, heads), _mm256_cmpeq_epi8(first, z));
-    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)); mask != 0;
-         mask &= mask - 1) {
-      const std::size_t s = b + static_cast<std::size_t>(__builtin_ctz(mask));
+  for (; b + 64 <= hi; b += 64) {  // 64 places at a time, one branch for them
+    for (std::uint64_t mask = Avx2Hits(f, data + b) | std::uint64_t{Avx2Hits(f, data + b + 32)}
+                                                          << 32;
+         mask != 0; mask &= mask - 1) {
+      const std::size_t s = b + static_cast<std::size_t>(__builtin_ctzll(mask));
       if (data[s] == kCtrlZ || LineAt(data, s, name)) return s;
     }
   }
