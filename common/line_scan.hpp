@@ -78,7 +78,7 @@ namespace dos {
 //
 // `name` is upper-case, 1 to 254 bytes, without line breaks; bytes lo - 1 up to hi plus the
 // name's length of `data` must be readable. The filter looks at the first and the middle byte
-// of the name's place and the byte after it, for 16 or 32 places at a time, and compares the
+// of the name's place and the byte after it, for 16 or 64 places at a time, and compares the
 // whole line only where all three fit.
 namespace line_search {
 
