@@ -349,13 +349,11 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
   TerminalSession t(Probe({"clear", "cursor", "off", "write", "s", "run", "read x", "write", "r",
                            "read"}));
   ASSERT_TRUE(t.WaitForText("s", 1));
-  t.Settle();
-  EXPECT_TRUE(t.CursorVisible());
-  EXPECT_TRUE(t.ModesCanonical());
+  EXPECT_TRUE(t.WaitUntil([&] { return t.CursorVisible() && t.ModesCanonical(); }))
+      << "cursor and modes handed back while the child runs";
   t.Type("\r");
   // The child's echo moved the terminal's cursor; the program writes on where it was.
   ASSERT_TRUE(t.WaitForText("sr", 1));
-  t.Settle();
   EXPECT_FALSE(t.CursorVisible()) << "the program's cursor is back";
   EXPECT_FALSE(t.ModesCanonical());
   t.Type("\r");

@@ -202,8 +202,7 @@ TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
   options.columns = 40;
   options.rows = 10;
   TerminalSession t(options);
-  ASSERT_TRUE(t.WaitForText("1] By", 8));
-  t.Settle();
+  ASSERT_TRUE(t.WaitForCursor(kMenuEnd, 8));
   EXPECT_EQ(t.RowText(8), "         │ 1] By File  2] By Input?") << "no right edge: it is past column 40";
   t.Resize(80, 25);
   t.Type("x");  // the next screen change shows everything at the new size
