@@ -45,7 +45,7 @@ void TakeSize() {
   renderer.SetSize(columns, rows);
 }
 
-// Ctrl-Break on the terminal: "^C" and the line end go through the screen like any text.
+// Ctrl-Break: "^C" and the line end go through the console like any text.
 void EchoBreak() {
   if (started_model == nullptr) return;
   ScreenModel& model = *started_model;
@@ -62,15 +62,16 @@ void EchoBreak() {
 
 void Start(ScreenModel& model) {
   if (mode != Mode::kNotStarted) return;
+  started_model = &model;
+  // "^C" follows whatever the console still holds back, in either mode.
+  dos::SetBreakEcho(EchoBreak);
   if (!device::Open()) {
     mode = Mode::kPlain;
     return;
   }
   mode = Mode::kStream;
-  started_model = &model;
   TakeSize();
   renderer.SetCursorShared(device::SharedWithStandardOutput());
-  dos::SetBreakEcho(EchoBreak);
 }
 
 bool HasTerminal() { return mode == Mode::kStream || mode == Mode::kScreen; }
