@@ -124,7 +124,8 @@ void TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& 
   const int count = std::min(changes.scroll_count, bottom - top + 1);
   // On a wider terminal the rows scroll beyond column 80 too: still far better than drawing
   // the window again for every line end.
-  if (columns_ < kColumns || rows_ < bottom) {
+  // A region of one row cannot be a scrolling region: it is drawn again instead.
+  if (columns_ < kColumns || rows_ < bottom || top == bottom) {
     for (int row = top; row <= bottom; ++row) {
       for (int column = 1; column <= kColumns; ++column)
         shown_[(row - 1) * kColumns + column - 1].known = false;
@@ -156,7 +157,7 @@ bool Erasable(const Cell& cell) {
 }  // namespace
 
 // With nothing on the terminal known, and every cell of the screen the program's, one erase
-// of the whole screen in the most common blank colours is the cheapest start.
+// of the whole screen (in the colours of its first blank) is the cheapest start.
 void TerminalRenderer::EraseAll(const ScreenModel& model, std::string& out) {
   if (columns_ > kColumns || rows_ > kRows) return;  // the rest of the terminal is not ours
   const Cell* blank = nullptr;
@@ -176,7 +177,9 @@ void TerminalRenderer::EraseAll(const ScreenModel& model, std::string& out) {
 
 void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& out) {
   const int last_column = std::min(columns_, kColumns);
-  const auto shown_at = [&](int column) -> Shown& { return shown_[(row - 1) * kColumns + column - 1]; };
+  const auto shown_at = [&](int column) -> Shown& {
+    return shown_[(row - 1) * kColumns + column - 1];
+  };
   int column = 1;
   while (column <= last_column) {
     const Cell& cell = model.At(column, row);

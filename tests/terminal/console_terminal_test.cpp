@@ -109,6 +109,16 @@ TEST(TerminalConsole, WindowClearsAndScrollsAlone) {
   EXPECT_EQ(t.CursorRow(), 15);
 }
 
+TEST(TerminalConsole, WindowOfOneRowScrollsAlone) {
+  TerminalSession t(Probe({"clear", "goto", "1", "9", "write", "below", "goto", "1", "7",
+                           "write", "above", "window", "1", "8", "80", "8", "write", "one",
+                           "line", "write", "two", "line"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(7), "above");
+  EXPECT_EQ(t.RowText(8), "");
+  EXPECT_EQ(t.RowText(9), "below");
+}
+
 TEST(TerminalConsole, FullScreenScrollsAndWraps) {
   std::vector<std::string> ops = {"clear"};
   for (int line = 1; line <= 30; ++line) {
