@@ -117,6 +117,8 @@ TEST(TerminalConsole, WindowOfOneRowScrollsAlone) {
   EXPECT_EQ(t.RowText(7), "above");
   EXPECT_EQ(t.RowText(8), "");
   EXPECT_EQ(t.RowText(9), "below");
+  // Many terminals ignore a scrolling region of one row and would scroll the whole screen.
+  EXPECT_EQ(t.Output().find("\x1b[8;8r"), std::string::npos);
 }
 
 TEST(TerminalConsole, FullScreenScrollsAndWraps) {
