@@ -356,6 +356,19 @@ TEST(TerminalConsole, StreamAfterTheShellsOutput) {
   EXPECT_EQ(t.Cell(1, 4).foreground, 14);
 }
 
+TEST(TerminalConsole, LineReadInTheStream) {
+  TerminalOptions options = Probe({"write", "name? ", "read"});
+  options.shown_before = "$ probe\r\n";
+  TerminalSession t(options);
+  ASSERT_TRUE(t.WaitForText("name?", 2));
+  ASSERT_TRUE(t.WaitForCursor(7, 2));
+  t.Type("ab\x7f" "c\x1b[A\r");
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(1), "$ probe");
+  EXPECT_EQ(t.RowText(2), "name? ac");
+  EXPECT_EQ(t.RowText(3), "<ac>");
+}
+
 TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
   // The child reads a line from the terminal in the terminal's own modes.
   TerminalSession t(Probe({"clear", "cursor", "off", "write", "s", "run", "read x", "write", "r",
