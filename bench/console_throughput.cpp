@@ -1,6 +1,6 @@
 // The console's cost per character: 1 MB of text written through the console to a
-// pseudo-terminal (lines of 20 to 79 characters, the screen scrolling), over the same text
-// written straight to the pseudo-terminal, a line per write.
+// pseudo-terminal (lines of 20 to 79 characters, each with WriteLine, the screen scrolling),
+// over the same text written straight to the pseudo-terminal, a line per write.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -71,14 +71,22 @@ int main() {
   const double console = bench::BestOf(5, [&] {
     OnPty([&] {
       console::Clear();
+      for (const std::string& line : lines) console::WriteLine(line);
+    });
+  });
+  // The same as a write and a line end of their own: two operations, each shown at once.
+  const double apart = bench::BestOf(5, [&] {
+    OnPty([&] {
+      console::Clear();
       for (const std::string& line : lines) {
         console::Write(line);
         console::LineEnd();
       }
-      console::SetTextColor(7);
     });
   });
-  std::printf("1 MB: straight %.3f s, through the console %.3f s\n", straight, console);
+  std::printf("1 MB: straight %.3f s, through the console %.3f s (%.3f s as Write and LineEnd)\n",
+              straight, console, apart);
   bench::Report("console 1 MB to a pty / straight to the pty", console / straight, 3.0);
+  std::printf("  as Write and LineEnd apart: %.2f\n", apart / straight);
   return 0;
 }

@@ -67,12 +67,28 @@ void GoTo(int column, int row) {
 int Column() { return model.Column(); }
 int Row() { return model.Row(); }
 
-void Write(std::string_view text) {
-  Begin();
+namespace {
+
+void Put(std::string_view text) {
   for (unsigned char c : text) {
     output::Character(model, c);
     model.Put(c);
   }
+}
+
+}  // namespace
+
+void Write(std::string_view text) {
+  Begin();
+  Put(text);
+  Finish();
+}
+
+void WriteLine(std::string_view text) {
+  Begin();
+  Put(text);
+  output::LineEnd(model);
+  model.LineEnd();
   Finish();
 }
 

@@ -33,10 +33,8 @@ void Write(char c);
 void WriteNumber(long value);
 // To the first column of the next row, scrolling the window at its bottom.
 void LineEnd();
-inline void WriteLine(std::string_view text = {}) {
-  Write(text);
-  LineEnd();
-}
+// Write and LineEnd in one go (shown at once).
+void WriteLine(std::string_view text = {});
 
 // One line typed at the keyboard, echoed; backspace deletes; Enter ends it and moves to the
 // next row; at most 126 characters are taken. The end of keyboard input stops the program
