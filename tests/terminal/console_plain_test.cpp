@@ -15,9 +15,10 @@ using testing_support::RunSpec;
 using testing_support::TempDir;
 
 RunResult Probe(const std::vector<std::string>& ops, const std::string& input = "",
-                bool close_stdin = false) {
+                bool close_stdin = false, const std::string& pause_scale = "0") {
   TempDir dir;
   RunSpec spec;
+  spec.env["TOOLKIT_PAUSE_SCALE"] = pause_scale;
   spec.program = "console_probe";
   spec.args = ops;
   spec.cwd = dir.path();
@@ -74,6 +75,13 @@ TEST(TerminalPlain, ReadsLinesFromStandardInput) {
   const RunResult closed = Probe({"read"}, "", true);
   EXPECT_EQ(closed.exit_code, 255);
   EXPECT_EQ(closed.err, "^C\n");
+}
+
+TEST(TerminalPlain, PauseScaleZeroSkipsPauses) {
+  // Ten minutes of pauses: the run would outlast any test's patience unless skipped.
+  const RunResult r = Probe({"pause", "300000", "write", "a", "pause", "300000", "write", "b"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "ab");
 }
 
 TEST(TerminalPlain, ReadsNumbers) {
