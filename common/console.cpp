@@ -53,6 +53,7 @@ void SetWindow(int left, int top, int right, int bottom) {
 void Clear() {
   Begin();
   output::Positioned(model);
+  output::Cleared();
   model.Clear();
   Finish();
 }

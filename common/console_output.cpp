@@ -19,6 +19,7 @@ std::string pending;  // bytes not yet written
 TerminalRenderer renderer;
 ScreenModel* started_model = nullptr;
 int hold_depth = 0;
+bool plain_line_open = false;  // plain text written since the last line end
 
 void WritePlain(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -87,6 +88,7 @@ void Positioned(ScreenModel& model) {
 void Character(const ScreenModel& model, unsigned char c) {
   if (mode == Mode::kPlain) {
     pending += dos::Cp437Glyph(c);
+    plain_line_open = true;
   } else if (mode == Mode::kStream) {
     renderer.StreamCharacter(model, c, pending);
   }
@@ -95,8 +97,17 @@ void Character(const ScreenModel& model, unsigned char c) {
 void LineEnd(const ScreenModel&) {
   if (mode == Mode::kPlain) {
     pending += '\n';
+    plain_line_open = false;
   } else if (mode == Mode::kStream) {
     TerminalRenderer::StreamLineEnd(pending);
+  }
+}
+
+void Cleared() {
+  // A plain stream cannot be cleared: what follows at least starts on a line of its own.
+  if (mode == Mode::kPlain && plain_line_open) {
+    pending += '\n';
+    plain_line_open = false;
   }
 }
 

@@ -19,6 +19,8 @@ void Positioned(ScreenModel& model);
 // Before the model takes the character / line end / backspace.
 void Character(const ScreenModel& model, unsigned char c);
 void LineEnd(const ScreenModel& model);
+// After a clear: in plain mode, an open line is ended.
+void Cleared();
 void Backspace(const ScreenModel& model);
 // After an operation: shows what changed, unless the display is held.
 void Show(ScreenModel& model);

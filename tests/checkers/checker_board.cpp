@@ -84,6 +84,10 @@ std::string Listed(const std::string& path, const std::string& hits) {
 
 std::string Note(const std::string& name) { return "NOTE:   " + name + " was not found.\n"; }
 
+std::string Cleared(const std::string& screen) {
+  return screen.empty() || screen.back() == '\n' ? screen : screen + "\n";
+}
+
 std::string TodayLine() {
   // The runner gives the child the test's TZ, or UTC when there is none.
   const std::time_t now = std::time(nullptr);

@@ -56,6 +56,8 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
 std::string Progress(int number, const std::string& hits = "");             // checkorder
 std::string Listed(const std::string& path, const std::string& hits = "");  // checkspecial
 std::string Note(const std::string& name);
+// A clear of the screen: the plain stream starts a new line when one is open.
+std::string Cleared(const std::string& screen);
 
 // Today as the report writes it, "MM - DD - YYYY", for the date the child sees.
 std::string TodayLine();

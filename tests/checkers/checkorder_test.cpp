@@ -22,6 +22,7 @@ void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
 std::string Screen(const SearchCase& c) {
   std::string screen;
   for (const int n : c.searched) screen += Progress(n, c.hits.count(n) ? c.hits.at(n) : "");
+  screen = Cleared(screen);
   for (const auto& name : c.missing) screen += Note(name);
   return screen + "\n";
 }

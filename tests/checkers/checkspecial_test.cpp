@@ -36,6 +36,7 @@ TEST_P(Listed, SearchesEveryListedDirectory) {
   EXPECT_EQ(outcome.report, Block(date, "ORDER.TXT FOUND.LST", c.missing));
   std::string screen;
   for (const auto& [path, hits] : c.progress) screen += checkers_test::Listed(path, hits);
+  screen = Cleared(screen);
   for (const auto& name : c.missing) screen += Note(name);
   EXPECT_EQ(outcome.run.err, screen + "\n");
   EXPECT_EQ(outcome.work.at("FINDSPC.DRS"), c.directories) << "the list is only read";

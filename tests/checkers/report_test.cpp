@@ -228,7 +228,7 @@ TEST(ListedDirectories, MoreThan171DirectoriesAreRefusedBeforeAnythingIsWritten)
         screen += Listed("P:\\5\\", "F");
       }
       EXPECT_EQ(outcome.found, CrLfLines(found));
-      EXPECT_EQ(outcome.run.err, screen + "\n");
+      EXPECT_EQ(outcome.run.err, Cleared(screen) + "\n");
     } else {
       EXPECT_EQ(outcome.run.exit_code, 1);
       EXPECT_EQ(outcome.run.err,
