@@ -172,7 +172,12 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   f.want1 = _mm256_set1_epi8(static_cast<char>(name[mid] | FoldBit(name[mid])));
   f.mid = mid;
   f.length = length;
+  // Up to a 32-byte boundary one by one, so that the loads of the first bytes are aligned.
   std::size_t b = lo;
+  while (b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 31) != 0) {
+    if (data[b] == kCtrlZ || (IsCrLf(data[b + length]) && LineAt(data, b, name))) return b;
+    ++b;
+  }
   for (; b + 64 <= hi; b += 64) {  // 64 places at a time, one branch for them
     for (std::uint64_t mask = Avx2Hits(f, data + b) | std::uint64_t{Avx2Hits(f, data + b + 32)}
                                                           << 32;
