@@ -62,7 +62,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 HostName ResolveDosName(std::string_view dos_name) {
   std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
   HostName result;
-  std::string base;
+  std::string_view base;  // the drive's directory, "/" or nothing
   if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
     const char drive = FoldCase(name[0]);
     char variable[] = "DOS_DRIVE_X";
@@ -93,7 +93,7 @@ HostName ResolveDosName(std::string_view dos_name) {
   }
 
   if (parts.empty()) {  // a drive or directory itself
-    result.path = base.empty() ? "." : base;
+    result.path = base.empty() ? std::string_view(".") : base;
     struct stat st {};
     if (::stat(result.path.c_str(), &st) != 0) {
       result.missing = 3;
@@ -108,8 +108,9 @@ HostName ResolveDosName(std::string_view dos_name) {
   const std::size_t last = parts.size() - 1;
   // Usually the directories exist as spelled: one look-up in the parent settles it.
   const std::size_t base_length = base.size();
-  std::string parent = std::move(base);
-  parent.reserve(parent.size() + name.size() + 1);
+  std::string parent;
+  parent.reserve(base.size() + name.size() + 1);
+  parent.append(base);
   for (std::size_t i = 0; i < last; ++i) AppendComponent(parent, parts[i]);
   bool parent_ok = false;
   DirectoryMatch match;
