@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTable(narrow, dos::ReadDirList(name, narrow));
   dos::DirPathTable<15> wide{};
   CheckTable(wide, dos::ReadDirList(name, wide));
+  fuzzing::RemoveScratch();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number)
     if (narrow[number].view() != wide[number].view()) std::abort();
   return 0;

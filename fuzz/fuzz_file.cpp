@@ -9,12 +9,21 @@
 
 namespace fuzzing {
 
+namespace {
+const std::string& ScratchDirectory() {
+  static const std::string dir = "/tmp/fuzz-" + std::to_string(::getpid());
+  return dir;
+}
+}  // namespace
+
+void RemoveScratch() {
+  ::unlink((ScratchDirectory() + "/input.txt").c_str());
+  ::rmdir(ScratchDirectory().c_str());
+}
+
 const std::string& ScratchFile(std::string_view bytes) {
-  static const std::string name = [] {
-    std::string dir = "/tmp/fuzz-" + std::to_string(::getpid());
-    ::mkdir(dir.c_str(), 0700);
-    return dir + "/input.txt";
-  }();
+  static const std::string name = ScratchDirectory() + "/input.txt";
+  ::mkdir(ScratchDirectory().c_str(), 0700);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) std::abort();
   std::size_t done = 0;

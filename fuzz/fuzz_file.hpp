@@ -11,6 +11,9 @@ namespace fuzzing {
 
 // Writes `bytes` to this process's scratch file and returns its name.
 const std::string& ScratchFile(std::string_view bytes);
+// Removes the scratch file and its directory (the file may stay open), so that a run leaves
+// nothing behind whichever way the fuzzer ends.
+void RemoveScratch();
 
 // A filler of `size` bytes that ends in CR LF, so that the data after it starts a line at a
 // chosen distance from the reader's buffer boundary.

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::TextFile file;
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();
+  fuzzing::RemoveScratch();
   fuzzing::ReaderModel model(bytes);
   std::string name = fuzzing::ReaderModel(std::string_view(bytes).substr(bytes.size() + 3 - size))
                          .ReadLine();

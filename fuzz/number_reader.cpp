@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::TextFile file;
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();
+  fuzzing::RemoveScratch();
   fuzzing::ReaderModel model(bytes);
   for (int after_end = 0; after_end < 3; after_end += model.AtEnd() ? 1 : 0) {
     long expected = 0;
