@@ -322,7 +322,7 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
         start = buffer + std::max(resume, begin_);
       }
     }
-    // Every line that ends inside the buffer, found 16 bytes at a time; the one that runs
+    // Every line that ends inside the buffer, found 64 bytes at a time; the one that runs
     // past the buffer's end is read below.
     const char* block = start;
     std::uint64_t breaks = LineBreakMask(block, end);
