@@ -62,6 +62,12 @@ int main(int argc, char** argv) {
     file.Write("partial");
     std::fflush(stdout);
     std::raise(operation == "sigterm" ? SIGTERM : SIGHUP);
+  } else if (operation == "sigint") {  // Ctrl-C while working: the next file operation stops
+    file.Rewrite();
+    file.WriteLine("before");
+    std::raise(SIGINT);
+    file.WriteLine("after");
+    std::printf("not stopped\n");
   } else if (operation == "end") {
     file.Rewrite();
     file.Write("unfinished");

@@ -1,5 +1,7 @@
 // The directory list: the column rules of a data line, the paths built from it, and both
 // readers (the copier's table, the checker's export to a file).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +97,15 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
   EXPECT_EQ(table[55].view(), "S:\\55\\");
   EXPECT_EQ(table[0].view(), "");           // 0 and 111 have no entry
   for (std::size_t n : {1, 2, 41, 43, 110}) EXPECT_EQ(table[n].view(), "") << n;
+}
+
+TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
+  board.Write("HERE/DIRLIST", kHeader + CrLfLines({DataLine("07", 'N', "105", 'P')}));
+  ASSERT_EQ(::chdir((board / "HERE").c_str()), 0);
+  dos::DirPathTable<10> table{};
+  dos::LoadDirList(table);
+  EXPECT_EQ(table[7].view(), "N:\\7\\");
+  EXPECT_EQ(table[105].view(), "P:\\105\\");
 }
 
 TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {

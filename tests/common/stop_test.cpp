@@ -160,6 +160,11 @@ TEST(Stops, WrittenBytesReachTheFileAtEveryStop) {
   const RunResult end = Probe(dir, {"end", "E.TXT"});
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(dir.Read("E.TXT"), "unfinished");
+  const RunResult brk = Probe(dir, {"sigint", "B.TXT"});
+  EXPECT_EQ(brk.exit_code, 255);
+  EXPECT_EQ(brk.err, "^C\n");
+  EXPECT_EQ(brk.out, "");
+  EXPECT_EQ(dir.Read("B.TXT").rfind("before\r\n", 0), 0u);
   const RunResult out = Probe(dir, {"rewrite", ""});  // the empty name: standard output
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(out.out, "written\r\n");
