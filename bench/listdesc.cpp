@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(letter, line);)
       if (line.find("The wanted entry") != std::string::npos) ++found;
   }
-  fs::remove_all(board);
+  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board);
+  else std::printf("board kept in %s\n", board.c_str());
   if (failed || found != kDirectories * kFilesPerDirectory) {
     std::fprintf(stderr, "bench_listdesc: listdesc failed\n");
     return 1;

@@ -54,6 +54,11 @@ class TextFile {
   // as ReadLineView and comparing each line, but without the per-line cost, for programs that
   // scan a file from its start again and again.
   bool SkipPastFoldedLine(std::string_view upper_name, Where where = Where::current());
+  // Reads on to the first line whose first bytes, with a to z upper-cased, equal
+  // `upper_prefix` (no lower-case letters): true with that line next to be read, false at the
+  // end of the file. A line shorter than the prefix does not match; the empty prefix matches
+  // the next line.
+  bool SkipToFoldedPrefix(std::string_view upper_prefix, Where where = Where::current());
   bool Eof(Where where = Where::current());
   // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
   // file, the run-time error 106 for a word that is no number. The rest of the line stays.
@@ -82,6 +87,9 @@ class TextFile {
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
   bool Fill(const Where& where);  // false at the end of the file
+  // Keeps the bytes from `keep_from` on at the buffer's start and reads more after them;
+  // false at the end of the file.
+  bool FillKeeping(std::size_t keep_from, const Where& where);
   void SettlePendingLf(const Where& where);
   void UseBuffer(std::size_t size);
   int PeekByte(const Where& where);  // -1 at the end

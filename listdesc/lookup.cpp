@@ -26,12 +26,6 @@ bool EqualsUpper(std::string_view line, std::string_view upper) {
   return true;
 }
 
-// The first characters of `line` equal `upper`: compared in place, since this runs for every
-// line of every listing. A line shorter than the name does not match.
-bool StartsWithUpper(std::string_view line, std::string_view upper) {
-  return line.size() >= upper.size() && EqualsUpper(line.substr(0, upper.size()), upper);
-}
-
 }  // namespace
 
 dos::String255 FindListingPath(std::string_view directory) {
@@ -61,15 +55,9 @@ void CopyDescription(dos::TextFile& letter, std::string_view listing_path,
   const dos::String255 wanted = dos::UpStr(name);
   listing_file.Assign(path);
   listing_file.Reset();
-  bool found = false;
-  while (!listing_file.Eof()) {
-    const std::string_view line = listing_file.ReadLineView();
-    if (StartsWithUpper(line, wanted.view())) {
-      letter.WriteLine(line);
-      found = true;
-      break;
-    }
-  }
+  // The first line that begins with the name, letter case ignored; a shorter line does not.
+  const bool found = listing_file.SkipToFoldedPrefix(wanted.view());
+  if (found) letter.WriteLine(listing_file.ReadLineView());
   // Lines that begin with a blank go on with the entry; any other line, an empty one too,
   // ends it.
   while (found && !listing_file.Eof()) {
