@@ -46,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    switch (state % 5) {
+    switch (state % 6) {
+      case 5: {
+        const std::string prefix = name.substr(0, (state >> 8) % (name.size() + 1));
+        if (file.SkipToFoldedPrefix(prefix) != model.SkipToFoldedPrefix(prefix)) std::abort();
+        break;
+      }
       case 4:
         if (file.SkipPastFoldedLine(name) != model.SkipPastFoldedLine(name)) std::abort();
         break;

@@ -75,6 +75,23 @@ class ReaderModel {
     return false;
   }
 
+  // Lines until one whose first bytes, upper-cased, equal `upper_prefix`: true with that line
+  // left to be read.
+  bool SkipToFoldedPrefix(const std::string& upper_prefix) {
+    while (!Eof()) {
+      const ReaderModel before = *this;
+      std::string line = ReadLine();
+      for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (line.compare(0, upper_prefix.size(), upper_prefix) == 0 &&
+          line.size() >= upper_prefix.size()) {
+        *this = before;
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Nothing but a Ctrl-Z or the end is left (without consuming anything).
   bool AtEnd() const {
     std::size_t at = at_;

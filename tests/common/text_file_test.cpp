@@ -171,6 +171,68 @@ TEST(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
   }
 }
 
+TEST(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
+  const struct { const char* what; std::string bytes; std::string prefix; } cases[] = {
+      {"first line", "readme.txt  A\r\nREADME.TXT  B\r\n", "README.TXT"},
+      {"later lines, LF and CR", "x\nReadMe 1\ry\nreadme 2\n", "README"},
+      {"a shorter line does not match", "READ\r\nREADMEX\r\n", "README"},
+      {"last line, no line end", "x\r\nreadme", "README"},
+      {"Ctrl-Z ends the file", "x\r\nre\x1A" "adme\r\nreadme\r\n", "README"},
+      {"Ctrl-Z first", "\x1Areadme\r\n", "README"},
+      {"empty prefix: every line", "\r\na\r\n\r\n", ""},
+      {"continuation lines do not match", " readme\r\nreadme\r\n", "README"},
+      {"8-bit bytes", "\xE9t\xE9 x\r\n", "\xE9T\xE9"},
+      {"a line break in the prefix never matches", "a\r\nb\r\n", "A\r"},
+      {"prefix across a buffer's end", std::string(65530, 'x') + "\r\nreadme.txt\r\np", "README.TXT"},
+      // The first read is 65,536 bytes: the line starts at the first place with too few
+      // bytes after it in the buffer, 65,536 - 10 + 1.
+      {"line at the first place left for the next read", std::string(65525, 'x') + "\r\nreadme.txt\r\n",
+       "README.TXT"},
+      {"line start at a buffer's end", std::string(65534, 'x') + "\r\nreadme\r\n", "README"},
+      {"CR ends a buffer, LF starts the next", std::string(65535, 'x') + "\r\nreadme\r\n", "README"},
+      {"short last line across a buffer's end", std::string(65533, 'x') + "\r\nrea", "README"},
+      {"long lines", std::string(70000, 'r') + "\r\n" + std::string(300, 'R') + "\r\n",
+       std::string(255, 'R')},
+      {"many lines, some match", [] {
+         std::string bytes;
+         for (int i = 0; i < 20000; ++i)
+           bytes += (i % 777 == 5 ? "ReadMe entry" : i % 3 ? " readme" : "reaDm") + std::string("\r\n");
+         return bytes;
+       }(), "README"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("in.txt", c.bytes).string();
+    // The line found each time, and the line after it: the file goes on from the right place.
+    std::vector<std::string> slow, fast;
+    {
+      dos::TextFile file;
+      file.Assign(path);
+      file.Reset();
+      while (!file.Eof()) {
+        std::string line(file.ReadLineView());
+        std::string folded = line;
+        for (char& ch : folded) ch = dos::FoldCase(ch);
+        if (folded.size() >= c.prefix.size() && folded.compare(0, c.prefix.size(), c.prefix) == 0) {
+          slow.push_back(line);
+          slow.push_back(file.Eof() ? "<end>" : std::string(file.ReadLineView()));
+        }
+      }
+    }
+    {
+      dos::TextFile file;
+      file.Assign(path);
+      file.Reset();
+      while (file.SkipToFoldedPrefix(c.prefix)) {
+        fast.push_back(std::string(file.ReadLineView()));
+        fast.push_back(file.Eof() ? "<end>" : std::string(file.ReadLineView()));
+      }
+      EXPECT_TRUE(file.Eof()) << c.what;
+    }
+    EXPECT_EQ(fast, slow) << c.what;
+  }
+}
+
 TEST(TextFileWrite, LinesNumbersAndBytes) {
   TempDir dir;
   const std::string path = (dir / "out.txt").string();
