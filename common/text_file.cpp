@@ -1,10 +1,12 @@
 #include "text_file.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -50,6 +52,7 @@ bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 TextFile::~TextFile() {
+  Unmap();
   if (mode_ == Mode::kOutput) FlushForStop();
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
   Unregister(this);
@@ -113,9 +116,81 @@ void TextFile::Reset(Where where) {
   OpenResolved(O_RDONLY, "open for reading", where);
   UseBuffer(kInputBuffer);
   mode_ = Mode::kInput;
+  data_ = buffer_.get();
   begin_ = end_ = 0;
   at_end_ = false;
   pending_lf_ = false;
+  if (owns_fd_) MapForReading();
+}
+
+namespace {
+bool mapping_allowed = true;
+bool bus_handler_installed = false;
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// A mapped file that another program cuts short while it is read faults on its lost pages:
+// that is a read error like any other, and stops the program the same way.
+void OnBusError(int) {
+  RunStopHooks();
+  WriteAll(STDOUT_FILENO, "Runtime error 100 at 0000:0000.\n");
+  WriteAll(STDERR_FILENO, ProgramName());
+  WriteAll(STDERR_FILENO, ": read: a file was cut short while it was being read\n");
+  ::_exit(error::kDiskReadError);
+}
+
+void InstallBusHandler() {
+  if (bus_handler_installed) return;
+  bus_handler_installed = true;
+  struct sigaction action {};
+  action.sa_handler = OnBusError;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, nullptr);
+}
+}  // namespace
+
+void TextFile::AllowMapping(bool allowed) { mapping_allowed = allowed; }
+
+bool TextFile::MapForReading() {
+  constexpr off_t kLargestMapped = off_t{256} << 20;
+  if (!mapping_allowed) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      st.st_size > kLargestMapped)
+    return false;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  // The page after the file reads as zeros, so that looking a few bytes ahead never faults.
+  const std::size_t span = (size + page - 1) / page * page + page;
+  void* area = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return false;
+  if (::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd_, 0) == MAP_FAILED) {
+    ::munmap(area, span);
+    return false;
+  }
+  InstallBusHandler();
+  mapping_ = area;
+  mapping_span_ = span;
+  data_ = static_cast<const char*>(area);
+  begin_ = 0;
+  end_ = size;
+  at_end_ = true;  // all of it is there
+  return true;
+}
+
+void TextFile::Unmap() noexcept {
+  if (mapping_ == nullptr) return;
+  ::munmap(mapping_, mapping_span_);
+  mapping_ = nullptr;
+  mapping_span_ = 0;
+  data_ = buffer_.get();
+  begin_ = end_ = 0;
 }
 
 void TextFile::Rewrite(Where where) {
@@ -151,6 +226,7 @@ void TextFile::Append(Where where) {
 
 void TextFile::Close(Where where) {
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
+  Unmap();
   if (mode_ == Mode::kOutput) Flush(where);
   const Mode was = mode_;
   mode_ = Mode::kClosed;
@@ -196,6 +272,7 @@ bool TextFile::Fill(const Where& where) {
     CheckCtrlBreak();
   }
   if (got < 0) FailErrno(errno, "read", false, where);
+  data_ = buffer_.get();
   begin_ = 0;
   end_ = static_cast<std::size_t>(got);
   if (got == 0) at_end_ = true;
@@ -206,13 +283,13 @@ void TextFile::SettlePendingLf(const Where& where) {
   if (!pending_lf_) return;
   pending_lf_ = false;
   if (begin_ == end_ && !Fill(where)) return;
-  if (buffer_[begin_] == '\n') ++begin_;
+  if (data_[begin_] == '\n') ++begin_;
 }
 
 int TextFile::PeekByte(const Where& where) {
   SettlePendingLf(where);
   if (begin_ == end_ && !Fill(where)) return -1;
-  return static_cast<unsigned char>(buffer_[begin_]);
+  return static_cast<unsigned char>(data_[begin_]);
 }
 
 std::string_view TextFile::ReadLineView(Where where) {
@@ -222,7 +299,7 @@ std::string_view TextFile::ReadLineView(Where where) {
   if (pending_lf_) SettlePendingLf(where);
   if (begin_ == end_ && !Fill(where)) return {};
 
-  const char* const buffer = buffer_.get();
+  const char* const buffer = data_;
   auto consume_break = [&](const char* at) {
     if (*at == kCtrlZ) {
       begin_ = static_cast<std::size_t>(at - buffer);  // stays: the file ends here
@@ -284,7 +361,7 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
   for (;;) {
     SettlePendingLf(where);
     if (begin_ == end_ && !Fill(where)) return false;
-    const char* const buffer = buffer_.get();
+    const char* const buffer = data_;
     const char* const end = buffer + end_;
     const char* start = buffer + begin_;
     if (search) {
@@ -370,7 +447,7 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
 }
 
 bool TextFile::Eof(Where where) {
-  if (mode_ == Mode::kInput && !pending_lf_ && begin_ < end_) return buffer_[begin_] == kCtrlZ;
+  if (mode_ == Mode::kInput && !pending_lf_ && begin_ < end_) return data_[begin_] == kCtrlZ;
   RequireInput(where);
   const int next = PeekByte(where);
   return next < 0 || next == kCtrlZ;

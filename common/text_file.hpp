@@ -69,6 +69,10 @@ class TextFile {
   void WriteNumber(long value, Where where = Where::current());
   void WriteLine(std::string_view text = {}, Where where = Where::current());
 
+  // Regular files are read through a mapping unless this is turned off (the tests read each
+  // file both ways).
+  static void AllowMapping(bool allowed);
+
   // Writes out what is buffered; called at line ends and from the stop hooks.
   void Flush(Where where = Where::current());
   // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
@@ -89,7 +93,11 @@ class TextFile {
   bool Fill(const Where& where);  // false at the end of the file
   // Keeps the bytes from `keep_from` on at the buffer's start and reads more after them;
   // false at the end of the file.
-  bool FillKeeping(std::size_t keep_from, const Where& where);
+  bool FillKeeping(std::size_t keep_from, std::size_t& shifted, const Where& where);
+  // A regular file is read through a read-only mapping of all of it: no copy, and the lookup
+  // files that are read again and again cost only their scan. False when it cannot be mapped.
+  bool MapForReading();
+  void Unmap() noexcept;
   void SettlePendingLf(const Where& where);
   void UseBuffer(std::size_t size);
   int PeekByte(const Where& where);  // -1 at the end
@@ -101,6 +109,9 @@ class TextFile {
   bool owns_fd_ = false;
   bool pending_lf_ = false;  // a CR ended the last line: a LF right after it belongs to it
   std::unique_ptr<char[]> buffer_;
+  const char* data_ = nullptr;     // what is read: buffer_, or the mapping
+  void* mapping_ = nullptr;        // the mapped file and one page of zeros after it
+  std::size_t mapping_span_ = 0;
   std::size_t buffer_size_ = 0;
   std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
   std::size_t end_ = 0;      // bytes in the buffer

@@ -11,12 +11,15 @@
 
 namespace dos {
 
-bool TextFile::FillKeeping(std::size_t keep_from, const Where& where) {
+bool TextFile::FillKeeping(std::size_t keep_from, std::size_t& shifted, const Where& where) {
+  shifted = 0;
+  if (at_end_) return false;  // a mapped file is all there: nothing to move or read
   const std::size_t kept = end_ - keep_from;
-  std::memmove(buffer_.get(), buffer_.get() + keep_from, kept);
+  std::memmove(buffer_.get(), data_ + keep_from, kept);
+  data_ = buffer_.get();
+  shifted = keep_from;
   begin_ = 0;
   end_ = kept;
-  if (at_end_) return false;
   // Reads that end on a page boundary of the file keep the kernel's copy at full speed.
   std::size_t room = buffer_size_ - kept;
   const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
@@ -41,7 +44,7 @@ bool TextFile::SkipToFoldedPrefix(std::string_view upper_prefix, Where where) {
   CheckCtrlBreak();
   SettlePendingLf(where);
   if (begin_ == end_ && !Fill(where)) return false;
-  if (buffer_[begin_] == kCtrlZ) return false;
+  if (data_[begin_] == kCtrlZ) return false;
   const std::size_t length = upper_prefix.size();
   if (length == 0) return true;
   bool can_match = length <= kMaxStringLength;
@@ -56,7 +59,7 @@ bool TextFile::SkipToFoldedPrefix(std::string_view upper_prefix, Where where) {
   bool start_done = false;
   std::size_t next = begin_ + 1;  // the first place the filter has not looked at
   for (;;) {
-    const char* const buffer = buffer_.get();
+    const char* const buffer = data_;
     if (!start_done) {
       if (end_ - start >= length) {
         if (line_search::FoldedEquals(buffer + start, upper_prefix)) {
@@ -65,9 +68,10 @@ bool TextFile::SkipToFoldedPrefix(std::string_view upper_prefix, Where where) {
         }
         start_done = true;
       } else {
-        const bool more = FillKeeping(start, where);
-        next -= start;
-        start = 0;
+        std::size_t shifted = 0;
+        const bool more = FillKeeping(start, shifted, where);
+        next -= shifted;
+        start -= shifted;
         if (more) continue;
         start_done = true;  // too short to match, and nothing follows it
       }
@@ -83,12 +87,12 @@ bool TextFile::SkipToFoldedPrefix(std::string_view upper_prefix, Where where) {
     }
     // The places from `next` on have too few bytes after them in the buffer: keep them, and
     // the byte before the first, and read on.
-    const std::size_t keep_from = next - 1;
-    const bool more = FillKeeping(keep_from, where);
-    next -= keep_from;
+    std::size_t shifted = 0;
+    const bool more = FillKeeping(next - 1, shifted, where);
+    next -= shifted;
     if (!more) {
       // None of them starts a line long enough; the file ends at its end or a Ctrl-Z.
-      const char* const kept = buffer_.get();
+      const char* const kept = data_;
       const void* z = next < end_ ? std::memchr(kept + next, kCtrlZ, end_ - next) : nullptr;
       begin_ = z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - kept) : end_;
       return false;

@@ -1,7 +1,8 @@
 // The line reader against its byte-at-a-time model, with the data placed at any distance from
 // the reader's buffer boundary and lines, end-of-file tests and numbers read in any order.
 //
-// Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary;
+// Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary,
+// byte 0 bit 6 reads the file in pieces instead of through a mapping;
 // byte 2 seeds the order of operations; the rest is the file. The searches look for the
 // file's first line (after the filler), upper-cased, or for a line of 255 bytes.
 #include <cstdint>
@@ -29,6 +30,7 @@ std::string FileBytes(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::string bytes = FileBytes(data, size);
+  dos::TextFile::AllowMapping((data[0] & 0x40) == 0);  // mapped, or read through the buffer
   dos::TextFile file;
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();

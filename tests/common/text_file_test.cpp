@@ -2,6 +2,9 @@
 // Ctrl-Z cut when appending, and bytes passing through unchanged.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,19 @@
 namespace {
 
 using testing_support::TempDir;
+
+// Every reading test runs twice: regular files read through a mapping, and read in pieces
+// through the buffer as pipes and the standard input are.
+class TextFileRead : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { dos::TextFile::AllowMapping(GetParam()); }
+  void TearDown() override { dos::TextFile::AllowMapping(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, TextFileRead, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& mode) {
+                           return mode.param ? "mapped" : "buffered";
+                         });
 
 // Every line ReadLine gives until Eof.
 std::vector<std::string> LinesOf(const std::string& path) {
@@ -28,7 +44,7 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
-TEST(TextFileRead, LineEndsAndLengths) {
+TEST_P(TextFileRead, LineEndsAndLengths) {
   const std::string l255(255, 'a'), l256(256, 'b'), huge(100000, 'c');
   const std::string high = "\x80\xFF\xE9 caf\xC3\xA9";
   const struct { const char* what; std::string bytes; std::vector<std::string> lines; } cases[] = {
@@ -59,7 +75,7 @@ TEST(TextFileRead, LineEndsAndLengths) {
 }
 
 // A CR LF split over the reader's 64 KiB buffer, and a long line running over it.
-TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
+TEST_P(TextFileRead, LineEndsAcrossTheBufferBoundary) {
   TempDir dir;
   for (std::size_t first : {65533u, 65534u, 65535u, 65536u, 65537u}) {
     const std::string a(first, 'a');
@@ -78,7 +94,22 @@ TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
   EXPECT_EQ(LinesOf(dir.Write("many.txt", bytes).string()), lines);
 }
 
-TEST(TextFileRead, EofAndReadsPastTheEnd) {
+TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
+  TempDir dir;
+  const std::string path = dir.Write("big.txt", std::string(1 << 20, 'x') + "\r\n").string();
+  EXPECT_EXIT(
+      {
+        dos::TextFile file;
+        file.Assign(path);
+        file.Reset();
+        if (::truncate(path.c_str(), 0) != 0) std::_Exit(1);
+        (void)file.ReadLineView();
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(100), "cut short while it was being read");
+}
+
+TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
   TempDir dir;
   dos::TextFile file;
   file.Assign(dir.Write("in.txt", "x\r\n\x1Arest").string());
@@ -93,7 +124,7 @@ TEST(TextFileRead, EofAndReadsPastTheEnd) {
   file.Close();
 }
 
-TEST(TextFileRead, Numbers) {
+TEST_P(TextFileRead, Numbers) {
   const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
       {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
       {"line ends of all kinds", "1\r2\n3\r\n\r\n4", {1, 2, 3, 4, 0}},
@@ -112,7 +143,7 @@ TEST(TextFileRead, Numbers) {
   }
 }
 
-TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
+TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
   TempDir dir;
   dos::TextFile file;
   file.Assign(dir.Write("n.txt", "42 tail\r\nnext\r\n").string());
@@ -123,7 +154,7 @@ TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
   file.Close();
 }
 
-TEST(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
+TEST_P(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
   const std::string l300 = std::string(255, 'N') + "tail";
   const struct { const char* what; std::string bytes; std::string name; } cases[] = {
       {"plain", "a\r\nNAME\r\nb\r\nname\r\nc\r\n", "NAME"},
@@ -171,7 +202,7 @@ TEST(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
   }
 }
 
-TEST(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
+TEST_P(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
   const struct { const char* what; std::string bytes; std::string prefix; } cases[] = {
       {"first line", "readme.txt  A\r\nREADME.TXT  B\r\n", "README.TXT"},
       {"later lines, LF and CR", "x\nReadMe 1\ry\nreadme 2\n", "README"},
