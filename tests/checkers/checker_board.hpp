@@ -2,6 +2,8 @@
 // as the directories "R", "N" and "P" beside it, the run, and what it left behind.
 #pragma once
 
+#include "case_name.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -72,12 +74,6 @@ std::string Lines(const std::vector<std::string>& lines);
 // The "Runtime error NNN at SSSS:OOOO.\n" line of a stop with `code`.
 bool IsStopLine(const std::string& out, int code);
 
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (const char c : std::string(param.param.what))
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+using testing_support::CaseName;
 
 }  // namespace checkers_test

@@ -2,6 +2,8 @@
 // subdirectory "P"), the run, and what the run left behind.
 #pragma once
 
+#include "case_name.hpp"
+
 #include <cctype>
 #include <map>
 #include <string>
@@ -47,14 +49,7 @@ struct Outcome {
 Outcome RunListdesc(const std::map<std::string, std::string>& files,
                     const std::string& input = "", bool as_nobody = false);
 
-// A test name from a case's description: its letters and digits, the rest as "_".
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (const char c : std::string(param.param.what))
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+using testing_support::CaseName;
 
 // A fixture file's bytes.
 std::string Fixture(const std::string& name);
