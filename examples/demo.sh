@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 export DOS_DRIVE_N="$here/board/N" DOS_DRIVE_P="$here/board/P" DOS_DRIVE_R="$here/board/R"
-cp "$here/order.txt" "$here/finddsc.drs" "$work/"
+cp "$here/board/order.txt" "$here/board/finddsc.drs" "$work/"
 cd "$work"
 
 show() { printf '\n--- %s\n' "$1"; tr -d '\r' <"$1"; }
