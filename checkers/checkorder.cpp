@@ -4,11 +4,11 @@
 // writes each hit as a pair of lines (the name, the directory number) to FOUND, and adds a
 // dated block naming what no directory holds to "findfil.not". The directories' paths come
 // from the board's directory list through the temporary file "usef.txt".
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "console.hpp"
+#include "counted_table.hpp"
 #include "dir_list.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
@@ -22,11 +22,10 @@ namespace {
 constexpr std::string_view kExportName = "usef.txt";
 
 checkers::Order order;
-// Directory n's path as read from line n of "usef.txt"; numbers past its last line stay
-// unreached.
-using NumberedDirTable = std::array<dos::String255, dos::kDirectoryCount + 1>;
+// Directory n's path as read from line n of "usef.txt"; numbers past its last line are
+// unreached and have no path.
+using NumberedDirTable = dos::CountedTable<dos::String255, dos::kDirectoryCount>;
 NumberedDirTable numbered_dirs;
-int reached = 0;
 
 void ReadNumberedDirs() {
   dos::TextFile paths;
@@ -35,7 +34,7 @@ void ReadNumberedDirs() {
   while (!paths.Eof()) {
     const std::string_view line = paths.ReadLineView();
     // Lines past the 110th name no directory: read and dropped.
-    if (reached < dos::kDirectoryCount) numbered_dirs[static_cast<std::size_t>(++reached)] = line;
+    numbered_dirs.Add(line);
   }
   paths.Close();
   paths.Erase();
@@ -44,9 +43,8 @@ void ReadNumberedDirs() {
 // A path with "?" is a directory the list marks as not there. A directory without a path is
 // skipped too: its names would be looked up in the current directory, among the operator's
 // own files.
-bool Searchable(int number) {
-  if (number > reached) return false;
-  const std::string_view path = numbered_dirs[static_cast<std::size_t>(number)].view();
+bool Searchable(std::size_t number) {
+  const std::string_view path = numbered_dirs.At(number).view();
   return !path.empty() && path.find('?') == std::string_view::npos;
 }
 
@@ -64,15 +62,14 @@ int main(int argc, char** argv) {
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
   found_list.Rewrite();
-  for (int number = 1; number <= dos::kDirectoryCount; ++number) {
+  for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;
-    const std::string number_text = dos::IntToText(number);
+    const std::string number_text = dos::IntToText(static_cast<long>(number));
     console::LineEnd();
     console::Write("Searching Directory #");
     console::Write(number_text);
     console::Write("... ");
-    checkers::SearchDirectory(order, numbered_dirs[static_cast<std::size_t>(number)].view(),
-                              number_text, found_list);
+    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list);
   }
   found_list.Close();
   checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);

@@ -3,11 +3,11 @@
 // Checks an order like checkorder, over the directories listed one path per line in
 // "FINDSPC.DRS" instead of the board's numbered ones: each hit is the pair (the name, the
 // path as listed), and the dated block of missing names goes to "findspc.not".
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <string_view>
 
 #include "console.hpp"
+#include "counted_table.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
@@ -23,9 +23,8 @@ constexpr std::size_t kMaxListedDirs = 171;
 checkers::Order order;
 // Entries 1 to count in file order; every line is an entry, an empty one too (the current
 // directory), each cut to 15 characters.
-using ListedDirTable = std::array<dos::ShortString<15>, kMaxListedDirs + 1>;
+using ListedDirTable = dos::CountedTable<dos::ShortString<15>, kMaxListedDirs>;
 ListedDirTable listed_dirs;
-std::uint16_t listed_count = 0;
 
 void ReadListedDirs() {
   dos::TextFile list;
@@ -33,12 +32,12 @@ void ReadListedDirs() {
   list.Reset();
   while (!list.Eof()) {
     // Leaving directories out would report files as missing that are there.
-    if (listed_count == kMaxListedDirs) {
+    if (listed_dirs.full()) {
       checkers::Refuse({"The file FINDSPC.DRS can not have more than 171 lines.",
                         "Please split it up into several smaller lists and run",
                         "with each of them in turn as FINDSPC.DRS. Thanks!"});
     }
-    list.ReadLine(listed_dirs[++listed_count]);
+    listed_dirs.Add(list.ReadLineView());
   }
   list.Close();
 }
@@ -55,8 +54,8 @@ int main(int argc, char** argv) {
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
   found_list.Rewrite();
-  for (std::size_t i = 1; i <= listed_count; ++i) {
-    const std::string_view path = listed_dirs[i].view();
+  for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
+    const std::string_view path = listed_dirs.At(i).view();
     console::LineEnd();
     console::Write("Searching ");
     console::Write(path);

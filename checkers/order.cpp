@@ -13,29 +13,22 @@ void StartScreen() {
 }
 
 void LoadOrder(Order& order, std::string_view file_name, Checker checker) {
-  order.found.fill(false);
-  order.count = 0;
+  order.Clear();
   dos::TextFile order_file;
   order_file.Assign(file_name);
   order_file.Reset();
   while (!order_file.Eof()) {
     // The test comes before the line is read: even a line that would be dropped refuses.
-    if (order.count == kMaxOrderLines) {
+    if (order.full()) {
       Refuse({"The input file can not have more than 100 lines.",
               checker == Checker::kListed ? "Please split it up into several smaller files and run "
                                           : "Please split it up into several smaller files and run",
               "on each smaller file. Thanks!"});
     }
     const std::string_view line = order_file.ReadLineView();
-    if (line.size() >= kShortestName) order.line[++order.count] = line;
+    if (line.size() >= kShortestName) order.Add({line, false});
   }
   order_file.Close();
-}
-
-bool IsPlainName(std::string_view name) {
-  if (name == "." || name == "..") return false;
-  // ':' can only be a drive in a DOS name; '\' and '/' both separate directories.
-  return name.find_first_of(":\\/") == std::string_view::npos;
 }
 
 void Refuse(std::initializer_list<std::string_view> message) {

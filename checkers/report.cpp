@@ -54,20 +54,16 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
   if (listed) console::Clear();
 
   dos::TextFile report;
-  report.Assign(file_name);
-  if (dos::FileExists(file_name)) {
-    report.Append();
-  } else {
-    report.Rewrite();
-  }
+  dos::AppendOrCreate(report, file_name);
   WriteHeader(report, date);
   bool any_missing = false;
-  for (std::size_t i = 1; i <= order.count; ++i) {
-    if (order.found[i]) continue;
+  for (std::size_t i = 1; i <= order.count(); ++i) {
+    const OrderLine& line = order.At(i);
+    if (line.found) continue;
     any_missing = true;
-    if (listed) ShowNote(order.line[i]);
+    if (listed) ShowNote(line.name);
     report.Write("NOTE:   ");
-    report.Write(order.line[i]);
+    report.Write(line.name);
     report.WriteLine(" was not found.");
   }
   if (!any_missing) report.WriteLine("Everything was found.");
@@ -75,8 +71,8 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
 
   if (!listed) {
     console::Clear();
-    for (std::size_t i = 1; i <= order.count; ++i)
-      if (!order.found[i]) ShowNote(order.line[i]);
+    for (std::size_t i = 1; i <= order.count(); ++i)
+      if (!order.At(i).found) ShowNote(order.At(i).name);
   }
   console::LineEnd();
   dos::EndProgram(0);

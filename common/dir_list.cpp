@@ -22,8 +22,7 @@ ShortString<3> Columns(std::string_view line, std::size_t from, std::size_t to) 
 
 template <std::size_t Width>
 void Store(DirPathTable<Width>& table, char drive, long number) {
-  if (number < 1 || number > kDirectoryCount) return;  // no entry for it
-  table[static_cast<std::size_t>(number)] = DirectoryPath(drive, number).view();
+  table.Set(number, DirectoryPath(drive, number).view());  // numbers outside 1 to 110: none
 }
 
 }  // namespace
@@ -88,13 +87,13 @@ template int ReadDirList<15>(std::string_view, DirPathTable<15>&);
 void LoadDirList(DirPathTable<10>& table) { ReadDirList("DIRLIST.", table); }
 
 void ExportDirList(std::string_view file_name) {
-  DirPathTable<15> table{};
+  DirPathTable<15> table;
   const int last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
   TextFile out;
   out.Assign(file_name);
   out.Rewrite();
   for (int number = 1; number <= std::min(last_clean, kDirectoryCount); ++number)
-    out.WriteLine(table[static_cast<std::size_t>(number)].view());
+    out.WriteLine(table.Path(number));
   out.Close();
 }
 

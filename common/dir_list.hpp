@@ -7,22 +7,39 @@
 // without a word: they have no entry. Columns past a line's end read as blanks.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "counted_table.hpp"
 #include "short_string.hpp"
 
 namespace dos {
 
 inline constexpr int kDirectoryCount = 110;
 
-// Entries 1 to 110 (index 0 unused), each a directory path or empty.
+// Directories 1 to 110, each a path of at most `Width` characters or empty. Any other number
+// has no path: the look-up gives the empty path, and storing one is ignored.
 template <std::size_t Width>
-using DirPathTable = std::array<ShortString<Width>, kDirectoryCount + 1>;
+class DirPathTable {
+ public:
+  DirPathTable() {
+    while (paths_.Add({})) {
+    }
+  }
+  std::string_view Path(long number) const {
+    return number < 1 ? std::string_view() : paths_.At(static_cast<std::size_t>(number)).view();
+  }
+  void Set(long number, std::string_view path) {
+    if (number < 1) return;
+    if (ShortString<Width>* slot = paths_.Slot(static_cast<std::size_t>(number))) *slot = path;
+  }
+
+ private:
+  CountedTable<ShortString<Width>, kDirectoryCount> paths_;
+};
 
 // Reads a directory list into `table` (entries the list does not name stay as they were, so
-// pass a cleared table) and returns the last clean number: the last number, in file order,
+// pass a new table) and returns the last clean number: the last number, in file order,
 // whose field converted. `table` entries hold at most `Width` characters.
 template <std::size_t Width>
 int ReadDirList(std::string_view list_name, DirPathTable<Width>& table);

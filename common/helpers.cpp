@@ -15,4 +15,13 @@ bool FileExists(std::string_view dos_name) {
   return IsReadableRegularFile(ResolveDosName(dos_name));
 }
 
+void AppendOrCreate(TextFile& file, std::string_view dos_name, SourcePlace where) {
+  file.Assign(dos_name);
+  if (FileExists(dos_name)) {
+    file.Append(where);
+  } else {
+    file.Rewrite(where);
+  }
+}
+
 }  // namespace dos

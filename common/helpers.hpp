@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "short_string.hpp"
+#include "source_place.hpp"
+#include "text_file.hpp"
 
 namespace dos {
 
@@ -15,6 +17,11 @@ String255 UpStr(std::string_view text);
 // True when the name is a regular file that can be opened for reading; the empty name (the
 // standard input) is always there. Directories and missing files are false. Never stops.
 bool FileExists(std::string_view dos_name);
+
+// Opens a running log to add lines at its end: appended to when FileExists accepts the name,
+// created when it does not. A failure is the run-time error stop at the caller's place.
+void AppendOrCreate(TextFile& file, std::string_view dos_name,
+                    SourcePlace where = SourcePlace::current());
 
 // Hides the text cursor / shows the normal underline cursor.
 void CursorOff();

@@ -14,9 +14,9 @@ namespace {
 template <std::size_t Width>
 void CheckTable(const dos::DirPathTable<Width>& table, int last_clean) {
   if (last_clean < -1 || last_clean > 999) std::abort();
-  if (!table[0].empty()) std::abort();
+  if (!table.Path(0).empty() || !table.Path(111).empty() || !table.Path(-1).empty()) std::abort();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
-    const std::string_view path = table[number].view();
+    const std::string_view path = table.Path(static_cast<long>(number));
     if (path.empty()) continue;
     const dos::ShortString<Width> expected = dos::DirectoryPath(path[0], static_cast<long>(number));
     if (path != expected.view()) std::abort();
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.first > 99 || line.first < -9 || line.second > 999 || line.second < -99) std::abort();
 
   const std::string& name = fuzzing::ScratchFile(bytes);
-  dos::DirPathTable<10> narrow{};
+  dos::DirPathTable<10> narrow;
   CheckTable(narrow, dos::ReadDirList(name, narrow));
-  dos::DirPathTable<15> wide{};
+  dos::DirPathTable<15> wide;
   CheckTable(wide, dos::ReadDirList(name, wide));
   fuzzing::RemoveScratch();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number)
-    if (narrow[number].view() != wide[number].view()) std::abort();
+    if (narrow.Path(static_cast<long>(number)) != wide.Path(static_cast<long>(number))) std::abort();
   return 0;
 }

@@ -86,26 +86,26 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
                            DataLine("  ", 'N', " 42", 'P'), DataLine("12", 'P', "111", 'P'),
                            DataLine("96", 'Q', "  0", 'Q'), DataLine("12", 'R', "   ", 'R'),
                            " 55" + std::string(24, '.') + "S"});
-  dos::DirPathTable<10> table{};
+  dos::DirPathTable<10> table;
   EXPECT_EQ(dos::ReadDirList(Write(list), table), 55);
-  EXPECT_EQ(table[5].view(), "N:\\5\\");
-  EXPECT_EQ(table[105].view(), "P:\\105\\");
-  EXPECT_EQ(table[96].view(), "Q:\\96\\");  // named twice: the later one stays
-  EXPECT_EQ(table[7].view(), "N:\\7\\");
-  EXPECT_EQ(table[42].view(), "");          // its line names nothing
-  EXPECT_EQ(table[12].view(), "R:\\12\\");
-  EXPECT_EQ(table[55].view(), "S:\\55\\");
-  EXPECT_EQ(table[0].view(), "");           // 0 and 111 have no entry
-  for (std::size_t n : {1, 2, 41, 43, 110}) EXPECT_EQ(table[n].view(), "") << n;
+  EXPECT_EQ(table.Path(5), "N:\\5\\");
+  EXPECT_EQ(table.Path(105), "P:\\105\\");
+  EXPECT_EQ(table.Path(96), "Q:\\96\\");  // named twice: the later one stays
+  EXPECT_EQ(table.Path(7), "N:\\7\\");
+  EXPECT_EQ(table.Path(42), "");          // its line names nothing
+  EXPECT_EQ(table.Path(12), "R:\\12\\");
+  EXPECT_EQ(table.Path(55), "S:\\55\\");
+  for (long n : {0L, 111L, 65535L, -3L}) EXPECT_EQ(table.Path(n), "") << n;  // no entry
+  for (long n : {1, 2, 41, 43, 110}) EXPECT_EQ(table.Path(n), "") << n;
 }
 
 TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
   board.Write("HERE/DIRLIST", kHeader + CrLfLines({DataLine("07", 'N', "105", 'P')}));
   ASSERT_EQ(::chdir((board / "HERE").c_str()), 0);
-  dos::DirPathTable<10> table{};
+  dos::DirPathTable<10> table;
   dos::LoadDirList(table);
-  EXPECT_EQ(table[7].view(), "N:\\7\\");
-  EXPECT_EQ(table[105].view(), "P:\\105\\");
+  EXPECT_EQ(table.Path(7), "N:\\7\\");
+  EXPECT_EQ(table.Path(105), "P:\\105\\");
 }
 
 TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {
