@@ -4,10 +4,10 @@
 // letter to the customer, then the description of every file the list names, grouped under a
 // centred heading at each change of directory, and a closing rule. "files.lst" is erased at
 // the normal end only, so a run that stops can be run again once its cause is mended.
-#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "customer_list.hpp"
 #include "dos_system.hpp"
 #include "lookup.hpp"
 #include "short_string.hpp"
@@ -44,38 +44,14 @@ constexpr std::array<std::string_view, 20> kLetter = {
     kRule,
 };
 
-// The list's heading and the first floppy's separator line.
-constexpr int kHeadingLines = 8;
-constexpr std::size_t kNameColumns = 12;
-constexpr std::size_t kDirectoryColumn = 27;
-
-dos::TextFile customer_list;
+dos::TextFile list_file;
 dos::TextFile letter;
 
 dos::String255 current_line;
-dos::ShortString<kNameColumns> file_name;
+dos::ShortString<customer_list::kReadNameColumns> file_name;
 dos::String255 directory;
 dos::String255 previous_directory;
 dos::String255 listing_path;
-
-bool IsSeparator(std::string_view line) { return !line.empty() && line.front() == '-'; }
-
-// Columns 1 to 12, trailing blanks removed.
-void TakeFileName(std::string_view line) {
-  std::string_view name = line.substr(0, std::min(line.size(), kNameColumns));
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  file_name = name;
-}
-
-// Column 27 up to just before the first "]"; empty without one, or when it comes first.
-void TakeDirectory(std::string_view line) {
-  const std::size_t bracket = line.find(']');  // 0-based: column bracket + 1
-  if (bracket == std::string_view::npos || bracket + 1 <= kDirectoryColumn) {
-    directory.clear();
-    return;
-  }
-  directory = line.substr(kDirectoryColumn - 1, bracket - (kDirectoryColumn - 1));
-}
 
 // Centred on column 40 or so: 20 - ceil(L / 2) blanks, and a "0" before a one-character (or
 // empty) text so that directory 5 reads "05".
@@ -93,8 +69,8 @@ void WriteHeading(std::string_view text) {
 }
 
 void ProcessFileLine(std::string_view line) {
-  TakeFileName(line);
-  TakeDirectory(line);
+  file_name = customer_list::FileName(line);
+  directory = customer_list::Directory(line);
   if (directory.view() != previous_directory.view()) {
     listing_path = listdesc::FindListingPath(directory.view());
     WriteHeading(directory.view());
@@ -104,17 +80,18 @@ void ProcessFileLine(std::string_view line) {
 }
 
 void WalkCustomerList() {
-  for (int i = 0; i < kHeadingLines; ++i) customer_list.SkipLine();
+  for (int i = 0; i < customer_list::kLinesBeforeFirstFile; ++i) list_file.SkipLine();
   previous_directory = "00";
-  while (!customer_list.Eof()) {
-    customer_list.ReadLine(current_line);
-    while (IsSeparator(current_line.view()) && !customer_list.Eof())
-      customer_list.ReadLine(current_line);
+  while (!list_file.Eof()) {
+    list_file.ReadLine(current_line);
+    while (customer_list::IsSeparator(current_line.view()) && !list_file.Eof())
+      list_file.ReadLine(current_line);
     // The closing line, or a run of separators at the end, names no file. A list whose run
     // was ended by QUIT has no closing line: its last file line is a file line like the rest.
     // An empty last line is the end of a list that was edited, not a file.
-    if (customer_list.Eof() && (IsSeparator(current_line.view()) || current_line.empty()))
-      break;
+    const bool names_no_file =
+        customer_list::IsSeparator(current_line.view()) || current_line.empty();
+    if (list_file.Eof() && names_no_file) break;
     ProcessFileLine(current_line.view());
   }
 }
@@ -124,8 +101,8 @@ void WalkCustomerList() {
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv);
   // The list is opened first: without it the old letter stays as it was.
-  customer_list.Assign("files.lst");
-  customer_list.Reset();
+  list_file.Assign(customer_list::kFileName);
+  list_file.Reset();
   letter.Assign("files.dsc");
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);
@@ -135,7 +112,7 @@ int main(int argc, char** argv) {
   letter.WriteLine();
   letter.WriteLine(kRule);
   letter.Close();
-  customer_list.Close();
-  customer_list.Erase();
+  list_file.Close();
+  list_file.Erase();
   dos::EndProgram(0);
 }
