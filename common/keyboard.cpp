@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cp437.hpp"
+#include "standard_input.hpp"
 #include "stop.hpp"
 
 namespace console {
@@ -25,6 +26,9 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
 // One byte from `fd`: -1 at the end of the input. A Ctrl-C noted meanwhile stops the program.
 int ReadByte(int fd) {
   for (;;) {
+    char back;
+    if (fd == STDIN_FILENO && dos::TakeReturnedStandardInput(&back, 1) == 1)
+      return static_cast<unsigned char>(back);
     unsigned char byte;
     const ssize_t got = ::read(fd, &byte, 1);
     if (got == 1) return byte;

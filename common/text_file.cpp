@@ -15,6 +15,7 @@
 #include "dos_names.hpp"
 #include "line_scan.hpp"
 #include "run_error.hpp"
+#include "standard_input.hpp"
 #include "stop.hpp"
 
 namespace dos {
@@ -227,6 +228,7 @@ void TextFile::Append(Where where) {
 void TextFile::Close(Where where) {
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
   Unmap();
+  if (mode_ == Mode::kInput && !owns_fd_) ReturnUnread();
   if (mode_ == Mode::kOutput) Flush(where);
   const Mode was = mode_;
   mode_ = Mode::kClosed;
@@ -239,6 +241,26 @@ void TextFile::Close(Where where) {
       FailErrno(errno, "close", true, where);
   }
   fd_ = -1;
+}
+
+void TextFile::ReturnUnread() {
+  std::string_view rest(data_ + begin_, end_ - begin_);
+  if (pending_lf_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
+  pending_lf_ = false;
+  // The text ended at a Ctrl-Z: that line is the end mark, and what follows it is the next
+  // reader's.
+  if (!rest.empty() && rest.front() == kCtrlZ) {
+    const std::size_t line_end = rest.find_first_of("\r\n");
+    if (line_end == std::string_view::npos) {
+      rest = {};
+    } else {
+      const bool cr_lf = rest[line_end] == '\r' && line_end + 1 < rest.size() &&
+                         rest[line_end + 1] == '\n';
+      rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
+    }
+  }
+  ReturnStandardInput(rest);
+  begin_ = end_;
 }
 
 void TextFile::Erase(Where where) {
@@ -265,6 +287,15 @@ void TextFile::RequireOutput(const Where& where) {
 
 bool TextFile::Fill(const Where& where) {
   if (at_end_) return false;
+  if (!owns_fd_) {
+    const std::size_t back = TakeReturnedStandardInput(buffer_.get(), kInputBuffer);
+    if (back > 0) {
+      data_ = buffer_.get();
+      begin_ = 0;
+      end_ = back;
+      return true;
+    }
+  }
   ssize_t got;
   for (;;) {
     got = ::read(fd_, buffer_.get(), kInputBuffer);

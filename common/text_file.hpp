@@ -99,6 +99,8 @@ class TextFile {
   bool MapForReading();
   void Unmap() noexcept;
   void SettlePendingLf(const Where& where);
+  // Standard input read ahead and not used goes back for the next reader of it.
+  void ReturnUnread();
   void UseBuffer(std::size_t size);
   int PeekByte(const Where& where);  // -1 at the end
 

@@ -1,5 +1,7 @@
 // The rules the copier, the checkers and listdesc share: the table counted from 1, plain order
-// names, the customer list's layout, the running logs opened for appending.
+// names, the customer list's layout, the running logs opened for appending, and standard input
+// handed on from a text file to the keyboard.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "counted_table.hpp"
 #include "customer_list.hpp"
 #include "helpers.hpp"
+#include "keyboard.hpp"
 #include "order_names.hpp"
 #include "program_runner.hpp"
 #include "short_string.hpp"
@@ -128,6 +131,55 @@ TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
     log.WriteLine("new");
     log.Close();
     EXPECT_EQ(testing_support::ReadFile(path), c.after) << c.what;
+  }
+}
+
+// Standard input as a pipe holding `bytes`, for the duration of a test.
+class PipedStandardInput {
+ public:
+  explicit PipedStandardInput(const std::string& bytes) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fds[1]);
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+  }
+  ~PipedStandardInput() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
+  const struct { const char* what; std::string input; std::string next_line; bool any; } cases[] = {
+      {"after a Ctrl-Z line", "GAME.ZIP\r\n12\r\n\x1a\r\nA:\r\nB:\r\n", "A:", true},
+      {"Ctrl-Z and LF", "GAME.ZIP\n12\n\x1a\nA:\n", "A:", true},
+      {"Ctrl-Z with more on its line", "X\r\n\x1aignored\r\nA:\r\n", "A:", true},
+      {"Ctrl-Z last", "X\r\n\x1a", "", false},
+      {"the real end", "X\r\n12\r\n", "", false},
+  };
+  for (const auto& c : cases) {
+    PipedStandardInput input(c.input);
+    dos::TextFile order;
+    order.Assign("");
+    order.Reset();
+    while (!order.Eof()) order.SkipLine();
+    order.Close();
+    dos::String255 line;
+    EXPECT_EQ(console::ReadPlainLine(STDIN_FILENO, line), c.any) << c.what;
+    EXPECT_EQ(line.view(), c.next_line) << c.what;
+    if (c.any) {
+      if (std::string(c.what) == "after a Ctrl-Z line") {
+        ASSERT_TRUE(console::ReadPlainLine(STDIN_FILENO, line));
+        EXPECT_EQ(line.view(), "B:");
+      }
+      EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+    }
   }
 }
 
