@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "dir_listing.hpp"
@@ -20,20 +19,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
-
-// A name without a drive is a host path and always has somewhere to be; a drive is there when
-// its variable names an existing directory.
-bool DriveIsThere(std::string_view name) {
-  const bool letter = name.size() >= 2 && dos::FoldCase(name[0]) >= 'A' &&
-                      dos::FoldCase(name[0]) <= 'Z' && name[1] == ':';
-  if (!letter) return true;
-  std::string variable = "DOS_DRIVE_";
-  variable += dos::FoldCase(name[0]);
-  const char* directory = std::getenv(variable.c_str());
-  struct stat st {};
-  return directory != nullptr && *directory != '\0' && ::stat(directory, &st) == 0 &&
-         S_ISDIR(st.st_mode);
-}
 
 std::string BaseName(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -56,9 +41,9 @@ Target Problem(Outcome outcome) {
 // replaced where the link leads, as writing through it would.
 Target FindTarget(std::string_view dest, const std::string& source_path) {
   Target target;
-  if (!DriveIsThere(dest)) return Problem(Outcome::kInvalidDrive);
-  if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   const dos::HostName resolved = dos::ResolveDosName(dest);
+  if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
+  if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
     const std::string name = BaseName(source_path);
@@ -96,9 +81,9 @@ mode_t NewFileMode() {
 }
 
 Outcome Copy(std::string_view source_name, std::string_view dest_name) {
-  if (!DriveIsThere(source_name)) return Outcome::kInvalidDrive;
-  if (HasWildcard(source_name)) return Outcome::kNotFound;
   const dos::HostName source = dos::ResolveDosName(source_name);
+  if (source.drive_missing) return Outcome::kInvalidDrive;
+  if (HasWildcard(source_name)) return Outcome::kNotFound;
   if (source.missing != 0 || !source.regular_file) return Outcome::kNotFound;
 
   const int source_fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

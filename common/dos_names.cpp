@@ -63,6 +63,13 @@ HostName ResolveDosName(std::string_view dos_name) {
   std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
   HostName result;
   std::string_view base;  // the drive's directory, "/" or nothing
+  bool on_drive = false;
+  // Only a name that failed asks whether its drive's directory is there at all.
+  auto note_missing_drive = [&] {
+    struct stat st {};
+    result.drive_missing = on_drive && (::stat(std::string(base).c_str(), &st) != 0 ||
+                                        !S_ISDIR(st.st_mode));
+  };
   if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
     const char drive = FoldCase(name[0]);
     char variable[] = "DOS_DRIVE_X";
@@ -71,11 +78,13 @@ HostName ResolveDosName(std::string_view dos_name) {
     if (mapped == nullptr || *mapped == '\0') {
       result.path.assign(name);
       result.missing = 3;
+      result.drive_missing = true;
       result.reason = std::string("drive ") + drive + ": is not mapped; set " + variable +
                       " to the host directory that stands for it";
       return result;
     }
     base = mapped;
+    on_drive = true;
     name.remove_prefix(2);
   } else if (!name.empty() && IsSeparator(name[0])) {
     base = "/";
@@ -98,6 +107,7 @@ HostName ResolveDosName(std::string_view dos_name) {
     if (::stat(result.path.c_str(), &st) != 0) {
       result.missing = 3;
       result.reason = "directory does not exist";
+      note_missing_drive();
     } else {
       result.is_directory = S_ISDIR(st.st_mode);
       result.regular_file = S_ISREG(st.st_mode);
@@ -146,6 +156,7 @@ HostName ResolveDosName(std::string_view dos_name) {
         result.path = Joined(parent, parts, i, parts.size());
         result.missing = 3;
         result.reason = "directory \"" + Joined(parent, parts, i, i + 1) + "\" does not exist";
+        note_missing_drive();
         return result;
       }
       AppendComponent(parent, step.name);
@@ -155,6 +166,7 @@ HostName ResolveDosName(std::string_view dos_name) {
       result.path = Joined(parent, parts, last, parts.size());
       result.missing = 3;
       result.reason = "\"" + (parent.empty() ? std::string(".") : parent) + "\" is not a directory";
+      note_missing_drive();
       return result;
     }
   }

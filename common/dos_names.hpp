@@ -23,6 +23,8 @@ struct HostName {
   // 3 when a directory on the way, or the drive, is missing.
   int missing = 0;
   std::string reason;  // plain words for a missing drive or directory
+  // The name's drive is not mapped, or its host directory is not there (then missing is 3).
+  bool drive_missing = false;
   bool regular_file = false;  // the last component exists and is a regular file (or a link)
   bool is_directory = false;  // the last component exists and is a directory
 };

@@ -73,6 +73,18 @@ TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
   EXPECT_EQ(dos::ResolveDosName("q:x").missing, 3);
 }
 
+TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
+  ::setenv("DOS_DRIVE_Q", (board / "gone").c_str(), 1);
+  ::unsetenv("DOS_DRIVE_U");
+  const struct { const char* dos; bool drive_missing; } cases[] = {
+      {"Q:\\ANY\\FILE.TXT", true}, {"Q:", true},   {"Q:FILE", true},
+      {"U:\\FILE", true},          {"T:", false},  {"13\\NEW.TXT", false},
+      {"T:\\13\\NEW.TXT", false},  {"T:\\12\\NEW.TXT", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos::ResolveDosName(c.dos).drive_missing, c.drive_missing) << c.dos;
+}
+
 TEST_F(Names, OnlyTheFirst79CharactersCount) {
   const std::string dir = "T:\\" + std::string(60, 'D') + "\\";  // 64 characters
   board.Write(std::string(60, 'D') + "/" + std::string(15, 'F'), "x");
