@@ -6,7 +6,7 @@ namespace copier {
 namespace {
 
 bool color_mode = true;
-dos::DirPathTable<10> dir_paths;
+CopierDirPaths dir_paths;
 
 }  // namespace
 
@@ -19,6 +19,17 @@ void InColor(int color) {
 
 void Always(int color) { console::SetTextColor(color); }
 
-dos::DirPathTable<10>& DirPaths() { return dir_paths; }
+void WritePieces(std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    console::Write(piece.text);
+    if (piece.change == Change::kAlways) {
+      Always(piece.color_after);
+    } else {
+      InColor(piece.color_after);
+    }
+  }
+}
+
+CopierDirPaths& DirPaths() { return dir_paths; }
 
 }  // namespace copier

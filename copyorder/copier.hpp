@@ -1,6 +1,9 @@
-// What the whole copier run shares: the colour flag and its two kinds of colour change, and
-// the table of directory paths loaded at start.
+// What the whole copier run shares: the colour flag and its two kinds of colour change, the
+// coloured pieces the screens are written in, and the table of directory paths loaded at start.
 #pragma once
+
+#include <span>
+#include <string_view>
 
 #include "dir_list.hpp"
 
@@ -15,7 +18,20 @@ void InColor(int color);
 // "Always": the text colour changes whatever the flag.
 void Always(int color);
 
-// Entries 1 to 110 from "DIRLIST." (the standard edition; the special edition has none).
-dos::DirPathTable<10>& DirPaths();
+enum class Change { kInColor, kAlways };
+
+// A piece of text and the colour change made after it.
+struct Piece {
+  std::string_view text;
+  int color_after;
+  Change change = Change::kInColor;
+};
+
+void WritePieces(std::span<const Piece> pieces);
+
+// Directory paths of at most 10 characters: directories 1 to 110 from "DIRLIST." (the
+// standard edition; the special edition has none).
+using CopierDirPaths = dos::DirPathTable<10>;
+CopierDirPaths& DirPaths();
 
 }  // namespace copier

@@ -13,17 +13,12 @@
 namespace copier {
 namespace {
 
-struct Piece {
-  std::string_view text;
-  bool always;  // the change after it is made in black and white too
-  int color_after;
-};
-
 // "1] By File  2] By Input? ": digits light blue, brackets light red, the choices white, the
 // question mark yellow, the answer light green.
 constexpr Piece kMenu[] = {
-    {"1", false, 12}, {"] ", true, 15}, {"By File  ", false, 9}, {"2", false, 12},
-    {"] ", true, 15}, {"By Input", false, 14}, {"? ", false, 10},
+    {"1", 12}, {"] ", 15, Change::kAlways}, {"By File  ", 9},
+    {"2", 12}, {"] ", 15, Change::kAlways}, {"By Input", 14},
+    {"? ", 10},
 };
 
 }  // namespace
@@ -37,14 +32,7 @@ void StartUp() {
 }
 
 OrderSource AskOrderSource() {
-  for (const Piece& piece : kMenu) {
-    console::Write(piece.text);
-    if (piece.always) {
-      Always(piece.color_after);
-    } else {
-      InColor(piece.color_after);
-    }
-  }
+  WritePieces(kMenu);
   return console::ReadLine().view() == "1" ? OrderSource::kFile : OrderSource::kKeyboard;
 }
 

@@ -11,12 +11,6 @@
 namespace copier {
 namespace {
 
-// A piece of a line, then the colour change that follows it (in colour only).
-struct Piece {
-  std::string_view text;
-  int color_after;
-};
-
 // After the blanks and the "T": "Tarn Lofter  Vr 1.0  by Arlo Kesterman", the initials in
 // light red, "Vr 1.0" light cyan, "by" white, the rest light grey.
 constexpr Piece kTitleRest[] = {
@@ -27,13 +21,6 @@ constexpr Piece kTitleRest[] = {
 // The special edition's mark: " (" light blue, "Spcl Vr)" white.
 constexpr Piece kEditionMark[] = {{" (", 15}, {"Spcl Vr", 15}, {")", 12}};
 
-void WritePieces(const Piece* first, const Piece* last) {
-  for (const Piece* piece = first; piece != last; ++piece) {
-    console::Write(piece->text);
-    InColor(piece->color_after);
-  }
-}
-
 void DrawTitle(int blanks, bool edition_mark) {
   const console::HeldDisplay whole_screen;
   console::Clear();
@@ -43,10 +30,10 @@ void DrawTitle(int blanks, bool edition_mark) {
   InColor(7);
   console::SetBackground(0);
   InColor(edition_mark ? 9 : 12);
-  if (edition_mark) WritePieces(std::begin(kEditionMark), std::end(kEditionMark));
+  if (edition_mark) WritePieces(kEditionMark);
   console::Write(std::string(static_cast<std::size_t>(blanks), ' ') + "T");
   InColor(7);
-  WritePieces(std::begin(kTitleRest), std::end(kTitleRest));
+  WritePieces(kTitleRest);
   console::WriteLine("esterman");
   console::LineEnd();
   InColor(9);
