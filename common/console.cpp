@@ -104,15 +104,20 @@ void LineEnd() {
   Finish();
 }
 
-dos::String255 ReadLine() {
+namespace {
+
+// The line editor of the keyboard. With `file_input`, Ctrl-Z or Ctrl-D at the start of the
+// line ends the file: "^Z" and a line end are shown and the result is false. Elsewhere those
+// keys do nothing, like the other control keys.
+bool EditLine(dos::String255& line, bool file_input) {
   Begin();
-  dos::String255 line;
+  line.clear();
   if (!output::HasTerminal()) {
     if (!ReadPlainLine(STDIN_FILENO, line)) EndOfKeyboard();
     output::LineEnd(model);
     model.LineEnd();
     Finish();
-    return line;
+    return true;
   }
   output::ShowNow(model);
   KeyDecoder decoder;
@@ -134,11 +139,15 @@ dos::String255 ReadLine() {
         break;
       case KeyKind::kBreak:
         dos::CtrlBreakStop();
+      case KeyKind::kEndOfFile:
+        if (!file_input || !line.empty()) break;
+        Put("^Z");
+        [[fallthrough]];
       case KeyKind::kEnter:
         output::LineEnd(model);
         model.LineEnd();
         output::ShowNow(model);
-        return line;
+        return key.kind == KeyKind::kEnter;
       case KeyKind::kBackspace:
         if (!line.empty()) {
           line.set_length(line.size() - 1);
@@ -157,6 +166,40 @@ dos::String255 ReadLine() {
         break;
     }
   }
+}
+
+// CR LF written to a file on the console is one line end, even when the two come apart.
+bool file_text_after_cr = false;
+
+}  // namespace
+
+dos::String255 ReadLine() {
+  dos::String255 line;
+  EditLine(line, false);
+  return line;
+}
+
+bool IsOwnTerminal(int fd) {
+  output::Start(model);
+  return output::IsOwnTerminal(fd);
+}
+
+bool ReadFileLine(dos::String255& line) { return EditLine(line, true); }
+
+void WriteFileText(std::string_view text) {
+  Begin();
+  for (unsigned char c : text) {
+    const bool after_cr = file_text_after_cr;
+    file_text_after_cr = c == '\r';
+    if (c == '\r' || (c == '\n' && !after_cr)) {
+      output::LineEnd(model);
+      model.LineEnd();
+    } else if (c != '\n') {
+      output::Character(model, c);
+      model.Put(c);
+    }
+  }
+  Finish();
 }
 
 long ReadNumber() {

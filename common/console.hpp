@@ -44,6 +44,16 @@ dos::String255 ReadLine();
 // line; a word that is no number is the run-time error 106.
 long ReadNumber();
 
+// Standard input or output that is the console's own terminal is the console, as on DOS: a
+// text file on the empty name reads and writes through the two below, not the raw terminal.
+bool IsOwnTerminal(int fd);
+// One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the start
+// of a line ends the file ("^Z" is shown): false then.
+bool ReadFileLine(dos::String255& line);
+// Text written to a file that is the console: shown as by Write, with CR LF, a lone CR and a
+// lone LF each a line end.
+void WriteFileText(std::string_view text);
+
 void Pause(unsigned milliseconds);
 
 enum class Cursor { kHidden, kUnderline };

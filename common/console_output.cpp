@@ -77,6 +77,8 @@ void Start(ScreenModel& model) {
 
 bool HasTerminal() { return mode == Mode::kStream || mode == Mode::kScreen; }
 
+bool IsOwnTerminal(int fd) { return HasTerminal() && device::IsSameTerminal(fd); }
+
 void Positioned(ScreenModel& model) {
   if (mode != Mode::kStream) return;
   // From here on the model owns the screen; what the stream wrote is not known to it.

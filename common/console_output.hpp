@@ -13,6 +13,8 @@ namespace console::output {
 // Opens the terminal on first use (or settles on plain output).
 void Start(ScreenModel& model);
 bool HasTerminal();
+// True when `fd` is the console's terminal.
+bool IsOwnTerminal(int fd);
 
 // Before a clear, window or go-to.
 void Positioned(ScreenModel& model);

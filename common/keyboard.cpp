@@ -113,6 +113,8 @@ void KeyDecoder::Ground(unsigned char byte) {
     Push(KeyKind::kBackspace);
   } else if (byte == 0x03) {
     Push(KeyKind::kBreak);
+  } else if (byte == 0x1A || byte == 0x04) {
+    Push(KeyKind::kEndOfFile);
   } else if (byte == kEscape) {
     state_ = State::kEscape;
   } else if (byte < 0x20) {

@@ -10,7 +10,8 @@ namespace console {
 
 inline constexpr std::size_t kMaxTypedLine = 126;
 
-enum class KeyKind { kNone, kCharacter, kEnter, kBackspace, kBreak };
+// kEndOfFile: Ctrl-Z or Ctrl-D, which end a file typed at the keyboard.
+enum class KeyKind { kNone, kCharacter, kEnter, kBackspace, kBreak, kEndOfFile };
 
 struct Key {
   KeyKind kind = KeyKind::kNone;

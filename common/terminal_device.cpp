@@ -108,9 +108,11 @@ void Size(int& columns, int& rows) {
   }
 }
 
-bool SharedWithStandardOutput() {
-  // /dev/tty is a device of its own: ask whether standard output is our session's terminal.
-  return tty >= 0 && isatty(STDOUT_FILENO) && tcgetsid(STDOUT_FILENO) == getsid(0);
+bool SharedWithStandardOutput() { return IsSameTerminal(STDOUT_FILENO); }
+
+bool IsSameTerminal(int fd) {
+  // /dev/tty is a device of its own: a terminal whose session is ours is the controlling one.
+  return tty >= 0 && isatty(fd) && tcgetsid(fd) == getsid(0);
 }
 
 bool TakeResize() {

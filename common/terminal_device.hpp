@@ -18,6 +18,8 @@ void Size(int& columns, int& rows);
 // True when standard output is this terminal too: what the program writes there moves the
 // terminal's cursor behind the console's back.
 bool SharedWithStandardOutput();
+// True when `fd` is this very terminal (standard input or output left on it).
+bool IsSameTerminal(int fd);
 // True once after the terminal changed its size.
 bool TakeResize();
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "console.hpp"
 #include "dos_names.hpp"
 #include "line_scan.hpp"
 #include "run_error.hpp"
@@ -78,10 +79,14 @@ void TextFile::FailErrno(int errno_value, std::string_view operation, bool writi
 void TextFile::OpenResolved(int flags, std::string_view operation, const Where& where) {
   CheckCtrlBreak();
   if (is_open()) Close(where);
+  console_ = false;
   if (name_.empty()) {
     host_path_ = (flags & O_ACCMODE) == O_RDONLY ? "standard input" : "standard output";
     fd_ = (flags & O_ACCMODE) == O_RDONLY ? STDIN_FILENO : STDOUT_FILENO;
     owns_fd_ = false;
+    // Left on the console's terminal, it is the console: typed with line editing, shown on
+    // the screen.
+    console_ = console::IsOwnTerminal(fd_);
     return;
   }
   const HostName resolved = ResolveDosName(name_);
@@ -296,6 +301,7 @@ bool TextFile::Fill(const Where& where) {
       return true;
     }
   }
+  if (console_) return FillFromKeyboard();
   ssize_t got;
   for (;;) {
     got = ::read(fd_, buffer_.get(), kInputBuffer);
@@ -308,6 +314,20 @@ bool TextFile::Fill(const Where& where) {
   end_ = static_cast<std::size_t>(got);
   if (got == 0) at_end_ = true;
   return got > 0;
+}
+
+bool TextFile::FillFromKeyboard() {
+  String255 typed;
+  data_ = buffer_.get();
+  begin_ = end_ = 0;
+  if (!console::ReadFileLine(typed)) {
+    at_end_ = true;
+    return false;
+  }
+  std::memcpy(buffer_.get(), typed.data(), typed.size());
+  std::memcpy(buffer_.get() + typed.size(), "\r\n", 2);
+  end_ = typed.size() + 2;
+  return true;
 }
 
 void TextFile::SettlePendingLf(const Where& where) {
@@ -524,6 +544,10 @@ long TextFile::ReadNumber(Where where) {
 
 void TextFile::Write(std::string_view text, Where where) {
   RequireOutput(where);
+  if (console_) {
+    console::WriteFileText(text);
+    return;
+  }
   while (!text.empty()) {
     if (end_ == kOutputBuffer) Flush(where);
     const std::size_t take = std::min(text.size(), kOutputBuffer - end_);

@@ -5,7 +5,9 @@
 // the first Ctrl-Z within its last 128 bytes. A line ends at CR LF, a lone CR, a lone LF or a
 // Ctrl-Z; ReadLine keeps what fits the counted string and skips the rest of the line without
 // holding it. Eof is true at the end or at a Ctrl-Z. Lines are written with CR LF.
-// The empty name is the standard input when read and the standard output when written.
+// The empty name is the standard input when read and the standard output when written; left
+// on the console's terminal, either is the console (typed lines, ended by Ctrl-Z or Ctrl-D at a
+// line's start; text shown on the screen).
 //
 // Every failure is the run-time error stop, at the caller's source line. What is written
 // reaches the file at each line end, and the rest at every stop (see stop.hpp).
@@ -91,6 +93,7 @@ class TextFile {
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
   bool Fill(const Where& where);  // false at the end of the file
+  bool FillFromKeyboard();        // one typed line; false at Ctrl-Z or Ctrl-D
   // Keeps the bytes from `keep_from` on at the buffer's start and reads more after them;
   // false at the end of the file.
   bool FillKeeping(std::size_t keep_from, std::size_t& shifted, const Where& where);
@@ -109,6 +112,7 @@ class TextFile {
   Mode mode_ = Mode::kClosed;
   int fd_ = -1;
   bool owns_fd_ = false;
+  bool console_ = false;  // standard input or output on the console's terminal
   bool pending_lf_ = false;  // a CR ended the last line: a LF right after it belongs to it
   std::unique_ptr<char[]> buffer_;
   const char* data_ = nullptr;     // what is read: buffer_, or the mapping

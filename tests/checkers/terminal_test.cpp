@@ -42,5 +42,28 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
   EXPECT_EQ(session.Output().find("A.ZIP\r\n5"), std::string::npos);
 }
 
+TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
+  testing_support::TempDir board;
+  for (const auto& [name, bytes] : Board({{"P/5/a.zip", ""}})) board.Write(name, bytes);
+  board.Write("work/findfil.not", "");
+  testing_support::TerminalOptions options;
+  options.program = "checkorder";
+  options.cwd = (board / "work").string();
+  for (const char drive : {'R', 'N', 'P'})
+    options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+
+  testing_support::TerminalSession session(options);
+  // Typed once the screen is cleared: the keyboard is the program's from then on.
+  ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find("\x1b[2J") != std::string::npos; }));
+  session.Type("A.ZX\x7fIP\r");
+  ASSERT_TRUE(session.WaitForText("A.ZIP", 1)) << session.ScreenText();
+  session.Type("GONE.ZIP\r\x04");
+  ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
+  EXPECT_EQ(session.RowText(1), "NOTE:   GONE.ZIP was not found.");
+  const std::string report = board.Read("work/findfil.not");
+  EXPECT_NE(report.find("NOTE:   GONE.ZIP was not found."), std::string::npos) << report;
+  EXPECT_EQ(report.find("A.Z"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace checkers_test

@@ -2,10 +2,12 @@
 // check every console service and helper on a real (pseudo-)terminal or with none:
 //   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
 //   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND |
-//   stdout TEXT
+//   stdout TEXT | file TEXT | typed
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
 // number, "where" the cursor as column,row; "run" runs a shell command as a child program,
-// the terminal handed back meanwhile.
+// the terminal handed back meanwhile. "stdout" writes straight to standard output, "file"
+// through a text file on the empty name; "typed" reads standard input as a text file to its
+// end and writes each line as [line].
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "dos_system.hpp"
 #include "helpers.hpp"
 #include "stop.hpp"
+#include "text_file.hpp"
 
 namespace {
 
@@ -86,6 +89,22 @@ int main(int argc, char** argv) {
     } else if (op == "stdout") {
       const std::string_view text = dos::ParamStr(i++);
       if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return 3;
+    } else if (op == "file") {
+      static dos::TextFile output;
+      if (!output.is_open()) {
+        output.Assign("");
+        output.Rewrite();
+      }
+      output.Write(Unescape(dos::ParamStr(i++)));
+    } else if (op == "typed") {
+      dos::TextFile input;
+      input.Assign("");
+      input.Reset();
+      while (!input.Eof()) {
+        const std::string line(input.ReadLineView());
+        console::Write("[" + line + "]");
+      }
+      input.Close();
     } else if (op == "run") {
       const std::string command(dos::ParamStr(i++));
       console::Suspend();

@@ -393,6 +393,43 @@ TEST(TerminalConsole, StandardOutputOnTheSameTerminal) {
   EXPECT_EQ(t.RowText(5), "abYZ");
 }
 
+TEST(TerminalConsole, StandardInputOnTheTerminalIsTypedLikeTheKeyboard) {
+  // Echo and Backspace as in any typed line; Ctrl-Z or Ctrl-D ends the file only at a line's
+  // start.
+  for (const std::string end_key : {"\x1a", "\x04"}) {
+    TerminalSession t(Probe({"clear", "write", ">", "typed", "write", "."}));
+    ASSERT_TRUE(t.WaitForText(">", 1));
+    t.Type("ab\x7f" "c\r");
+    ASSERT_TRUE(t.WaitForText("[ac]", 2)) << t.ScreenText();
+    t.Type("x" + end_key + "y\r");
+    ASSERT_TRUE(t.WaitForText("[xy]", 3)) << t.ScreenText();
+    t.Type(end_key);
+    ASSERT_EQ(t.WaitExit(), 0) << t.ScreenText();
+    EXPECT_EQ(t.ScreenText().substr(0, 20), ">ac\n[ac]xy\n[xy]^Z\n.\n");
+  }
+  // A pipe stays a pipe: its bytes as they are, its Ctrl-Z the end, nothing echoed.
+  TerminalOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "printf 'p1\\r\\np\\033X\\n\\032after' | exec \"$0\" clear typed",
+                  testing_support::BinPath("console_probe")};
+  TerminalSession t(options);
+  ASSERT_EQ(t.WaitExit(), 0) << t.ScreenText();
+  EXPECT_EQ(t.RowText(1), "[p1][p\u2190X]");
+  EXPECT_EQ(t.RowText(2), "");
+}
+
+TEST(TerminalConsole, StandardOutputOnTheTerminalGoesThroughTheScreen) {
+  // A text file on the empty name writes where the console's cursor is, and its line ends
+  // scroll the screen like any other.
+  TerminalSession t(Probe({"clear", "goto", "1", "25", "write", "x", "file", "A.ZIP\r\n5\n",
+                           "write", "y", "goto", "1", "1", "write", "top"}));
+  ASSERT_EQ(t.WaitExit(), 0);
+  std::string expected = "top\n";
+  for (int row = 2; row <= 22; ++row) expected += "\n";
+  expected += "xA.ZIP\n5\ny\n";
+  EXPECT_EQ(t.ScreenText(), expected);
+}
+
 TEST(TerminalConsole, SmallerTerminalShowsWhatFits) {
   TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'),
                                    "goto", "1", "20", "write", "below", "goto", "1", "2",

@@ -121,6 +121,7 @@ std::string Describe(const std::vector<Key>& keys) {
       case KeyKind::kEnter: out += "<enter>"; break;
       case KeyKind::kBackspace: out += "<bs>"; break;
       case KeyKind::kBreak: out += "<break>"; break;
+      case KeyKind::kEndOfFile: out += "<eof>"; break;
       case KeyKind::kNone: out += "<none>"; break;
     }
   }
@@ -145,7 +146,8 @@ TEST(TerminalUnits, KeyDecoding) {
       {"\x1b\x1b[A", false, "<esc>"},
       {"a\x1b", true, "a<esc>"},
       {"a\x1b", false, "a"},
-      {"\x01\x02\x09\x1a\x1f", false, ""},
+      {"\x01\x02\x09\x1f", false, ""},
+      {"a\x1a\x04", false, "a<eof><eof>"},
       {"\xc3\xa9\xe2\x95\x94", false, "\x82\xc9"},
       {"\xe2\x98\x83z", false, "z"},       // no code page 437 glyph
       {"\xc3z", false, "z"},               // broken UTF-8
