@@ -19,6 +19,14 @@
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Usage: checkorder [ORDER [FOUND]]\n"
+    "Checks a caller's order (one file name a line) against the board's numbered directories\n"
+    "listed in R:\\ARLO\\DIRLIST., writes the hits to FOUND as name and directory number\n"
+    "pairs and adds what is missing to findfil.not. Without ORDER the order is read from\n"
+    "standard input, without FOUND the list goes to standard output.\n"
+    "Drives: DOS_DRIVE_R, and those the list names (DOS_DRIVE_N, ...). See checkorder(1).\n";
+
 constexpr std::string_view kExportName = "usef.txt";
 
 checkers::Order order;
@@ -51,7 +59,7 @@ bool Searchable(std::size_t number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, kUsage);
   const dos::Date date = dos::Today();
   checkers::StartScreen();
   checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kNumbered);

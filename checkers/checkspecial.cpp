@@ -17,6 +17,13 @@
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Usage: checkspecial [ORDER [FOUND]]\n"
+    "Checks a caller's order (one file name a line) against the directories listed in\n"
+    "FINDSPC.DRS, writes the hits to FOUND as name and path pairs and adds what is missing\n"
+    "to findspc.not. Without ORDER the order is read from standard input, without FOUND the\n"
+    "list goes to standard output. See checkspecial(1).\n";
+
 constexpr std::string_view kDirectoryFile = "FINDSPC.DRS";
 constexpr std::size_t kMaxListedDirs = 171;
 
@@ -45,7 +52,7 @@ void ReadListedDirs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, kUsage);
   const dos::Date date = dos::Today();
   checkers::StartScreen();
   checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kListed);

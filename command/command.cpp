@@ -25,6 +25,12 @@ namespace {
 
 command::CommandLine line;
 
+constexpr std::string_view kHelp =
+    "Usage: COMMAND.COM /c copy SOURCE [DEST] [> FILE | >> FILE | < FILE]\n"
+    "Runs the one copy the order copier asks for: SOURCE and DEST are DOS names (drives\n"
+    "through DOS_DRIVE_X); the copy arrives whole or not at all. Not an interactive shell.\n"
+    "See COMMAND.COM(1).\n";
+
 // "/c" and what follows it; false when the tail does not start with "/c".
 bool TakeLine(std::string_view tail, std::string_view& rest) {
   while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
@@ -77,7 +83,7 @@ bool RunLine(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, kHelp);
   // A file size limit then shows as a full disk on the write, not as a killed interpreter.
   std::signal(SIGXFSZ, SIG_IGN);
 

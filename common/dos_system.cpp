@@ -1,18 +1,49 @@
 #include "dos_system.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 #include "run_error.hpp"
 #include "stop.hpp"
 
+#ifndef TOOLKIT_VERSION
+#define TOOLKIT_VERSION "0"
+#endif
+
 namespace dos {
 namespace {
 std::vector<std::string_view> arguments;
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void StartProgram(int argc, char** argv) {
+[[noreturn]] void PrintAndEnd(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
+}
+
+// The two questions an operator asks of any command before running it.
+void AnswerHelpOrVersion(int argc, char** argv, std::string_view usage) {
+  if (argc != 2) return;
+  const std::string_view only = argv[1];
+  const std::string_view name = BaseName(argv[0]);
+  if (only == "--help") {
+    std::string text(usage);
+    if (text.empty()) text = std::string("Usage: ").append(name).append("\n");
+    PrintAndEnd(text);
+  }
+  if (only == "--version")
+    PrintAndEnd(std::string(name).append(" (order toolkit) " TOOLKIT_VERSION "\n"));
+}
+}  // namespace
+
+void StartProgram(int argc, char** argv, std::string_view usage) {
+  if (argc > 0) AnswerHelpOrVersion(argc, argv, usage);
   arguments.assign(argv, argv + argc);
   if (argc > 0) SetProgramName(argv[0]);
   InstallStopHandlers();

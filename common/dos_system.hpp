@@ -9,8 +9,10 @@
 namespace dos {
 
 // Every program's first call: keeps the arguments, names the program for the error stop,
-// installs the stop handlers.
-void StartProgram(int argc, char** argv);
+// installs the stop handlers. "--help" as the only argument prints the usage and ends the
+// run with code 0, "--version" alone prints the version; with any other arguments the two
+// words are ordinary arguments (a file may be named "--help").
+void StartProgram(int argc, char** argv, std::string_view usage = {});
 
 // Argument n (1-based) as the host gave it; "" when there is none. Argument 0 is the program.
 // The host shell has already split the command line: an argument that holds a blank (quoted

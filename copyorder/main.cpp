@@ -1,10 +1,31 @@
 // copyorder (and copyspcl, the special edition): puts a customer's order onto floppies.
+#include <string_view>
+
 #include "dos_system.hpp"
+#include "edition.hpp"
 #include "start_up.hpp"
 #include "stop.hpp"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: copyorder [MONO]\n"
+    "Copies a checked order onto floppies: asks for the order (a file of name and directory\n"
+    "number lines, or typed), copies each file through COMMAND.COM in the current directory,\n"
+    "asks for a new floppy at each DISK line or when a copy does not arrive, and writes the\n"
+    "customer's list files.lst. Reads the directory list DIRLIST. from the current directory.\n"
+    "MONO: black and white. See copyorder(1).\n";
+
+constexpr std::string_view kSpecialUsage =
+    "Usage: copyspcl [MONO]\n"
+    "Copies an order of name and directory path lines onto floppies, as copyorder does with\n"
+    "directory numbers; checkspecial's found list is such an order. MONO: black and white.\n"
+    "See copyspcl(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
   copier::StartUp();
   [[maybe_unused]] const copier::OrderSource source = copier::AskOrderSource();
   // Order entry and copying carry on from here.

@@ -16,6 +16,12 @@
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Usage: listdesc\n"
+    "Turns the copier's list files.lst in the current directory into the description letter\n"
+    "files.dsc, taking each directory's listing from finddsc.drs; erases files.lst at the end.\n"
+    "See listdesc(1).\n";
+
 constexpr std::string_view kRule =
     "--------------------------------------------------------------------------------";
 static_assert(kRule.size() == 80);
@@ -99,7 +105,7 @@ void WalkCustomerList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, kUsage);
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(customer_list::kFileName);
   list_file.Reset();

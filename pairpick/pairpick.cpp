@@ -9,6 +9,12 @@
 
 namespace {
 
+constexpr std::string_view kUsage =
+    "Usage: pairpick NAMES LOOKUP OUTPUT\n"
+    "Writes each line of NAMES to OUTPUT, followed by the line after each line of LOOKUP\n"
+    "that equals it, letter case ignored. NAMES left out or \"\" is standard input, OUTPUT\n"
+    "left out or \"\" standard output. See pairpick(1).\n";
+
 dos::TextFile names_file;
 dos::TextFile lookup_file;
 dos::TextFile output_file;
@@ -26,7 +32,7 @@ void WritePartners(std::string_view upper_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  dos::StartProgram(argc, argv, kUsage);
   names_file.Assign(dos::ParamStr(1));
   lookup_file.Assign(dos::ParamStr(2));
   output_file.Assign(dos::ParamStr(3));
