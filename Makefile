@@ -5,12 +5,14 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need, and the command or file that shows each one.
 PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
-            libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h
+            libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
+            man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps
 
-.PHONY: all build test bench demo fuzz deps clean
+.PHONY: all build test bench demo fuzz deps install package clean
 
 all: build
 
@@ -42,6 +44,14 @@ test: build
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$(basename $$b)"; $$b $(BUILD_DIR)/bin || exit 1; done
+
+# PREFIX (default /usr/local) and DESTDIR (a staging root) as usual.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# A Debian package installing the same files under /usr, in $(BUILD_DIR)/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 demo: build
 	./examples/demo.sh $(BUILD_DIR)/bin

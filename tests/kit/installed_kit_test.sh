@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The toolkit as it is installed: by "make install" (PREFIX and DESTDIR) or from the Debian
+# package unpacked with dpkg -x into a scratch root. Either way the installed files are all
+# there, the installed checkorder checks the installed sample board's order byte for byte, the
+# installed interpreter copies a file, and every man page renders without a warning.
+#
+#   installed_kit_test.sh install|package BUILD_DIR
+# Exit 77 (skipped) when a tool the check needs is missing.
+set -euo pipefail
+mode=$1
+build=$(cd "$2" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed ($2)"; exit 77; }; }
+
+case $mode in
+  install)
+    prefix=/opt/order-toolkit
+    root=$scratch/stage
+    DESTDIR=$root cmake --install "$build" --prefix "$prefix" >/dev/null
+    ;;
+  package)
+    need dpkg-deb "Debian package dpkg"
+    need dpkg-shlibdeps "Debian package dpkg-dev"
+    prefix=/usr
+    (cd "$scratch" && cpack -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake" >/dev/null) ||
+      fail "cpack could not build the package"
+    deb=$(ls "$scratch"/out/order-toolkit_*.deb)
+    [ "$(dpkg-deb -f "$deb" Package)" = order-toolkit ] || fail "package name"
+    dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
+    root=$scratch/root
+    dpkg -x "$deb" "$root"
+    ;;
+  *) fail "mode: install or package" ;;
+esac
+top=$root$prefix
+
+# Exactly the programs, the interpreter and the pages: no test or benchmark program.
+programs="checkorder checkspecial copyorder copyspcl listdesc pairpick"
+[ "$(ls "$top/bin" | sort | tr '\n' ' ')" = "$(echo $programs | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
+  fail "bin holds: $(ls "$top/bin" | tr '\n' ' ')"
+interpreter=$top/libexec/order-toolkit/COMMAND.COM
+[ -x "$interpreter" ] || fail "no $interpreter"
+for page in $programs COMMAND.COM; do
+  [ -f "$top/share/man/man1/$page.1" ] || fail "no man page $page.1"
+done
+board=$top/share/doc/order-toolkit/examples/board
+[ -f "$top/share/doc/order-toolkit/README.md" ] || fail "no README"
+[ -f "$board/R/ARLO/DIRLIST" ] && [ -f "$board/N/2/SpaceGam.zip" ] || fail "no sample board"
+
+# The installed checkorder on the installed sample board, as an operator runs it.
+work=$scratch/work
+mkdir "$work"
+cp "$board/order.txt" "$work/"
+(cd "$work" && DOS_DRIVE_R=$board/R DOS_DRIVE_N=$board/N DOS_DRIVE_P=$board/P \
+   setsid "$top/bin/checkorder" order.txt found.ord </dev/null >out.txt 2>console.txt) ||
+  fail "checkorder failed: $(cat "$work/out.txt" "$work/console.txt")"
+printf '%s\r\n' ARCHIVR.ZIP 1 SPACEGAM.ZIP 2 BLOCKS.ZIP 2 README.TXT 3 SUNSET.GIF 5 COMET.GIF 5 \
+  termprog.zip 12 NEWGAME.ZIP 96 OLDBBS.ZIP 104 >"$scratch/expected.ord"
+cmp "$scratch/expected.ord" "$work/found.ord" || fail "found list: $(cat -A "$work/found.ord")"
+today=$(date +'%m - %d - %Y')
+printf '%s\r\n' -------------- "$today" -------------- '"ORDER.TXT FOUND.ORD"' \
+  'NOTE:   NOSUCH.ZIP was not found.' >"$scratch/expected.not"
+cmp "$scratch/expected.not" "$work/findfil.not" || fail "findfil.not: $(cat -A "$work/findfil.not")"
+
+# The installed interpreter, linked into the working directory as the copier wants it.
+mkdir "$scratch/floppy"
+ln -s "$interpreter" "$work/COMMAND.COM"
+(cd "$work" && DOS_DRIVE_N=$board/N DOS_DRIVE_A=$scratch/floppy \
+   ./COMMAND.COM '/c copy N:\2\SPACEGAM.ZIP A: > USE.TXT') || fail "COMMAND.COM: $(cat "$work/USE.TXT")"
+printf '        1 file(s) copied\r\n' | cmp - "$work/USE.TXT" || fail "USE.TXT: $(cat -A "$work/USE.TXT")"
+copied=$(ls "$scratch/floppy")
+[ "${copied^^}" = SPACEGAM.ZIP ] || fail "on the floppy: $copied"
+cmp "$board/N/2/SpaceGam.zip" "$scratch/floppy/$copied" || fail "the copy differs"
+
+# Every installed program answers --help, and every page renders without a warning and has
+# the sections an operator looks for.
+for program in $programs; do
+  "$top/bin/$program" --help | grep -q "^Usage: $program" || fail "$program --help"
+done
+"$interpreter" --help | grep -q "^Usage: COMMAND.COM" || fail "COMMAND.COM --help"
+need man "Debian package man-db"
+for page in $programs COMMAND.COM; do
+  file=$top/share/man/man1/$page.1
+  text=$(MANWIDTH=80 man --warnings=w -l "$file" 2>"$scratch/warnings") || fail "man -l $page.1"
+  [ ! -s "$scratch/warnings" ] || fail "$page.1: $(cat "$scratch/warnings")"
+  for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" DIFFERENCES EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
+  done
+  grep -q TOOLKIT_PAUSE_SCALE <<<"$text" || fail "$page.1 does not name TOOLKIT_PAUSE_SCALE"
+  grep -q DOS_DRIVE_ <<<"$text" || fail "$page.1 does not name the drive variables"
+done
+echo "ok: $mode under $prefix"
