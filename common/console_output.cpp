@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <string>
 
 #include "cp437.hpp"
@@ -20,6 +21,7 @@ TerminalRenderer renderer;
 ScreenModel* started_model = nullptr;
 int hold_depth = 0;
 bool plain_line_open = false;  // plain text written since the last line end
+bool margins_asked = false;
 
 void WritePlain(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -40,10 +42,53 @@ void Flush() {
   pending.clear();
 }
 
+int terminal_columns = 0, terminal_rows = 0;
+
+// A terminal wider than the screen is asked once, when the screen is first drawn on it,
+// whether it can scroll the screen's columns alone.
+void AskMarginsWhenWider() {
+  if (mode != Mode::kScreen || margins_asked || terminal_columns <= kColumns) return;
+  margins_asked = true;
+  renderer.SetLeftRightMargins(device::AskLeftRightMargins());
+}
+
 void TakeSize() {
-  int columns = 0, rows = 0;
-  device::Size(columns, rows);
-  renderer.SetSize(columns, rows);
+  device::Size(terminal_columns, terminal_rows);
+  renderer.SetSize(terminal_columns, terminal_rows);
+  AskMarginsWhenWider();
+}
+
+// The cursor stands after text on its row, as last shown.
+bool terminal_line_open = false;
+
+// What a stop writes after the terminal is given back, from what was last shown. A cursor off
+// a smaller terminal goes below the last row shown (or after its own row), so the shell's
+// prompt does not run into the program's text. Elsewhere the cursor stays, as on DOS.
+void NoteEnding(const ScreenModel& model) {
+  const int columns = terminal_columns > 0 ? terminal_columns : kColumns;
+  const int rows = terminal_rows > 0 ? terminal_rows : kRows;
+  const int row = model.ScreenRow(), column = model.ScreenColumn();
+  terminal_line_open = false;
+  if (mode == Mode::kScreen && (row > rows || column > columns)) {
+    std::string place = "\x1b[";
+    place += std::to_string(std::min(row, rows));
+    place += "H\r\n";
+    device::SetEnding(place);
+  } else {
+    device::SetEnding("");
+    terminal_line_open = column > 1;
+  }
+}
+
+// Before a stop's report an open line is ended: the report starts a line of its own.
+void EndLineBeforeReport() {
+  if (mode == Mode::kPlain) {
+    if (!plain_line_open) return;
+    static constexpr char kLineEnd = '\n';
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, &kLineEnd, 1);
+  } else if (HasTerminal() && terminal_line_open) {
+    device::Write("\r\n");
+  }
 }
 
 // Ctrl-Break: "^C" and the line end go through the console like any text.
@@ -66,6 +111,7 @@ void Start(ScreenModel& model) {
   started_model = &model;
   // "^C" follows whatever the console still holds back, in either mode.
   dos::SetBreakEcho(EchoBreak);
+  dos::SetReportLead(EndLineBeforeReport);
   if (!device::Open()) {
     mode = Mode::kPlain;
     return;
@@ -85,6 +131,7 @@ void Positioned(ScreenModel& model) {
   mode = Mode::kScreen;
   model.MarkAllUntouched();
   renderer.Invalidate();
+  AskMarginsWhenWider();
 }
 
 void Character(const ScreenModel& model, unsigned char c) {
@@ -143,6 +190,7 @@ void ShowNow(ScreenModel& model) {
   }
   if (renderer.cursor_shape_changed()) device::NoteCursorShapeChanged();
   Flush();
+  if (HasTerminal()) NoteEnding(model);
 }
 
 int ReadKeyByte(bool short_wait) {

@@ -44,6 +44,7 @@ int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
 
 void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   RunStopHooks();  // files flushed, terminal given back, before anything is said
+  LeadReport();
   const unsigned file_number = SourceFileNumber(where.file_name());
   std::printf("Runtime error %03d at %04X:%04X.\n", code % 1000, file_number,
               static_cast<unsigned>(where.line()) & 0xFFFFu);

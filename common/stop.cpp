@@ -16,6 +16,7 @@ volatile std::sig_atomic_t hook_count = 0;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 BreakEcho break_echo = nullptr;
+ReportLead report_lead = nullptr;
 
 void OnTerminate(int signal_number) {
   RunStopHooks();
@@ -58,6 +59,11 @@ void InstallStopHandlers() {
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }
 void SetBreakEcho(BreakEcho echo) { break_echo = echo; }
+void SetReportLead(ReportLead lead) { report_lead = lead; }
+
+void LeadReport() {
+  if (report_lead != nullptr) report_lead();
+}
 
 void CtrlBreakStop() {
   break_pending = 0;

@@ -23,6 +23,13 @@ void NoteCtrlBreak();
 using BreakEcho = void (*)();
 void SetBreakEcho(BreakEcho echo);
 
+// Who ends an open console line before a stop's report on standard error, so that the report
+// starts a line of its own (the console with no terminal; with one, giving it back does that).
+using ReportLead = void (*)();
+void SetReportLead(ReportLead lead);
+// Called by the run-time error stop after the stop hooks, before it reports.
+void LeadReport();
+
 // "^C", line end, exit code 255.
 [[noreturn]] void CtrlBreakStop();
 

@@ -6,8 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <string>
 
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
@@ -24,6 +27,13 @@ volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t reset_shape = 0;
 volatile std::sig_atomic_t wrote = 0;  // nothing to put back before the first output
 volatile std::sig_atomic_t resized = 0;
+
+// What a stop writes last (see SetEnding).
+char ending[32];
+volatile std::sig_atomic_t ending_length = 0;
+
+// Keys that came in while the terminal was asked something.
+std::string typed_ahead;
 
 void OnResize(int) { resized = 1; }
 
@@ -48,7 +58,12 @@ void EnterRaw() {
   if (tcsetattr(tty, TCSANOW, &mode) == 0) raw = 1;
 }
 
-void GiveBackAtStop() { GiveBack(); }
+void GiveBackAtStop() {
+  const bool was_raw = raw;
+  GiveBack();
+  if (was_raw && wrote && ending_length > 0)
+    WriteRaw(std::string_view(ending, static_cast<std::size_t>(ending_length)));
+}
 
 }  // namespace
 
@@ -77,6 +92,11 @@ void Write(std::string_view bytes) {
 }
 
 int ReadByte(bool short_wait) {
+  if (!typed_ahead.empty()) {
+    const auto byte = static_cast<unsigned char>(typed_ahead.front());
+    typed_ahead.erase(0, 1);
+    return byte;
+  }
   for (;;) {
     if (short_wait) {
       pollfd wait{tty, POLLIN, 0};
@@ -106,6 +126,60 @@ void Size(int& columns, int& rows) {
   } else {
     columns = rows = 0;
   }
+}
+
+bool AskLeftRightMargins() {
+  constexpr int kAnswerWaitMilliseconds = 500;
+  if (tty < 0) return false;
+  wrote = 1;
+  WriteRaw("\x1b[?69$p\x1b[c");
+  // The answers are "ESC [ ? 69 ; Ps $ y" (Ps 1 to 3: the mode is there) and
+  // "ESC [ ? ... c"; any other byte is a key.
+  bool margins = false;
+  std::string sequence;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(kAnswerWaitMilliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{tty, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char byte;
+    const ssize_t got = ::read(tty, &byte, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got != 1) break;
+    if (sequence.empty() && byte != '\x1b') {
+      typed_ahead += byte;
+      continue;
+    }
+    sequence += byte;
+    if (sequence.size() == 2 && byte != '[') {
+      typed_ahead += sequence;
+      sequence.clear();
+    } else if (sequence.size() == 3 && byte != '?') {
+      typed_ahead += sequence;
+      sequence.clear();
+    } else if (sequence.size() > 3 && byte >= 0x40 && byte <= 0x7E) {
+      if (byte == 'c') break;
+      if (byte == 'y' && sequence.size() == 9 && sequence.compare(3, 3, "69;") == 0)
+        margins = sequence[6] >= '1' && sequence[6] <= '3';
+      sequence.clear();
+    } else if (sequence.size() > 16) {
+      typed_ahead += sequence;
+      sequence.clear();
+    }
+  }
+  return margins;
+}
+
+void SetEnding(std::string_view bytes) {
+  ending_length = 0;
+  const std::size_t length = std::min(bytes.size(), sizeof ending - 1);
+  std::copy_n(bytes.data(), length, ending);
+  ending_length = static_cast<std::sig_atomic_t>(length);
 }
 
 bool SharedWithStandardOutput() { return IsSameTerminal(STDOUT_FILENO); }

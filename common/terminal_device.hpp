@@ -18,6 +18,13 @@ void Size(int& columns, int& rows);
 // True when standard output is this terminal too: what the program writes there moves the
 // terminal's cursor behind the console's back.
 bool SharedWithStandardOutput();
+// Asks the terminal whether it can limit scrolling to some columns (left and right margins):
+// a mode report request followed by a device attributes request, which every terminal
+// answers. Keys typed meanwhile are kept for ReadByte. False without an answer.
+bool AskLeftRightMargins();
+// What ends the program's output at a stop, after the modes are put back, so that what the
+// shell or a stop's report writes next starts on a fresh line. At most 31 bytes.
+void SetEnding(std::string_view bytes);
 // True when `fd` is this very terminal (standard input or output left on it).
 bool IsSameTerminal(int fd);
 // True once after the terminal changed its size.

@@ -117,34 +117,36 @@ void TerminalRenderer::ShowCursorShape(CursorShape shape, std::string& out) {
   shape_ = shape;
 }
 
-// The terminal scrolls the rows itself when the window spans the terminal's full width, so
-// a line end at the bottom costs a few bytes instead of a repaint of the window.
-void TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& out) {
+// The terminal scrolls the rows itself when the window spans the screen's full width, so a
+// line end at the bottom costs a few bytes instead of a repaint of the window. On a wider
+// terminal only the screen's 80 columns may move: that takes left and right margins, and
+// without them the rows are compared and drawn again. False when the terminal did not scroll.
+bool TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& out) {
   const int top = changes.scroll_top, bottom = changes.scroll_bottom;
   const int count = std::min(changes.scroll_count, bottom - top + 1);
-  // On a wider terminal the rows scroll beyond column 80 too: still far better than drawing
-  // the window again for every line end.
+  const bool wider = columns_ > kColumns;
   // A region of one row cannot be a scrolling region: it is drawn again instead.
-  if (columns_ < kColumns || rows_ < bottom || top == bottom) {
-    for (int row = top; row <= bottom; ++row) {
-      for (int column = 1; column <= kColumns; ++column)
-        shown_[(row - 1) * kColumns + column - 1].known = false;
-    }
-    return;
-  }
+  if (columns_ < kColumns || rows_ < bottom || top == bottom || (wider && !margins_))
+    return false;
+  if (wider) out += "\x1b[?69h";
   out += "\x1b[";
   AppendNumber(out, top);
   out += ';';
   AppendNumber(out, bottom);
-  out += "r\x1b[";
+  out += 'r';
+  if (wider) out += "\x1b[1;80s";
+  out += "\x1b[";
   AppendNumber(out, count);
-  out += "S\x1b[r";
+  out += 'S';
+  if (wider) out += "\x1b[s\x1b[?69l";
+  out += "\x1b[r";
   cursor_column_ = cursor_row_ = 0;  // setting the margins homes the cursor
   const auto row_begin = [this](int row) { return shown_.begin() + (row - 1) * kColumns; };
   std::copy(row_begin(top + count), row_begin(bottom + 1), row_begin(top));
   // The rows scrolled in are blanks in the pen's colours, as any erase leaves them.
   const Shown blank{{' ', {pen_.foreground, pen_.background, false}, false}, pen_known_};
   std::fill(row_begin(bottom - count + 1), row_begin(bottom + 1), blank);
+  return true;
 }
 
 namespace {
@@ -237,15 +239,18 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
 void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
   const ScreenModel::Changes& changes = model.changes();
   if (cursor_shared_) cursor_column_ = cursor_row_ = 0;
+  std::uint32_t rows_to_draw = changes.dirty_rows;
   if (nothing_known_) {
     EraseAll(model, out);
     nothing_known_ = false;
-  } else if (changes.scroll_count > 0 && !changes.scroll_mixed) {
-    Scroll(changes, out);
+  } else if (changes.scroll_count > 0 && !changes.scroll_mixed && !Scroll(changes, out)) {
+    // The terminal still shows the rows as they were: every row of the region is compared.
+    for (int row = changes.scroll_top; row <= changes.scroll_bottom; ++row)
+      rows_to_draw |= 1u << (row - 1);
   }
   const int last_row = std::min(rows_, kRows);
   for (int row = 1; row <= last_row; ++row) {
-    if ((changes.dirty_rows & (1u << (row - 1))) != 0) DrawRow(model, row, out);
+    if ((rows_to_draw & (1u << (row - 1))) != 0) DrawRow(model, row, out);
   }
   ShowCursorShape(model.cursor_shape(), out);
   if (model.ScreenColumn() <= columns_ && model.ScreenRow() <= rows_)

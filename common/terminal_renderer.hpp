@@ -19,6 +19,8 @@ class TerminalRenderer {
  public:
   // The terminal's size: only the part of the 80 x 25 screen that fits is drawn.
   void SetSize(int columns, int rows);
+  // The terminal can limit scrolling to the left 80 columns (left and right margins).
+  void SetLeftRightMargins(bool supported) { margins_ = supported; }
   // Others write to the terminal between renders (standard output): every render places
   // the cursor afresh.
   void SetCursorShared(bool shared) { cursor_shared_ = shared; }
@@ -46,7 +48,7 @@ class TerminalRenderer {
     Cell cell;
     bool known = false;
   };
-  void Scroll(const ScreenModel::Changes& changes, std::string& out);
+  bool Scroll(const ScreenModel::Changes& changes, std::string& out);
   void EraseAll(const ScreenModel& model, std::string& out);
   void DrawRow(const ScreenModel& model, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
@@ -62,6 +64,7 @@ class TerminalRenderer {
   bool cursor_shape_changed_ = false;
   bool nothing_known_ = true;
   bool cursor_shared_ = false;
+  bool margins_ = false;
 };
 
 }  // namespace console

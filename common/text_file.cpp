@@ -145,6 +145,7 @@ void WriteAll(int fd, std::string_view text) {
 // that is a read error like any other, and stops the program the same way.
 void OnBusError(int) {
   RunStopHooks();
+  LeadReport();
   WriteAll(STDOUT_FILENO, "Runtime error 100 at 0000:0000.\n");
   WriteAll(STDERR_FILENO, ProgramName());
   WriteAll(STDERR_FILENO, ": read: a file was cut short while it was being read\n");

@@ -79,8 +79,15 @@ VTermScreenCallbacks callbacks = [] {
 
 }  // namespace
 
+void OnEmulatorOutput(const char* bytes, std::size_t length, void* user) {
+  static_cast<TerminalSession*>(user)->Answer(bytes, length);
+}
+
 TerminalSession::TerminalSession(const TerminalOptions& options)
-    : emulator_(std::make_unique<Emulator>()), columns_(options.columns), rows_(options.rows) {
+    : emulator_(std::make_unique<Emulator>()),
+      columns_(options.columns),
+      rows_(options.rows),
+      left_right_margins_(options.left_right_margins) {
   emulator_->vt = vterm_new(rows_, columns_);
   vterm_set_utf8(emulator_->vt, 1);
   emulator_->screen = vterm_obtain_screen(emulator_->vt);
@@ -88,6 +95,8 @@ TerminalSession::TerminalSession(const TerminalOptions& options)
   vterm_screen_reset(emulator_->screen, 1);
   if (!options.shown_before.empty())
     vterm_input_write(emulator_->vt, options.shown_before.data(), options.shown_before.size());
+  // Answers go back as the terminal's input, once the program runs.
+  vterm_output_set_callback(emulator_->vt, OnEmulatorOutput, this);
 
   std::vector<std::string> argv_strings{options.program.find('/') == std::string::npos
                                             ? BinPath(options.program)
@@ -134,9 +143,41 @@ void TerminalSession::Type(std::string_view keys) {
   }
 }
 
+void TerminalSession::Answer(const char* bytes, std::size_t length) {
+  Type(std::string_view(bytes, length));
+}
+
+namespace {
+
+// What a terminal without left and right margins neither answers nor obeys.
+constexpr std::string_view kMarginSequences[] = {"\x1b[?69$p", "\x1b[?69h"};
+
+}  // namespace
+
 void TerminalSession::Feed(const char* bytes, std::size_t length) {
   output_.append(bytes, length);
-  vterm_input_write(emulator_->vt, bytes, length);
+  if (left_right_margins_) {
+    vterm_input_write(emulator_->vt, bytes, length);
+    return;
+  }
+  std::string text = held_back_ + std::string(bytes, length);
+  held_back_.clear();
+  for (const std::string_view hidden : kMarginSequences) {
+    for (std::size_t at; (at = text.find(hidden)) != std::string::npos;) text.erase(at, hidden.size());
+  }
+  // A sequence cut at the end of this piece is finished by the next one.
+  if (const std::size_t esc = text.rfind('\x1b');
+      esc != std::string::npos && text.size() - esc < kMarginSequences[0].size()) {
+    const std::string_view tail = std::string_view(text).substr(esc);
+    for (const std::string_view hidden : kMarginSequences) {
+      if (hidden.substr(0, tail.size()) == tail) {
+        held_back_ = std::string(tail);
+        text.erase(esc);
+        break;
+      }
+    }
+  }
+  vterm_input_write(emulator_->vt, text.data(), text.size());
 }
 
 bool TerminalSession::Pump(int timeout_ms) {

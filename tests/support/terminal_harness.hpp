@@ -25,6 +25,9 @@ struct TerminalOptions {
   int columns = 80;
   int rows = 25;
   std::string shown_before;  // fed to the emulator first, as a shell's output would be
+  // The emulator answers the program's questions (device attributes, mode reports). Without
+  // left and right margins it neither reports nor obeys the mode that turns them on.
+  bool left_right_margins = true;
 };
 
 struct TerminalCell {
@@ -85,6 +88,8 @@ class TerminalSession {
  private:
   bool Pump(int timeout_ms);  // false at the end of the output
   void Feed(const char* bytes, std::size_t length);
+  void Answer(const char* bytes, std::size_t length);
+  friend void OnEmulatorOutput(const char* bytes, std::size_t length, void* user);
 
   std::unique_ptr<Emulator> emulator_;
   int master_ = -1;
@@ -95,6 +100,8 @@ class TerminalSession {
   int signal_ = 0;
   std::string output_;
   int columns_, rows_;
+  bool left_right_margins_ = true;
+  std::string held_back_;  // the start of a sequence that may be one to hide from the emulator
 
  public:
   // Set from the emulator's callbacks.

@@ -55,6 +55,12 @@ TEST(TerminalPlain, WritesTextAndLineEndsOnly) {
   }
 }
 
+TEST(TerminalPlain, StopReportStartsOnAFreshLine) {
+  const RunResult r = Probe({"write", "Searching... ", "open", "/nonexistent/x.lst"});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.err.rfind("Searching... \nconsole_probe: ", 0), 0u) << r.err;
+}
+
 TEST(TerminalPlain, ReadsLinesFromStandardInput) {
   const std::vector<PlainCase> cases = {
       {"LF lines", {"read", "read"}, "one\ntwo\n", "\n<one>\n<two>", 0},

@@ -2,11 +2,12 @@
 // check every console service and helper on a real (pseudo-)terminal or with none:
 //   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
 //   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND |
-//   stdout TEXT | file TEXT | typed
+//   stdout TEXT | file TEXT | typed | open NAME
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
 // number, "where" the cursor as column,row; "run" runs a shell command as a child program,
 // the terminal handed back meanwhile. "stdout" writes straight to standard output, "file"
-// through a text file on the empty name; "typed" reads standard input as a text file to its
+// through a text file on the empty name; "open" opens a file for reading (a missing one stops
+// the program); "typed" reads standard input as a text file to its
 // end and writes each line as [line].
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
         output.Rewrite();
       }
       output.Write(Unescape(dos::ParamStr(i++)));
+    } else if (op == "open") {
+      dos::TextFile file;
+      file.Assign(dos::ParamStr(i++));
+      file.Reset();
     } else if (op == "typed") {
       dos::TextFile input;
       input.Assign("");

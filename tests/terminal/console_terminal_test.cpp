@@ -430,6 +430,63 @@ TEST(TerminalConsole, StandardOutputOnTheTerminalGoesThroughTheScreen) {
   EXPECT_EQ(t.ScreenText(), expected);
 }
 
+TEST(TerminalConsole, WiderTerminalScrollsOnlyTheScreensColumns) {
+  // Columns 81 and on are the shell's: with left and right margins the terminal scrolls the
+  // 80 columns alone, without them the rows are drawn again.
+  for (const bool margins : {true, false}) {
+    TerminalOptions options = Probe({"clear", "goto", "1", "24", "write", "a", "line", "write",
+                                     "b", "line", "write", "c", "line", "write", "d"});
+    options.columns = 100;
+    for (int row = 1; row <= 25; ++row)
+      options.shown_before += "\x1b[" + std::to_string(row) + ";81Hright" + std::to_string(row);
+    options.left_right_margins = margins;
+    TerminalSession t(options);
+    ASSERT_EQ(t.WaitExit(), 0) << margins;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string left = row == 22 ? "a" : row == 23 ? "b" : row == 24 ? "c" : row == 25 ? "d" : "";
+      EXPECT_EQ(t.RowText(row), left + std::string(80 - left.size(), ' ') + "right" +
+                                    std::to_string(row))
+          << "margins " << margins << " row " << row;
+    }
+    EXPECT_EQ(t.Output().find("\x1b[?69h") != std::string::npos, margins);
+  }
+}
+
+TEST(TerminalConsole, SmallerTerminalScrollsWhatItShowsAndEndsOnAFreshLine) {
+  TerminalOptions options =
+      Probe({"clear", "goto", "1", "1", "write", "first", "goto", "1", "2", "write", "second",
+             "goto", "1", "10", "write", "tenth", "goto", "1", "25", "line", "goto", "5", "20",
+             "write", "off"});
+  options.columns = 40;
+  options.rows = 10;
+  TerminalSession t(options);
+  ASSERT_EQ(t.WaitExit(), 0);
+  // The scroll moved every row up, also on the rows the terminal shows; at the end the shell
+  // gets a line of its own below the last of them.
+  EXPECT_EQ(t.RowText(1), "") << t.ScreenText();
+  EXPECT_EQ(t.RowText(8), "tenth") << t.ScreenText();
+  EXPECT_EQ(t.CursorRow(), 10);
+  EXPECT_EQ(t.CursorColumn(), 1);
+  EXPECT_EQ(t.RowText(10), "");
+}
+
+TEST(TerminalConsole, StopReportStartsOnAFreshLine) {
+  // The run-time error's two lines never run on after a progress line, on the screen or in
+  // the stream after the shell's output.
+  for (const bool cleared : {true, false}) {
+    std::vector<std::string> ops = {"write", "Searching... ", "open", "/nonexistent/x.lst"};
+    if (cleared) ops.insert(ops.begin(), "clear");
+    TerminalOptions options = Probe(ops);
+    options.shown_before = "$ probe\r\n";
+    TerminalSession t(options);
+    ASSERT_EQ(t.WaitExit(), 3);
+    const int row = cleared ? 1 : 2;
+    EXPECT_EQ(t.RowText(row), "Searching...") << cleared;
+    EXPECT_EQ(t.RowText(row + 1).rfind("Runtime error 003 at ", 0), 0u) << t.ScreenText();
+    EXPECT_EQ(t.RowText(row + 2).rfind("console_probe: ", 0), 0u) << t.ScreenText();
+  }
+}
+
 TEST(TerminalConsole, SmallerTerminalShowsWhatFits) {
   TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'),
                                    "goto", "1", "20", "write", "below", "goto", "1", "2",
