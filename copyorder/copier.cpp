@@ -24,7 +24,7 @@ void WritePieces(std::span<const Piece> pieces) {
     console::Write(piece.text);
     if (piece.change == Change::kAlways) {
       Always(piece.color_after);
-    } else {
+    } else if (piece.change == Change::kInColor) {
       InColor(piece.color_after);
     }
   }

@@ -18,7 +18,7 @@ void InColor(int color);
 // "Always": the text colour changes whatever the flag.
 void Always(int color);
 
-enum class Change { kInColor, kAlways };
+enum class Change { kInColor, kAlways, kNone };
 
 // A piece of text and the colour change made after it.
 struct Piece {

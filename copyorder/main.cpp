@@ -1,8 +1,11 @@
 // copyorder (and copyspcl, the special edition): puts a customer's order onto floppies.
 #include <string_view>
 
+#include "copying.hpp"
 #include "dos_system.hpp"
 #include "edition.hpp"
+#include "order_entry.hpp"
+#include "order_table.hpp"
 #include "start_up.hpp"
 #include "stop.hpp"
 
@@ -22,12 +25,22 @@ constexpr std::string_view kSpecialUsage =
     "directory numbers; checkspecial's found list is such an order. MONO: black and white.\n"
     "See copyspcl(1).\n";
 
+copier::OrderTable order;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
   copier::StartUp();
-  [[maybe_unused]] const copier::OrderSource source = copier::AskOrderSource();
-  // Order entry and copying carry on from here.
-  dos::EndProgram(0);
+  const copier::OrderSource source = copier::AskOrderSource();
+  if (copier::TakeOrder(source, order) == copier::EntryResult::kTooLarge) {
+    copier::ShowOrderTooLarge();
+    dos::EndProgram(1);  // refused: nothing copied, no files.lst written
+  }
+  switch (copier::CopyOrder(order)) {
+    case copier::RunEnd::kQuit:  // ended at a floppy question; files.lst has no closing line
+      dos::EndProgram(0);
+    case copier::RunEnd::kFinished:
+      dos::EndProgram(0);
+  }
 }

@@ -290,13 +290,15 @@ TEST(TerminalCopierStart, TypingTheAnswer) {
 TEST(TerminalCopierStart, EscapeTypedIsShownNotObeyed) {
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
-  TerminalOptions options = Options("copyorder", dir);
+  TerminalOptions options = Options("copier_probe", dir);
   TerminalSession t(options);
   WaitForMenu(t);
   t.Type("\x1b" "c[2J");
   ASSERT_TRUE(t.WaitForCursor(kMenuEnd + 5, 8));
   EXPECT_EQ(Text(t, 8), "1] By File  2] By Input? \u2190c[2J");
   ExpectLayout(t, std::string(20, ' ') + kTitle, "after an ESC");
+  t.Type("\r");
+  ASSERT_TRUE(t.WaitForText("keyboard", 9));
   t.Type("\r");
   EXPECT_EQ(t.WaitExit(), 0);
 }

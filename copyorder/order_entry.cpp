@@ -1,0 +1,154 @@
+#include "order_entry.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console.hpp"
+#include "copier.hpp"
+#include "dos_system.hpp"
+#include "helpers.hpp"
+#include "text_file.hpp"
+
+namespace copier {
+namespace {
+
+// Echo of an entry read from the file: three lines in the colour the question left, no pauses.
+void EchoFileEntry(const OrderEntry& entry) {
+  console::WriteLine(dos::Join("Path->: ", DirectoryPath(entry)));
+  console::WriteLine(dos::Join("Directory: ", DirectoryText(entry)));
+  console::WriteLine(dos::Join("File Name: ", entry.name));
+}
+
+// Echo of a typed entry: labels light blue, values yellow, a short pause after each line.
+void EchoTypedEntry(const OrderEntry& entry) {
+  const std::string_view labels[] = {"Drive/Path: ", "Directory: ", "File Name: "};
+  const dos::ShortString<40> directory = DirectoryText(entry);
+  const std::string_view values[] = {DirectoryPath(entry), directory.view(), entry.name.view()};
+  for (int line = 0; line < 3; ++line) {
+    InColor(9);
+    console::Write(labels[line]);
+    InColor(14);
+    console::Write(values[line]);
+    console::LineEnd();
+    console::Pause(25);
+  }
+}
+
+// The directory of a typed name: a number from 1 to 96, asked again for any other (a negative
+// number is a large unsigned one); in the special edition one line, whatever it holds.
+[[maybe_unused]] void AskDirectory(std::uint16_t& number) {
+  do {
+    InColor(9);
+    console::Write("Directory #: ");
+    InColor(10);
+    number = static_cast<std::uint16_t>(console::ReadNumber());
+  } while (number == 0 || number > 96);
+}
+
+[[maybe_unused]] void AskDirectory(DirectoryPathText& path) {
+  InColor(9);
+  console::Write("Directory: ");
+  InColor(10);
+  path = console::ReadLine();
+}
+
+// The line after a name line: its number (blanks and line ends before it passed over, 0 at
+// the end of the file, the rest of its line skipped), or in the special edition the whole
+// line as the path (empty at the end of the file).
+[[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, std::uint16_t& number) {
+  number = static_cast<std::uint16_t>(order_file.ReadNumber());
+  order_file.SkipLine();
+}
+
+[[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, DirectoryPathText& path) {
+  path = order_file.ReadLineView();
+}
+
+// The heading: Enter "DONE" when finished entering files, "DONE" light red.
+constexpr Piece kKeyboardHeading[] = {
+    {"Enter \"", 12},
+    {"DONE", 15, Change::kAlways},
+    {"\" when finished entering files", 0, Change::kNone},
+};
+
+}  // namespace
+
+EntryResult TakeOrder(OrderSource source, OrderTable& order) {
+  return source == OrderSource::kFile ? TakeOrderFromFile(order) : TakeOrderFromKeyboard(order);
+}
+
+EntryResult TakeOrderFromFile(OrderTable& order) {
+  console::Clear();
+  dos::String255 file_name;
+  do {
+    InColor(12);
+    console::GoTo(1, 1);
+    console::Write("File name: ");
+    InColor(10);
+    file_name = console::ReadLine();
+  } while (!dos::FileExists(file_name));
+
+  dos::TextFile order_file;
+  order_file.Assign(file_name);
+  order_file.Reset();
+  order.Clear();
+  order.Add(DiskMarker());
+  while (!order_file.Eof()) {
+    if (order.full()) return EntryResult::kTooLarge;
+    OrderEntry entry;
+    entry.name = order_file.ReadLineView();
+    if (IsDiskMarker(entry.name)) {
+      order.Add(DiskMarker());
+      continue;
+    }
+    ReadDirectory(order_file, entry.directory);
+    order.Add(entry);
+    EchoFileEntry(entry);
+  }
+  order_file.Close();
+  return EntryResult::kTaken;
+}
+
+EntryResult TakeOrderFromKeyboard(OrderTable& order) {
+  order.Clear();
+  order.Add(DiskMarker());
+  dos::String255 typed = " ";
+  console::Clear();
+  Always(15);
+  WritePieces(kKeyboardHeading);
+  console::LineEnd();
+  console::LineEnd();
+  while (typed.view() != "DONE") {
+    InColor(12);
+    console::Write("File Name: ");
+    InColor(10);
+    typed = console::ReadLine();
+    // "done" in any other case adds nothing and does not end the entry either.
+    if (dos::UpStr(typed).view() == "DONE") continue;
+    if (order.full()) return EntryResult::kTooLarge;
+    OrderEntry entry = DiskMarker();
+    if (!IsDiskMarker(typed)) {
+      entry.name = typed;
+      AskDirectory(entry.directory);
+    }
+    order.Add(entry);
+    EchoTypedEntry(entry);
+    console::Clear();
+    console::Pause(50);
+  }
+  return EntryResult::kTaken;
+}
+
+void ShowOrderTooLarge() {
+  console::Clear();
+  Always(15);
+  console::WriteLine(dos::Join("The order can not have more than ",
+                               dos::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
+  console::WriteLine("(the first disk counts as one).");
+  console::WriteLine("Please split it up into several smaller orders");
+  console::WriteLine("and copy each one in turn. Nothing was copied.");
+  console::SetWindow(1, 1, 80, 25);
+  dos::CursorOn();
+}
+
+}  // namespace copier
