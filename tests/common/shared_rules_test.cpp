@@ -62,7 +62,8 @@ TEST(CustomerList, FileLineColumns) {
           {"empty name", "", "110", 3, std::string(20, ' ') + " [Dir 110]  is on disk #3"},
           {"path as directory", "Game.Zip", "C:\\EXTRA\\", 2,
            "GAME.ZIP             [Dir C:\\EXTRA\\]  is on disk #2"},
-          {"unsigned number", "A", "65535", 65535, "A                    [Dir 65535]  is on disk #65535"},
+          {"unsigned number", "A", "65535", 65535,
+           "A                    [Dir 65535]  is on disk #65535"},
       };
   for (const auto& c : cases) {
     const dos::String255 line = customer_list::FileLine(c.name, c.directory, c.disk);

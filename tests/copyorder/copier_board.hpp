@@ -1,0 +1,49 @@
+// A board for copier runs: the working directory with "DIRLIST." and a link to the real
+// COMMAND.COM, board directories on drive N (directories 1 to 20 and 96 as N:\UP\), floppies
+// as drives A and B, pauses scaled to nothing.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+
+namespace copier_test {
+
+using Files = std::map<std::string, std::string>;  // path under the board -> bytes
+
+inline const std::string kDashes(64, '-');
+
+// The seven heading lines of files.lst.
+std::string Heading();
+
+struct CopierRun {
+  testing_support::RunResult run;
+  bool has_list = false;
+  std::string list;     // files.lst
+  bool has_log = false;
+  std::string log;      // KOPALO.TXT
+  bool has_use = false;
+  std::string use;      // USE.TXT
+  Files floppy_a;       // what drive A holds, by name
+  Files floppy_b;
+  Files inspected;      // what CopierOptions::inspect holds
+};
+
+struct CopierOptions {
+  std::string program = "copyorder";
+  std::string input;            // the keyboard
+  Files files;                  // more files under the board ("work/...", "N/12/...", "A/...")
+  std::vector<std::string> args;
+  bool no_dirlist = false;
+  bool remove_interpreter = false;  // no COMMAND.COM in the working directory
+  std::string inspect;          // a directory under the board to report on
+};
+
+CopierRun RunCopier(const CopierOptions& options);
+
+// The list body after the heading: separators and file lines, as written.
+std::string ListOf(const std::vector<std::string>& lines);
+
+}  // namespace copier_test

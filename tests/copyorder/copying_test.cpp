@@ -1,0 +1,186 @@
+// Copying in the standard edition: the floppy questions, the copy through the real
+// interpreter and its check, files.lst, KOPALO.TXT, USE.TXT, QUIT and the mends that keep
+// order lines and destinations from reaching other files or changing the copy command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "copier_board.hpp"
+
+namespace copier_test {
+namespace {
+
+using testing_support::CrLfLines;
+
+std::string Line(const std::string& name, const std::string& dir, int disk) {
+  std::string line = name + std::string(name.size() < 20 ? 20 - name.size() : 0, ' ');
+  return line + " [Dir " + dir + "]  is on disk #" + std::to_string(disk);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+struct RunCase {
+  const char* what;
+  std::vector<std::string> order;
+  std::string floppies;
+  int exit_code;
+  std::vector<std::string> list;  // after the heading
+  bool closed;                    // the closing line written
+  std::string log;
+  Files floppy_a;
+  std::size_t full_questions;     // "Out of space, enter new disk."
+};
+
+const Files kBoard = {
+    {"N/12/GAME.ZIP", "game bytes"},
+    {"N/3/README.TXT", "readme"},
+    {"N/UP/NEWGAME.ZIP", "new game"},
+    {"work/SECRET.TXT", "the operator's own"},
+    {"N/SECRET.TXT", "outside directory 12"},
+    {"work/GAME.ZIP", "not the board's"},
+    {"N/12/A\"B.ZIP", "quote"},
+    {"N/12/A>B.ZIP", "sign"},
+};
+
+TEST(Copying, TheRoadOfAnOrder) {
+  const RunCase cases[] = {
+      {"one file at once", {"GAME.ZIP", "12"}, "A:\n", 0,
+       {kDashes, Line("GAME.ZIP", "12", 1)}, true, "", {{"GAME.ZIP", "game bytes"}}, 0},
+      {"A:\\ is used as A:", {"game.zip", "12"}, "A:\\\n", 0,
+       {kDashes, Line("GAME.ZIP", "12", 1)}, true, "", {{"GAME.ZIP", "game bytes"}}, 0},
+      {"two leading markers: the first floppy is disk 2", {"DISK", "GAME.ZIP", "12"},
+       "A:\nA:\n", 0, {kDashes, kDashes, Line("GAME.ZIP", "12", 2)}, true, "",
+       {{"GAME.ZIP", "game bytes"}}, 0},
+      {"a copy that does not arrive: a new separator and the next disk",
+       {"GAME.ZIP", "12", "README.TXT", "3"}, "B:\\NOPE\nA:\n", 0,
+       {kDashes, kDashes, Line("GAME.ZIP", "12", 2), Line("README.TXT", "3", 2)}, true, "",
+       {{"GAME.ZIP", "game bytes"}, {"README.TXT", "readme"}}, 1},
+      {"quit in small letters is a destination", {"GAME.ZIP", "12"}, "quit\nA:\n", 0,
+       {kDashes, kDashes, Line("GAME.ZIP", "12", 2)}, true, "", {{"GAME.ZIP", "game bytes"}}, 1},
+      {"QUIT ends at once, with no closing line", {"GAME.ZIP", "12", "DISK", "README.TXT", "3"},
+       "A:\nQUIT\n", 0, {kDashes, Line("GAME.ZIP", "12", 1)}, false, "",
+       {{"GAME.ZIP", "game bytes"}}, 0},
+      {"only markers: a floppy at each", {"DISK", "disk"}, "A:\nA:\nA:\n", 0,
+       {kDashes, kDashes, kDashes}, true, "", {}, 0},
+      {"a missing file is shown and logged", {"MISSING.ZIP", "12", "NEWGAME.ZIP", "96"}, "A:\n",
+       0, {kDashes, Line("NEWGAME.ZIP", "96", 1)}, true, "N:\\12\\MISSING.ZIP not found!\r\n",
+       {{"NEWGAME.ZIP", "new game"}}, 0},
+      {"the end of the keyboard at a floppy question is Ctrl-Break",
+       {"GAME.ZIP", "12", "DISK"}, "A:\n", 255, {kDashes, Line("GAME.ZIP", "12", 1)}, false, "",
+       {{"GAME.ZIP", "game bytes"}}, 0},
+      // The mends: order lines never reach outside the board's directories.
+      {"a name with a directory is not looked up", {"..\\SECRET.TXT", "12"}, "A:\n", 0,
+       {kDashes}, true, "N:\\12\\..\\SECRET.TXT not found!\r\n", {}, 0},
+      {"a name with a drive is not looked up", {"N:GAME.ZIP", "12"}, "A:\n", 0, {kDashes}, true,
+       "N:\\12\\N:GAME.ZIP not found!\r\n", {}, 0},
+      {"a number without a path is not found, named alone",
+       {"GAME.ZIP", "50", "SECRET.TXT", "0", "GAME.ZIP", "111"}, "A:\n", 0, {kDashes}, true,
+       "GAME.ZIP not found!\r\nSECRET.TXT not found!\r\nGAME.ZIP not found!\r\n", {}, 0},
+      {"a name the command line cannot carry is not found", {"A\"B.ZIP", "12", "A>B.ZIP", "12"},
+       "A:\n", 0, {kDashes}, true,
+       "N:\\12\\A\"B.ZIP not found!\r\nN:\\12\\A>B.ZIP not found!\r\n", {}, 0},
+      {"a destination the command line cannot carry: the copy does not arrive",
+       {"GAME.ZIP", "12"}, "A: > SECRET.TXT\nA:\n", 0,
+       {kDashes, kDashes, Line("GAME.ZIP", "12", 2)}, true, "", {{"GAME.ZIP", "game bytes"}}, 1},
+  };
+  for (const RunCase& c : cases) {
+    CopierOptions options;
+    options.files = kBoard;
+    options.files["work/order.txt"] = CrLfLines(c.order);
+    options.input = "1\norder.txt\n" + c.floppies;
+    const CopierRun r = RunCopier(options);
+    EXPECT_EQ(r.run.exit_code, c.exit_code) << c.what << "\n" << r.run.err << r.run.out;
+    std::vector<std::string> list = c.list;
+    if (c.closed) list.push_back(kDashes);
+    EXPECT_EQ(r.list, ListOf(list)) << c.what;
+    EXPECT_EQ(r.log, c.log) << c.what;
+    EXPECT_EQ(r.has_log, !c.log.empty()) << c.what;
+    EXPECT_EQ(r.floppy_a, c.floppy_a) << c.what;
+    EXPECT_EQ(Count(r.run.err, "Out of space, enter new disk."), c.full_questions) << c.what;
+    EXPECT_EQ(Count(r.run.err, "Please enter a new disk. \n"),
+              Count(r.run.err, "Enter Drive&Path to copy to: ") - c.full_questions) << c.what;
+  }
+}
+
+TEST(Copying, ScreenTextAndUseTxt) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["work/order.txt"] = CrLfLines({"MISSING.ZIP", "12", "GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\n";
+  const CopierRun r = RunCopier(options);
+  ASSERT_EQ(r.run.exit_code, 0) << r.run.err;
+  const std::string& err = r.run.err;
+  const std::string road[] = {
+      "Please enter a new disk. \n\nEnter Drive&Path to copy to: \n",  // typed: not echoed
+      "Tarn Lofter  Vr 1.0  by Arlo Kesterman\n",  // the title again for the floppy
+      "N:\\12\\MISSING.ZIP not found!!!\n",
+      "GAME.ZIP located.\n\nNow attempting to copy to disk.\n",
+      "Copied to disk!\n\n",
+      "Kopa-Lo  by  Arlo  Kesterman finished..\n",
+  };
+  std::size_t at = 0;
+  for (const std::string& step : road) {
+    const std::size_t found = err.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << step << "\n" << err;
+    at = found + step.size();
+  }
+  // The interpreter's own words of the last copy.
+  EXPECT_NE(r.use.find("1 file(s) copied"), std::string::npos) << r.use;
+}
+
+TEST(Copying, KopaloGrowsAtItsEnd) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["work/KOPALO.TXT"] = "P:\\5\\OLD.GIF not found!\r\n\x1a";
+  options.files["work/order.txt"] = CrLfLines({"MISSING.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.log, "P:\\5\\OLD.GIF not found!\r\nN:\\12\\MISSING.ZIP not found!\r\n");
+}
+
+TEST(Copying, DestinationsAsHostDirectoriesWithBlanks) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["my floppy/.keep"] = "";
+  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "12"});
+  options.input = "1\norder.txt\n../my floppy/\n";
+  options.inspect = "my floppy";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(r.inspected.at("GAME.ZIP"), "game bytes");
+  EXPECT_EQ(r.list, ListOf({kDashes, Line("GAME.ZIP", "12", 1), kDashes}));
+}
+
+TEST(Copying, AnInterpreterThatCannotStartIsExplainedInUseTxt) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\nQUIT\n";
+  options.remove_interpreter = true;
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0);
+  EXPECT_NE(r.use.find("Command.com"), std::string::npos) << r.use;
+  EXPECT_EQ(Count(r.run.err, "Out of space, enter new disk."), 1u);
+  EXPECT_TRUE(r.floppy_a.empty());
+}
+
+TEST(Copying, AnUnsafeDestinationIsExplainedInUseTxt) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:|rm\nQUIT\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0);
+  EXPECT_NE(r.use.find("destination"), std::string::npos) << r.use;
+  EXPECT_TRUE(r.floppy_a.empty());
+  EXPECT_EQ(r.list, ListOf({kDashes}));
+}
+
+}  // namespace
+}  // namespace copier_test
