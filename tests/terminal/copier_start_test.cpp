@@ -131,7 +131,8 @@ TEST(TerminalCopierStart, ColourScreen) {
   EXPECT_EQ(t.Cell(kMenuEnd, 8).foreground, 10);
   EXPECT_EQ(t.Cell(kMenuEnd, 8).background, 0);
   t.Type("\r");
-  EXPECT_EQ(t.WaitExit(), 0);
+  t.Type("\x03");  // order entry follows the menu: Ctrl-Break ends the run there
+  EXPECT_EQ(t.WaitExit(), 255);
   EXPECT_TRUE(t.ModesCanonical());
   EXPECT_EQ(Text(t, 6, 10, 10), "┌") << "the screen stays after the end";
 }
@@ -192,7 +193,8 @@ TEST(TerminalCopierStart, LargerTerminalKeepsTheRestAsItWas) {
   for (int row : {1, 4, 12, 25}) EXPECT_EQ(Text(t, row, 81, 100), std::string(20, '.')) << row;
   for (int row : {26, 30}) EXPECT_EQ(Text(t, row, 1, 100), std::string(100, '.')) << row;
   t.Type("\r");
-  EXPECT_EQ(t.WaitExit(), 0);
+  t.Type("\x03");  // order entry follows the menu: Ctrl-Break ends the run there
+  EXPECT_EQ(t.WaitExit(), 255);
 }
 
 TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
@@ -209,7 +211,8 @@ TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
   ASSERT_TRUE(t.WaitForText("By Input? x", 8));
   ExpectLayout(t, std::string(20, ' ') + kTitle, "after growing");
   t.Type("\r");
-  EXPECT_EQ(t.WaitExit(), 0);
+  t.Type("\x03");  // order entry follows the menu: Ctrl-Break ends the run there
+  EXPECT_EQ(t.WaitExit(), 255);
 }
 
 TEST(TerminalCopierStart, SpecialEditionMark) {
