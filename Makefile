@@ -56,14 +56,20 @@ package: build
 demo: build
 	./examples/demo.sh $(BUILD_DIR)/bin
 
+# Seeds in tests/fuzz/NAME; what a run learns stays in $(BUILD_DIR)-fuzz/corpus/NAME, a
+# finding in $(BUILD_DIR)-fuzz/NAME-crash-*.
 fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (Debian package clang)"; exit 1; }
 	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTOOLKIT_FUZZ=ON \
 	  -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
 	for f in $(BUILD_DIR)-fuzz/bin/fuzz_*; do \
-	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$(basename $$f); \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)-fuzz/ \
-	    $(BUILD_DIR)-fuzz/corpus/$$(basename $$f) || exit 1; \
+	  name=$$(basename $$f); name=$${name#fuzz_}; \
+	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$name; \
+	  seeds=; [ -d tests/fuzz/$$name ] && seeds=tests/fuzz/$$name; \
+	  echo "== $$name, $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)-fuzz/$$name- \
+	    $(BUILD_DIR)-fuzz/corpus/$$name $$seeds || exit 1; \
 	done
 
 clean:

@@ -19,6 +19,9 @@ void AppendWord(std::string& tail, std::string_view name) {
 }  // namespace
 
 bool IsSafeInCommandLine(std::string_view name) {
+  // An empty name is no word at all: the command would copy to the current directory, or
+  // take the destination for the source.
+  if (name.empty()) return false;
   for (const char c : name) {
     if (IsControl(static_cast<unsigned char>(c))) return false;
     if (c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?') return false;

@@ -17,7 +17,8 @@ namespace dos {
 
 inline constexpr std::string_view kCopyOutputFile = "USE.TXT";
 
-// True when `name` can stand as one word of the command line (quoted if it holds a blank).
+// True when `name` can stand as one word of the command line (quoted if it holds a blank);
+// never for the empty name, which would vanish from the line.
 bool IsSafeInCommandLine(std::string_view name);
 
 enum class CopyTailProblem { kNone, kUnsafeSource, kUnsafeDestination, kTooLong };

@@ -42,8 +42,11 @@ dos::ShortString<kReadNameColumns> FileName(std::string_view line) {
 }
 
 dos::String255 Directory(std::string_view line) {
-  const std::size_t bracket = line.find(']');  // 0-based: column bracket + 1
-  if (bracket == std::string_view::npos || bracket + 1 <= kDirectoryColumn) return {};
+  if (line.size() < kDirectoryColumn) return {};
+  // The "]" that ends the field is looked for from the field on: a "]" in the name (a host
+  // file may have one) must not take the directory away.
+  const std::size_t bracket = line.find(']', kDirectoryColumn - 1);  // 0-based
+  if (bracket == std::string_view::npos) return {};
   return line.substr(kDirectoryColumn - 1, bracket - (kDirectoryColumn - 1));
 }
 

@@ -56,7 +56,7 @@ void WriteClosing(dos::TextFile& list);  // the closing line, then the file is c
 bool IsSeparator(std::string_view line);  // any line that starts with "-"
 // Columns 1 to 12, trailing blanks removed.
 dos::ShortString<kReadNameColumns> FileName(std::string_view line);
-// Column 27 up to just before the first "]"; empty without one, or when it comes first.
+// Column 27 up to just before the first "]" from column 27 on; empty without one.
 dos::String255 Directory(std::string_view line);
 
 }  // namespace customer_list

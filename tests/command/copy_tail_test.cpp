@@ -48,6 +48,11 @@ TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
               dos::CopyTailProblem::kUnsafeDestination) << int(sign[0]);
   }
   EXPECT_FALSE(dos::IsSafeInCommandLine("A:\" > X"));
+  // An empty name would vanish: the copy would go to the current directory, or copy the
+  // destination itself.
+  EXPECT_EQ(dos::BuildCopyTail("", "A:").problem, dos::CopyTailProblem::kUnsafeSource);
+  EXPECT_EQ(dos::BuildCopyTail("N:\\1\\GAME.ZIP", "").problem,
+            dos::CopyTailProblem::kUnsafeDestination);
   EXPECT_TRUE(dos::IsSafeInCommandLine("A:\\ORDER 2"));
 }
 

@@ -79,6 +79,9 @@ TEST(CustomerList, FileLineColumns) {
 
 TEST(CustomerList, FieldsOfLinesTheCopierDidNotWrite) {
   EXPECT_EQ(customer_list::Directory("X.ZIP               ]").view(), "") << "bracket first";
+  EXPECT_EQ(customer_list::Directory("X.ZIP                     ]").view(), "") << "at column 27";
+  // A "]" in the name leaves the directory as it is.
+  EXPECT_EQ(customer_list::Directory(customer_list::FileLine("A]B.ZIP", "12", 1)).view(), "12");
   EXPECT_EQ(customer_list::Directory("X.ZIP                [Dir 12").view(), "") << "no bracket";
   EXPECT_EQ(customer_list::FileName("AB").view(), "AB");
   EXPECT_TRUE(customer_list::IsSeparator(customer_list::kSeparator));
