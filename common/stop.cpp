@@ -53,6 +53,12 @@ void InstallStopHandlers() {
   sigaction(SIGHUP, &action, nullptr);
   action.sa_handler = OnInterrupt;
   sigaction(SIGINT, &action, nullptr);
+  // A reader that went away (a pipe into `head`) or a file size limit makes the write fail
+  // instead of killing the program, so it takes the write error stop: files written out,
+  // terminal given back, exit code 101. Child programs get the defaults back (RunProgram).
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
   std::atexit(RunStopHooks);
 }
 

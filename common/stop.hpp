@@ -11,7 +11,8 @@ using StopHook = void (*)();
 void AddStopHook(StopHook hook);
 void RunStopHooks();
 
-// Installs the handlers for SIGTERM, SIGHUP and SIGINT, and the normal-end hook.
+// Installs the handlers for SIGTERM, SIGHUP and SIGINT, ignores SIGPIPE and SIGXFSZ (a failed
+// write is then the write error stop), and adds the normal-end hook.
 void InstallStopHandlers();
 
 // Ctrl-C typed while a program works is Ctrl-Break: the handler only notes it, and the program

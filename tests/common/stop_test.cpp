@@ -170,6 +170,30 @@ TEST(Stops, WrittenBytesReachTheFileAtEveryStop) {
   EXPECT_EQ(out.out, "written\r\n");
 }
 
+// A reader that went away or a file size limit is a failed write, never a signal that kills
+// the program before its stop: the write error stop, with what was written kept.
+TEST(Stops, BrokenPipeAndFileSizeLimitAreTheWriteErrorStop) {
+  TempDir dir;
+  RunSpec spec;
+  spec.program = "common_probe";
+  spec.cwd = dir.path();
+  spec.args = {"rewrite", ""};
+  spec.stdout_unread = true;
+  const RunResult pipe = testing_support::Run(spec);
+  EXPECT_EQ(pipe.signal, 0);
+  EXPECT_EQ(pipe.exit_code, 101);
+  EXPECT_EQ(pipe.err.rfind("common_probe: write \"\" (standard output): Broken pipe", 0), 0u)
+      << pipe.err;
+
+  spec.args = {"rewrite", "BIG.TXT"};
+  spec.stdout_unread = false;
+  spec.file_size_limit = 4;
+  const RunResult limit = testing_support::Run(spec);
+  EXPECT_EQ(limit.signal, 0);
+  ExpectStop(limit, 101, "write", "\"BIG.TXT\"", "file size limit");
+  EXPECT_EQ(dir.Read("BIG.TXT"), "writ");  // "written\r\n" up to the limit
+}
+
 TEST(Stops, ArgumentsAsTheHostGivesThem) {
   TempDir dir;
   EXPECT_EQ(Probe(dir, {"args"}).out, "1 [args] [] [] []\n");

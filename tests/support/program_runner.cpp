@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,20 @@ RunResult Run(const RunSpec& spec) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+    if (spec.stdout_unread) {  // like `program | head -c 0`: the reader is gone at once
+      int unread[2];
+      if (pipe(unread) != 0) _exit(126);
+      close(unread[0]);
+      dup2(unread[1], 1);
+      close(unread[1]);
+    }
+    if (spec.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(spec.file_size_limit),
+                         static_cast<rlim_t>(spec.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }

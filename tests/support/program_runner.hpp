@@ -26,6 +26,8 @@ struct RunSpec {
   std::string input;                         // standard input
   std::map<std::string, std::string> env;    // added to a clean environment
   bool close_stdin = false;                  // /dev/null-like: no input at all
+  bool stdout_unread = false;                // standard output a pipe whose reader has gone
+  long file_size_limit = -1;                 // RLIMIT_FSIZE in bytes, when not -1
 };
 
 RunResult Run(const RunSpec& spec);
