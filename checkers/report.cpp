@@ -2,6 +2,7 @@
 
 #include "console.hpp"
 #include "helpers.hpp"
+#include "missing_drive.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -74,6 +75,8 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
     for (std::size_t i = 1; i <= order.count(); ++i)
       if (!order.At(i).found) ShowNote(order.At(i).name);
   }
+  // The progress that told of missing drives is gone from the screen: they come again here.
+  dos::RetellMissingDrives();
   console::LineEnd();
   dos::EndProgram(0);
 }

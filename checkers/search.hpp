@@ -10,7 +10,8 @@ namespace checkers {
 
 // Looks each kept line up as `prefix` joined to the line (cut to 255 characters). A hit shows
 // "F" on the progress line, sets the line's flag and adds the pair (the line, `where`) to the
-// found list. The caller has written the progress line's start.
+// found list. The caller has written the progress line's start. A directory on a drive that
+// is not there is named on the screen, once per drive, with the variable to set.
 void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
                      dos::TextFile& found_list);
 

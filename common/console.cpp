@@ -184,6 +184,11 @@ bool IsOwnTerminal(int fd) {
   return output::IsOwnTerminal(fd);
 }
 
+bool HasTerminal() {
+  output::Start(model);
+  return output::HasTerminal();
+}
+
 bool ReadFileLine(dos::String255& line) { return EditLine(line, true); }
 
 void WriteFileText(std::string_view text) {

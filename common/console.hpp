@@ -47,6 +47,8 @@ long ReadNumber();
 // Standard input or output that is the console's own terminal is the console, as on DOS: a
 // text file on the empty name reads and writes through the two below, not the raw terminal.
 bool IsOwnTerminal(int fd);
+// True when the console is a terminal; false when it is plain text on standard error.
+bool HasTerminal();
 // One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the start
 // of a line ends the file ("^Z" is shown): false then.
 bool ReadFileLine(dos::String255& line);

@@ -61,6 +61,14 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
   spec.close_stdin = options.input.empty();
   for (const char drive : {'R', 'N', 'P'})
     spec.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+  for (const auto& [drive, path] : options.drives) {
+    const std::string variable = std::string("DOS_DRIVE_") + drive;
+    if (path.empty()) {
+      spec.env.erase(variable);
+    } else {
+      spec.env[variable] = (board / path).string();
+    }
+  }
 
   Outcome outcome;
   outcome.run = testing_support::Run(spec);

@@ -49,6 +49,9 @@ struct RunOptions {
   std::string input;                   // standard input
   bool as_nobody = false;              // an unprivileged user, the current directory writable
   std::vector<std::string> read_only;  // files under "work" made read-only first
+  // Drive variables to change from the board's R:, N: and P:, a path under the board's root;
+  // "" leaves the drive without its variable.
+  std::map<char, std::string> drives;
 };
 
 // Runs "checkorder" or "checkspecial" over `files`.

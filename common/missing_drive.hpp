@@ -1,0 +1,21 @@
+// A drive that is not there (its DOS_DRIVE_X not set, or naming no directory) makes every
+// file on it "not found", which would pass for a true answer. A program that looks for files
+// tells the operator instead, once per drive, which variable to set: on the console, and on
+// standard error too when the console is a terminal that standard error is not (a log).
+// Report files are not touched: what is missing is still reported as missing.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+// When `dos_name` (a directory to be searched, or a file looked for) lies on a drive that is
+// not there, and this drive was not told yet: writes the note, on a fresh line of the console
+// with the cursor left at its end. True whenever the drive is not there. Never stops.
+bool TellMissingDrive(std::string_view dos_name);
+
+// Writes every note told so far again, each on a line of its own, on the console only: for a
+// closing screen, after the screen that showed them was cleared.
+void RetellMissingDrives();
+
+}  // namespace dos
