@@ -42,7 +42,9 @@ Files Board(const Files& more) {
 
 Outcome RunChecker(const std::string& program, const Files& files, const RunOptions& options) {
   TempDir board;
-  std::filesystem::create_directories(board / "work");
+  // The drives' directories are there, whether or not the case puts files on them.
+  for (const char* directory : {"work", "R", "N", "P"})
+    std::filesystem::create_directories(board / directory);
   for (const auto& [name, bytes] : files) board.Write(name, bytes);
   for (const auto& name : options.read_only) ::chmod((board / "work" / name).c_str(), 0444);
 

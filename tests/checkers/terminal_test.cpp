@@ -16,6 +16,7 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
   for (const auto& [name, bytes] :
        Board({{"work/order.txt", "A.ZIP\r\nGONE.ZIP\r\n"}, {"P/5/a.zip", ""}}))
     board.Write(name, bytes);
+  std::filesystem::create_directories(board / "N");
   testing_support::TerminalOptions options;
   options.program = "/bin/sh";
   options.args = {"-c", "exec \"$0\" order.txt > found.out",
@@ -45,6 +46,7 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
 TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
   testing_support::TempDir board;
   for (const auto& [name, bytes] : Board({{"P/5/a.zip", ""}})) board.Write(name, bytes);
+  std::filesystem::create_directories(board / "N");
   board.Write("work/findfil.not", "");
   testing_support::TerminalOptions options;
   options.program = "checkorder";
