@@ -122,10 +122,16 @@ void ExplainInAnswerFile(std::string_view reason) {
   output.Close();
 }
 
-// Has the interpreter copy the file. False when the copy command cannot be given at all: the
-// destination would change what it does, or it would be too long. USE.TXT then says why, as
+// Has the interpreter copy the file. False when the copy command cannot be given at all: no
+// destination, a destination that would change what it does, or a line too long. USE.TXT then says why, as
 // it does when the interpreter cannot be started.
 bool RunCopy(std::string_view source_path) {
+  // Without a destination the interpreter would copy into the working directory, over the
+  // operator's own files (files.lst among them).
+  if (destination.empty()) {
+    ExplainInAnswerFile("No destination was given: nothing was copied.");
+    return false;
+  }
   const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
   if (tail.problem == dos::CopyTailProblem::kTooLong) {
     ExplainInAnswerFile("The copy command would be longer than 126 characters: "

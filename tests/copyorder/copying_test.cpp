@@ -43,6 +43,7 @@ const Files kBoard = {
     {"N/UP/NEWGAME.ZIP", "new game"},
     {"work/SECRET.TXT", "the operator's own"},
     {"N/SECRET.TXT", "outside directory 12"},
+    {"N/12/files.lst", "a board file"},
     {"work/GAME.ZIP", "not the board's"},
     {"N/12/A\"B.ZIP", "quote"},
     {"N/12/A>B.ZIP", "sign"},
@@ -88,6 +89,10 @@ TEST(Copying, TheRoadOfAnOrder) {
       {"a destination the command line cannot carry: the copy does not arrive",
        {"GAME.ZIP", "12"}, "A: > SECRET.TXT\nA:\n", 0,
        {kDashes, kDashes, Line("GAME.ZIP", "12", 2)}, true, "", {{"GAME.ZIP", "game bytes"}}, 1},
+      {"an empty destination copies nothing into the working directory",
+       {"files.lst", "12"}, "\n\\\nA:\n", 0,
+       {kDashes, kDashes, kDashes, Line("FILES.LST", "12", 3)}, true, "",
+       {{"files.lst", "a board file"}}, 2},
   };
   for (const RunCase& c : cases) {
     CopierOptions options;
