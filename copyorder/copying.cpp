@@ -8,6 +8,7 @@
 #include "customer_list.hpp"
 #include "edition.hpp"
 #include "helpers.hpp"
+#include "missing_drive.hpp"
 #include "order_names.hpp"
 #include "program_start.hpp"
 #include "short_string.hpp"
@@ -105,6 +106,9 @@ void LogNotFound(std::string_view source_path) {
   console::Clear();
   InColor(9);
   console::WriteLine(dos::Join(source_path, " not found!!!"));
+  // A file on a drive that is not there is missing for that reason: the operator is told
+  // once per drive which variable to set.
+  dos::TellMissingDrive(source_path);
   console::Pause(1000);
   dos::TextFile log;
   dos::AppendOrCreate(log, kNotFoundLog);

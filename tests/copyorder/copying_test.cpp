@@ -149,6 +149,22 @@ TEST(Copying, KopaloGrowsAtItsEnd) {
   EXPECT_EQ(r.log, "P:\\5\\OLD.GIF not found!\r\nN:\\12\\MISSING.ZIP not found!\r\n");
 }
 
+TEST(Copying, ASourceDriveThatIsNotThereIsToldOnce) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["work/DIRLIST"] = testing_support::CrLfLines(
+      {"", "", "", "", "", " 07" + std::string(24, ' ') + "Q" + std::string(11, ' ') + " 12" +
+                               std::string(24, ' ') + "N"});
+  options.files["work/order.txt"] = CrLfLines({"A.ZIP", "7", "B.ZIP", "7", "GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(Count(r.run.err, "Drive Q: is not mapped: set DOS_DRIVE_Q to its directory."), 1u)
+      << r.run.err;
+  EXPECT_EQ(r.log, CrLfLines({"Q:\\7\\A.ZIP not found!", "Q:\\7\\B.ZIP not found!"}));
+  EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), "game bytes");
+}
+
 TEST(Copying, DestinationsAsHostDirectoriesWithBlanks) {
   CopierOptions options;
   options.files = kBoard;
