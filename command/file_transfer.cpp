@@ -41,6 +41,13 @@ Outcome WriteOutcome(int errno_value) {
   }
 }
 
+// A write into the file this program created and opened itself cannot be refused for want
+// of permission: some FAT drivers report a full disk that way (after a short write).
+Outcome DataWriteOutcome(int errno_value) {
+  if (errno_value == EPERM || errno_value == EACCES) return Outcome::kNoSpace;
+  return WriteOutcome(errno_value);
+}
+
 // "dir/.NAME.XXXXXX": hidden, and never the name a later look-up of NAME could match.
 bool MakeTempName(const std::string& target) {
   const auto slash = target.rfind('/');
@@ -71,7 +78,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
     for (ssize_t put = 0; put < got;) {
       const ssize_t wrote = ::write(temp_fd, buffer + put, static_cast<std::size_t>(got - put));
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) return WriteOutcome(errno);
+      if (wrote < 0) return DataWriteOutcome(errno);
       put += wrote;
     }
   }
@@ -92,7 +99,7 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
       case EBADF:
       case EPERM: return CopyByBuffer(source_fd, temp_fd);  // both offsets are still in step
       case EIO: return Outcome::kReadFault;
-      default: return WriteOutcome(errno);
+      default: return DataWriteOutcome(errno);
     }
   }
 }
