@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "printable_text.hpp"
 #include "stop.hpp"
 
 namespace dos {
@@ -74,17 +75,8 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   line += number;
   line += source;
   line += place;
-  // One line whatever the name holds: control bytes are shown, not obeyed.
-  std::string safe;
-  for (unsigned char c : line) {
-    if (c < 0x20 || c == 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      safe += hex;
-    } else {
-      safe += static_cast<char>(c);
-    }
-  }
+  // One line whatever the name holds: what is not printable text is shown, not obeyed.
+  std::string safe = PrintableText(line);
   safe += '\n';
   std::fputs(safe.c_str(), stderr);
   std::fflush(stderr);

@@ -105,13 +105,24 @@ TEST(ErrorStopRun, NumbersBeforeTheBadWordAreKept) {
   EXPECT_EQ(run.out.substr(0, 6), "1\n2\n3\n");
 }
 
-TEST(ErrorStopRun, ControlBytesInANameAreShownNotSent) {
+// Whatever a name holds, the line on standard error is one line of printable text.
+TEST(ErrorStopRun, BytesThatAreNotPrintableTextAreShownNotSent) {
   TempDir dir;
-  const RunResult run = Probe(dir, {"reset", "BAD\x1B[2J\nNAME"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_NE(run.err.find("BAD\\x1B[2J\\x0ANAME"), std::string::npos) << run.err;
+  const struct { const char* what; std::string name; std::string shown; } cases[] = {
+      {"ESC and LF", "BAD\x1B[2J\nNAME", "BAD\\x1B[2J\\x0ANAME"},
+      {"C1 CSI in UTF-8", "BAD\xC2\x9B" "2JNAME", "BAD\\xC2\\x9B2JNAME"},
+      {"raw C1 CSI and OSC", "BAD\x9B" "2J\x9D" "0;t\a", "BAD\\x9B2J\\x9D0;t\\x07"},
+      {"invalid UTF-8", "BAD\xE2\x82NAME\xFF", "BAD\\xE2\\x82NAME\\xFF"},
+      {"printable UTF-8 stays", "CAF\xC3\x89.TXT", "CAF\xC3\x89.TXT"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Probe(dir, {"reset", c.name});
+    EXPECT_EQ(run.exit_code, 2) << c.what;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": " << run.err;
+    if (c.shown != c.name)
+      EXPECT_EQ(run.err.find(c.name), std::string::npos) << c.what << ": sent as it is";
+    EXPECT_NE(run.err.find("\"" + c.shown + "\""), std::string::npos) << c.what << ": " << run.err;
+  }
 }
 
 TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
