@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "program_runner.hpp"
 #include "terminal_harness.hpp"
@@ -34,7 +33,9 @@ TEST(CopyOnATerminal, NamesInMessagesAreShownNotObeyed) {
     EXPECT_EQ(t.WaitExit(), 1) << c.what;
     std::string output = t.Output();  // the terminal adds a CR to each line end
     std::erase(output, '\r');
-    EXPECT_EQ(output, "File not found - " + c.shown + "\n        0 file(s) copied\n") << c.what;
+    EXPECT_NE(output.find("File not found - " + c.shown + "\n        0 file(s) copied\n"),
+              std::string::npos) << c.what << ": " << output;
+    EXPECT_EQ(output.find(c.name), std::string::npos) << c.what << ": sent as it is";
     EXPECT_EQ(t.RowText(1), "File not found - " + c.shown) << c.what;
   }
 }

@@ -119,8 +119,9 @@ TEST(ErrorStopRun, BytesThatAreNotPrintableTextAreShownNotSent) {
     const RunResult run = Probe(dir, {"reset", c.name});
     EXPECT_EQ(run.exit_code, 2) << c.what;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": " << run.err;
-    if (c.shown != c.name)
+    if (c.shown != c.name) {
       EXPECT_EQ(run.err.find(c.name), std::string::npos) << c.what << ": sent as it is";
+    }
     EXPECT_NE(run.err.find("\"" + c.shown + "\""), std::string::npos) << c.what << ": " << run.err;
   }
 }
