@@ -1,5 +1,6 @@
 #include "copying.hpp"
 
+#include <cstdint>
 #include <string_view>
 
 #include "console.hpp"
@@ -23,7 +24,7 @@ constexpr std::string_view kInterpreter = "Command.com";
 
 dos::TextFile customer_list_file;
 dos::String255 destination;
-unsigned disk_number = 0;
+std::uint16_t disk_number = 0;  // 0 before the first floppy
 bool copy_ok = true;
 
 // "Enter Drive&Path to copy to: ", "Drive" and "Path" light red, "&" light blue.
@@ -117,7 +118,7 @@ void LogNotFound(std::string_view source_path) {
   console::Pause(1000);
 }
 
-// What USE.TXT holds when the interpreter was not started: why the copy did not arrive.
+// What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
 void ExplainInAnswerFile(std::string_view reason) {
   dos::TextFile output;
   output.Assign(dos::kCopyOutputFile);
@@ -126,9 +127,9 @@ void ExplainInAnswerFile(std::string_view reason) {
   output.Close();
 }
 
-// Has the interpreter copy the file. False when the copy command cannot be given at all: no
-// destination, a destination that would change what it does, or a line too long. USE.TXT then says why, as
-// it does when the interpreter cannot be started.
+// Has the interpreter copy the file. False when the copy command cannot be given at all (no
+// destination, a destination that would change what it does, a line too long); USE.TXT then
+// says why, as it does when the interpreter cannot be started.
 bool RunCopy(std::string_view source_path) {
   // Without a destination the interpreter would copy into the working directory, over the
   // operator's own files (files.lst among them).
