@@ -133,34 +133,43 @@ namespace {
 bool mapping_allowed = true;
 bool bus_handler_installed = false;
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
+// Files read through a mapping, for the fault handler.
+TextFile* mapped_files[kMaxOutputFiles] = {};
 
 // A mapped file that another program cuts short while it is read faults on its lost pages:
-// that is a read error like any other, and stops the program the same way.
-void OnBusError(int) {
-  RunStopHooks();
-  LeadReport();
-  WriteAll(STDOUT_FILENO, "Runtime error 100 at 0000:0000.\n");
-  WriteAll(STDERR_FILENO, ProgramName());
-  WriteAll(STDERR_FILENO, ": read: a file was cut short while it was being read\n");
-  ::_exit(error::kDiskReadError);
+// that is a read error like any other, and stops the program through the same stop, with the
+// file's name and the place of the read. The fault comes from this program's own reading of
+// the mapping, never from inside the allocator or a stdio call, so the stop's formatting is
+// safe here. A fault anywhere else is left to the system.
+void OnBusError(int, siginfo_t* info, void*) {
+  TextFile::StopIfCutShort(info->si_addr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, nullptr);  // the fault comes again, and ends the program
 }
 
 void InstallBusHandler() {
   if (bus_handler_installed) return;
   bus_handler_installed = true;
   struct sigaction action {};
-  action.sa_handler = OnBusError;
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(SIGBUS, &action, nullptr);
 }
 }  // namespace
+
+void TextFile::StopIfCutShort(const void* address) {
+  const char* at = static_cast<const char*>(address);
+  for (TextFile* file : mapped_files) {
+    if (file == nullptr) continue;
+    const char* start = static_cast<const char*>(file->mapping_);
+    if (at >= start && at < start + file->mapping_span_)
+      file->Fail(error::kDiskReadError, "read", "the file was cut short while it was being read",
+                 file->read_place_);
+  }
+}
 
 void TextFile::AllowMapping(bool allowed) { mapping_allowed = allowed; }
 
@@ -184,6 +193,11 @@ bool TextFile::MapForReading() {
   InstallBusHandler();
   mapping_ = area;
   mapping_span_ = span;
+  for (TextFile*& slot : mapped_files)
+    if (slot == nullptr) {
+      slot = this;
+      break;
+    }
   data_ = static_cast<const char*>(area);
   begin_ = 0;
   end_ = size;
@@ -193,6 +207,8 @@ bool TextFile::MapForReading() {
 
 void TextFile::Unmap() noexcept {
   if (mapping_ == nullptr) return;
+  for (TextFile*& slot : mapped_files)
+    if (slot == this) slot = nullptr;
   ::munmap(mapping_, mapping_span_);
   mapping_ = nullptr;
   mapping_span_ = 0;
@@ -280,6 +296,7 @@ void TextFile::Erase(Where where) {
 }
 
 void TextFile::RequireInput(const Where& where) {
+  read_place_ = where;
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "read", "file not open", where);
   if (mode_ != Mode::kInput)
     Fail(error::kFileNotOpenForInput, "read", "file not open for reading", where);
@@ -346,6 +363,7 @@ int TextFile::PeekByte(const Where& where) {
 
 std::string_view TextFile::ReadLineView(Where where) {
   // Runs once a line over whole listings: the checks stay out of the way of the usual case.
+  read_place_ = where;
   if (mode_ != Mode::kInput) RequireInput(where);
   CheckCtrlBreak();
   if (pending_lf_) SettlePendingLf(where);
@@ -499,6 +517,7 @@ bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
 }
 
 bool TextFile::Eof(Where where) {
+  read_place_ = where;
   if (mode_ == Mode::kInput && !pending_lf_ && begin_ < end_) return data_[begin_] == kCtrlZ;
   RequireInput(where);
   const int next = PeekByte(where);

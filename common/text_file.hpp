@@ -80,6 +80,11 @@ class TextFile {
   // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
   void FlushForStop() noexcept;
 
+  // For the handler of a fault on a mapped file's lost pages (the file was cut short by
+  // another program while it is read): the read error stop of the file mapped at `address`,
+  // at the place of its latest read. Returns only when no file is mapped there.
+  static void StopIfCutShort(const void* address);
+
  private:
   enum class Mode { kClosed, kInput, kOutput };
   static constexpr std::size_t kInputBuffer = 64 * 1024;
@@ -123,6 +128,7 @@ class TextFile {
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
   std::array<char, kMaxStringLength> line_{};  // a line that crosses a buffer refill
+  Where read_place_{};  // the caller of the latest read, for a fault on a mapped page
 };
 
 }  // namespace dos

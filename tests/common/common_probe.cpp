@@ -3,8 +3,11 @@
 // the program is stopped.
 //
 //   common_probe OPERATION [NAME]
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "dos_system.hpp"
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
     file.Close();
   } else if (operation == "exists") {
     std::printf("%d\n", dos::FileExists(dos::ParamStr(2)) ? 1 : 0);
+  } else if (operation == "cut-short") {  // the file loses its pages while it is read
+    file.Reset();
+    if (::truncate(std::string(dos::ParamStr(2)).c_str(), 0) != 0) return 1;
+    file.SkipLine();
+    std::printf("read on\n");
   } else if (operation == "close") {
     file.Close();
   } else if (operation == "read-output") {

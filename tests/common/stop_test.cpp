@@ -97,6 +97,16 @@ TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
   EXPECT_TRUE(dir.Exists("SUB/FILE.TXT"));  // the failed erase of SUB took nothing
 }
 
+// Another program cuts a file short while it is read through its mapping: the same stop as
+// any read error, with the place of the read and the file's name.
+TEST(ErrorStopRun, AFileCutShortWhileReadStopsWithItsPlaceAndName) {
+  TempDir dir;
+  dir.Write("BIG.TXT", std::string(1 << 20, 'x') + "\r\n");
+  const RunResult run = Probe(dir, {"cut-short", "BIG.TXT"});
+  ExpectStop(run, 100, "read", "\"BIG.TXT\": the file was cut short while it was being read",
+             "cut short");
+}
+
 TEST(ErrorStopRun, NumbersBeforeTheBadWordAreKept) {
   TempDir dir;
   dir.Write("N.TXT", "1 2\r\n3 x4 5\r\n");
