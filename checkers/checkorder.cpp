@@ -15,6 +15,7 @@
 #include "report.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
+#include "stop.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -62,7 +63,10 @@ int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kNumbered);
+  if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
+    checkers::ShowLongOrderRefusal(checkers::Checker::kNumbered);
+    dos::EndProgram(1);
+  }
 
   dos::ExportDirList(kExportName);
   ReadNumberedDirs();
@@ -81,4 +85,5 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
+  dos::EndProgram(0);
 }

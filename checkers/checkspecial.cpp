@@ -13,6 +13,7 @@
 #include "report.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
+#include "stop.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -33,20 +34,18 @@ checkers::Order order;
 using ListedDirTable = dos::CountedTable<dos::ShortString<15>, kMaxListedDirs>;
 ListedDirTable listed_dirs;
 
-void ReadListedDirs() {
+// False when the list has more lines than the table holds: leaving directories out would
+// report files as missing that are there.
+bool ReadListedDirs() {
   dos::TextFile list;
   list.Assign(kDirectoryFile);
   list.Reset();
   while (!list.Eof()) {
-    // Leaving directories out would report files as missing that are there.
-    if (listed_dirs.full()) {
-      checkers::Refuse({"The file FINDSPC.DRS can not have more than 171 lines.",
-                        "Please split it up into several smaller lists and run",
-                        "with each of them in turn as FINDSPC.DRS. Thanks!"});
-    }
+    if (listed_dirs.full()) return false;
     listed_dirs.Add(list.ReadLineView());
   }
   list.Close();
+  return true;
 }
 
 }  // namespace
@@ -55,8 +54,16 @@ int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  checkers::LoadOrder(order, dos::ParamStr(1), checkers::Checker::kListed);
-  ReadListedDirs();
+  if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
+    checkers::ShowLongOrderRefusal(checkers::Checker::kListed);
+    dos::EndProgram(1);
+  }
+  if (!ReadListedDirs()) {
+    checkers::ShowRefusal({"The file FINDSPC.DRS can not have more than 171 lines.",
+                           "Please split it up into several smaller lists and run",
+                           "with each of them in turn as FINDSPC.DRS. Thanks!"});
+    dos::EndProgram(1);
+  }
 
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
@@ -71,4 +78,5 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed);
+  dos::EndProgram(0);
 }

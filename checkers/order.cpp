@@ -2,7 +2,6 @@
 
 #include "console.hpp"
 #include "helpers.hpp"
-#include "stop.hpp"
 #include "text_file.hpp"
 
 namespace checkers {
@@ -12,30 +11,34 @@ void StartScreen() {
   dos::CursorOn();
 }
 
-void LoadOrder(Order& order, std::string_view file_name, Checker checker) {
+bool LoadOrder(Order& order, std::string_view file_name) {
   order.Clear();
   dos::TextFile order_file;
   order_file.Assign(file_name);
   order_file.Reset();
   while (!order_file.Eof()) {
     // The test comes before the line is read: even a line that would be dropped refuses.
-    if (order.full()) {
-      Refuse({"The input file can not have more than 100 lines.",
-              checker == Checker::kListed ? "Please split it up into several smaller files and run "
-                                          : "Please split it up into several smaller files and run",
-              "on each smaller file. Thanks!"});
-    }
+    if (order.full()) return false;
     const std::string_view line = order_file.ReadLineView();
     if (line.size() >= kShortestName) order.Add({line, false});
   }
   order_file.Close();
+  return true;
 }
 
-void Refuse(std::initializer_list<std::string_view> message) {
+void ShowRefusal(std::initializer_list<std::string_view> message) {
   console::Clear();
   for (const std::string_view line : message) console::WriteLine(line);
   console::SetTextColor(7);
-  dos::EndProgram(1);
+}
+
+void ShowLongOrderRefusal(Checker checker) {
+  // checkspecial's line has a blank at its end.
+  const std::string_view split = checker == Checker::kListed
+                                     ? "Please split it up into several smaller files and run "
+                                     : "Please split it up into several smaller files and run";
+  ShowRefusal({"The input file can not have more than 100 lines.", split,
+               "on each smaller file. Thanks!"});
 }
 
 }  // namespace checkers

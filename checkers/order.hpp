@@ -32,12 +32,13 @@ using Order = dos::CountedTable<OrderLine, kMaxOrderLines>;
 void StartScreen();
 
 // Reads the order file (the empty name is standard input) and closes it. A line is kept as
-// read, cut to 255 characters; lines of fewer than 3 characters are dropped. A line that
-// follows 100 kept lines, blank or not, refuses the whole order.
-void LoadOrder(Order& order, std::string_view file_name, Checker checker);
+// read, cut to 255 characters; lines of fewer than 3 characters are dropped. False when a line
+// follows 100 kept lines, blank or not: the whole order is refused.
+bool LoadOrder(Order& order, std::string_view file_name);
 
-// Ends a run that will not be done: the message on a cleared screen, light grey text, exit
-// code 1, so that a batch script does not go on as after a check.
-[[noreturn]] void Refuse(std::initializer_list<std::string_view> message);
+// The message of a run that will not be done, on a cleared screen, then light grey text; the
+// caller ends the run with exit code 1, so that a batch script does not go on as after a check.
+void ShowRefusal(std::initializer_list<std::string_view> message);
+void ShowLongOrderRefusal(Checker checker);
 
 }  // namespace checkers

@@ -3,7 +3,6 @@
 #include "console.hpp"
 #include "helpers.hpp"
 #include "missing_drive.hpp"
-#include "stop.hpp"
 #include "text_file.hpp"
 
 namespace checkers {
@@ -78,7 +77,6 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
   // The progress that told of missing drives is gone from the screen: they come again here.
   dos::RetellMissingDrives();
   console::LineEnd();
-  dos::EndProgram(0);
 }
 
 }  // namespace checkers

@@ -17,9 +17,8 @@ inline constexpr std::string_view kListedReport = "findspc.not";
 // The date as the block's second line shows it: "MM - DD - YYYY", month and day in two digits.
 dos::ShortString<16> DateLine(const dos::Date& date);
 
-// Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen,
-// then ends the run with exit code 0. checkorder clears the screen after the report is closed,
-// checkspecial before it is opened.
-[[noreturn]] void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker);
+// Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen.
+// checkorder clears the screen after the report is closed, checkspecial before it is opened.
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker);
 
 }  // namespace checkers
