@@ -205,5 +205,23 @@ TEST(OrderTableBound, ThreeThousandEntriesAndNoMore) {
   }
 }
 
+TEST(OrderTableBound, TheKeyboardIsRefusedAtTheSameBound) {
+  for (const int markers : {2999, 3000}) {
+    std::string typed = "2\n";
+    for (int i = 0; i < markers; ++i) typed += "DISK\n";
+    typed += "DONE\n";
+    for (int i = 0; i <= markers; ++i) typed += "A:\n";
+    CopierOptions options;
+    options.files = kBoard;
+    options.input = typed;
+    const CopierRun r = RunCopier(options);
+    EXPECT_EQ(r.run.exit_code, markers == 2999 ? 0 : 1) << markers;
+    EXPECT_EQ(r.has_list, markers == 2999) << markers;
+    if (markers == 2999) {
+      EXPECT_EQ(Count(r.list, kDashes), 3001u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace copier_test
