@@ -39,6 +39,16 @@ std::string Joined(std::string base, const Components& parts,
   return base;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 void FillKind(HostName& result, EntryKind kind) {
   if (kind == EntryKind::kUnknown) {
     struct stat st {};
@@ -97,8 +107,26 @@ HostName ResolveDosName(std::string_view dos_name) {
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     std::string_view part = name.substr(start, end - start);
     if (!part.empty() && part.back() == '.' && !AllDots(part)) part.remove_suffix(1);
-    if (!part.empty()) parts.push_back(part);
     start = end + 1;
+    if (part.empty()) continue;
+    // On a drive "." and ".." are taken here, as DOS takes them: ".." at the drive's root
+    // stays there, so no name on a drive ever leads out of its directory. Without a drive
+    // the host's own meaning holds.
+    if (on_drive && part == ".") continue;
+    if (on_drive && part == "..") {
+      if (!parts.empty()) --parts.count;
+      continue;
+    }
+    parts.push_back(part);
+  }
+
+  // No host file name holds a NUL, and the host would cut the name there: it matches nothing,
+  // and nothing is created under it.
+  if (name.find('\0') != std::string_view::npos) {
+    result.path = Joined(std::string(base), parts, 0, parts.size());
+    result.missing = 3;
+    result.reason = "the name holds a NUL byte, which no file name can";
+    return result;
   }
 
   if (parts.empty()) {  // a drive or directory itself
@@ -125,7 +153,7 @@ HostName ResolveDosName(std::string_view dos_name) {
   bool parent_ok = false;
   DirectoryMatch match;
   if (AllDots(parts[last])) {
-    parent_ok = true;
+    parent_ok = IsDirectory(parent);  // else the walk below matches the directories
   } else {
     // The exact spelling first: when it exists, that is the answer, and a directory whose
     // listing is not kept yet need not be read for it.
@@ -161,7 +189,10 @@ HostName ResolveDosName(std::string_view dos_name) {
       }
       AppendComponent(parent, step.name);
     }
-    if (!AllDots(parts[last])) match = FindInDirectory(parent, parts[last], &parent_ok);
+    if (AllDots(parts[last]))
+      parent_ok = IsDirectory(parent);
+    else
+      match = FindInDirectory(parent, parts[last], &parent_ok);
     if (!parent_ok) {
       result.path = Joined(parent, parts, last, parts.size());
       result.missing = 3;
@@ -173,6 +204,8 @@ HostName ResolveDosName(std::string_view dos_name) {
   if (AllDots(parts[last])) {
     result.path = Joined(parent, parts, last, parts.size());
     FillKind(result, EntryKind::kUnknown);
+    // "." and ".." are always there; "..." is a name like any other.
+    if (!result.regular_file && !result.is_directory && !Exists(result.path)) result.missing = 2;
     return result;
   }
   if (match.kind == EntryKind::kMissing) {

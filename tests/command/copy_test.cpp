@@ -99,6 +99,8 @@ const DestCase kDestCases[] = {
     {"source_other_case", "n:\\12\\game.zip", "A:", "floppy/GAME.ZIP"},
     {"source_host_path_slashes", "board/12/Game.Zip", "A:/ORDER/", "floppy/ORDER/GAME.ZIP"},
     {"source_trailing_dot", "N:\\12\\GAME.ZIP.", "A:", "floppy/GAME.ZIP"},
+    {"dotdot_stays_on_the_drive", "N:\\12\\GAME.ZIP", "A:\\ORDER\\..\\..\\ESCAPE.ZIP",
+     "floppy/ESCAPE.ZIP"},
 };
 
 class DestTest : public testing::TestWithParam<DestCase> {};
@@ -175,6 +177,8 @@ const FailureCase kFailures[] = {
      {"File cannot be copied onto itself", "        0 file(s) copied"}},
     {"onto_itself_other_case", "/c copy N:\\12\\GAME.ZIP n:\\12\\game.zip > USE.TXT",
      {"File cannot be copied onto itself", "        0 file(s) copied"}},
+    {"source_above_the_drive_root", "/c copy N:\\..\\floppy\\OLD.ZIP A:\\ORDER > USE.TXT",
+     {"File not found - N:\\..\\floppy\\OLD.ZIP", "        0 file(s) copied"}},
     {"read_only_destination", "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP > USE.TXT",
      {"Access denied", "        0 file(s) copied"}},
     {"wildcard_destination", "/c copy N:\\12\\GAME.ZIP A:\\*.ZIP > USE.TXT",

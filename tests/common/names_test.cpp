@@ -10,6 +10,8 @@
 
 #include "dir_listing.hpp"
 #include "dos_names.hpp"
+#include "helpers.hpp"
+#include "printable_text.hpp"
 #include "program_runner.hpp"
 
 namespace {
@@ -107,10 +109,71 @@ TEST_F(Names, NamesWithoutADriveAreHostPaths) {
   EXPECT_EQ(here.path, board.path().string());
 }
 
-TEST_F(Names, DotComponentsAreNotMatchedOrCut) {
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\..\\ARLO\\DIRLIST").path, At("12/../ARLO/DIRLIST"));
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\..\\ARLO\\DIRLIST").missing, 0);
-  EXPECT_TRUE(dos::ResolveDosName("T:\\12\\.").is_directory);
+// On a drive "." and ".." are taken as DOS takes them, and ".." at the drive's root stays
+// there: drive F is the directory Mixed, and the board's ARLO beside it is out of reach.
+// Without a drive ".." keeps its host meaning.
+TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
+  ::setenv("DOS_DRIVE_F", At("Mixed").c_str(), 1);
+  const struct { std::string dos; std::string host; int missing; } cases[] = {
+      {"F:\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
+      {"F:\\SUB\\..\\..\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
+      {"F:..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
+      {"F:/../../ARLO", At("Mixed/ARLO"), 2},
+      {"F:\\sub\\..\\sub\\.\\file.txt", At("Mixed/Sub/File.Txt"), 0},
+      {"F:\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), 0},
+      {"F:\\NONE\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), 0},
+      {At("Mixed/../ARLO/dirlist"), At("Mixed/../ARLO/DIRLIST"), 0},  // host meaning
+  };
+  for (const auto& c : cases) {
+    const dos::HostName name = dos::ResolveDosName(c.dos);
+    EXPECT_EQ(name.path, c.host) << c.dos;
+    EXPECT_EQ(name.missing, c.missing) << c.dos;
+  }
+  for (const char* root : {"F:\\..", "F:\\SUB\\..\\..", "F:.", "f:\\sub\\.."}) {
+    const dos::HostName name = dos::ResolveDosName(root);
+    EXPECT_EQ(name.path, At("Mixed")) << root;
+    EXPECT_TRUE(name.is_directory) << root;
+  }
+}
+
+// A last part made of dots is no reason to skip the directories before it: they are matched
+// case-blind like those before any other name. ("..." is a name like any other on the host.)
+TEST_F(Names, DirectoriesBeforeALastPartOfDotsAreMatchedLikeAnyOthers) {
+  board.Write("UP/...", "three dots");
+  const struct { std::string dos; std::string host; int missing; bool directory; } cases[] = {
+      {At("up/.."), At("UP/.."), 0, true},
+      {At("UP/.."), At("UP/.."), 0, true},
+      {At("mixed/sub/."), At("Mixed/Sub/."), 0, true},
+      {"T:\\up\\...", At("UP/..."), 0, false},
+      {"T:\\UP\\...", At("UP/..."), 0, false},
+      {"t:\\mixed\\....", At("Mixed/...."), 2, false},     // no such file
+      {"T:\\none\\...", At("none/..."), 3, false},         // no such directory
+      {"T:\\12\\readme.txt\\...", At("12/README.TXT/..."), 3, false},
+  };
+  for (const auto& c : cases) {
+    const dos::HostName name = dos::ResolveDosName(c.dos);
+    EXPECT_EQ(name.path, c.host) << c.dos;
+    EXPECT_EQ(name.missing, c.missing) << c.dos;
+    EXPECT_EQ(name.is_directory, c.directory) << c.dos;
+  }
+  EXPECT_TRUE(dos::FileExists("t:\\up\\..."));
+}
+
+// A NUL cuts a name on the host, so a name holding one matches nothing, in whatever case it
+// is spelled, and nothing may be created under it.
+TEST_F(Names, ANameHoldingANulMatchesNothing) {
+  using namespace std::string_literals;
+  const std::string names[] = {
+      "T:\\12\\README.TXT\0.EXE"s, "T:\\12\\readme.txt\0.exe"s,
+      "T:\\12\0\\README.TXT"s,     "T:\\arlo\0x\\DIRLIST"s,
+      "T:\\12\\NEW.TXT\0"s,        At("12/README.TXT") + "\0"s,
+  };
+  for (const std::string& dos_name : names) {
+    const dos::HostName name = dos::ResolveDosName(dos_name);
+    EXPECT_EQ(name.missing, 3) << dos::PrintableText(dos_name);
+    EXPECT_FALSE(name.regular_file) << dos::PrintableText(dos_name);
+    EXPECT_FALSE(dos::FileExists(dos_name)) << dos::PrintableText(dos_name);
+  }
 }
 
 // The cache trusts a listing only while the directory is unchanged: a file created after the
