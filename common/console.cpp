@@ -1,6 +1,5 @@
-// The console over the screen model. With a controlling terminal the model is rendered to it
-// and the keyboard is read raw from it; with none, written text and line ends go to standard
-// error as UTF-8 and the keyboard is standard input, line by line.
+// The console: each operation is one call on the output path (see console_output.hpp); the
+// keyboard is read raw from the terminal, or, with none, line by line from standard input.
 #include "console.hpp"
 
 #include <unistd.h>
@@ -12,114 +11,53 @@
 #include "keyboard.hpp"
 #include "pause.hpp"
 #include "run_error.hpp"
-#include "screen_model.hpp"
 #include "stop.hpp"
 
 namespace console {
 namespace {
 
-ScreenModel model;
-
 // Every operation: a pending Ctrl-Break stops first, and the output is set up on first use.
-void Begin() {
+output::Path& Begin() {
   dos::CheckCtrlBreak();
-  output::Start(model);
+  return output::Current();
 }
-
-// Shows what the operation changed.
-void Finish() { output::Show(model); }
-
-[[noreturn]] void EndOfKeyboard() { dos::CtrlBreakStop(); }
 
 }  // namespace
 
-void SetTextColor(int color) {
-  Begin();
-  model.SetTextColor(color);
-}
-
-void SetBackground(int color) {
-  Begin();
-  model.SetBackground(color);
-}
+void SetTextColor(int color) { Begin().SetTextColor(color); }
+void SetBackground(int color) { Begin().SetBackground(color); }
 
 void SetWindow(int left, int top, int right, int bottom) {
-  Begin();
-  output::Positioned(model);
-  model.SetWindow(left, top, right, bottom);
-  Finish();
+  Begin().SetWindow(left, top, right, bottom);
 }
 
-void Clear() {
-  Begin();
-  output::Positioned(model);
-  output::Cleared();
-  model.Clear();
-  Finish();
-}
+void Clear() { Begin().Clear(); }
+void GoTo(int column, int row) { Begin().GoTo(column, row); }
 
-void GoTo(int column, int row) {
-  Begin();
-  output::Positioned(model);
-  model.GoTo(column, row);
-  Finish();
-}
+int Column() { return output::Current().model().Column(); }
+int Row() { return output::Current().model().Row(); }
 
-int Column() { return model.Column(); }
-int Row() { return model.Row(); }
-
-namespace {
-
-void Put(std::string_view text) {
-  for (unsigned char c : text) {
-    output::Character(model, c);
-    model.Put(c);
-  }
-}
-
-}  // namespace
-
-void Write(std::string_view text) {
-  Begin();
-  Put(text);
-  Finish();
-}
-
-void WriteLine(std::string_view text) {
-  Begin();
-  Put(text);
-  output::LineEnd(model);
-  model.LineEnd();
-  Finish();
-}
-
+void Write(std::string_view text) { Begin().Write(text); }
+void WriteLine(std::string_view text) { Begin().WriteLine(text); }
 void Write(char c) { Write(std::string_view(&c, 1)); }
-
 void WriteNumber(long value) { Write(dos::IntToText(value)); }
-
-void LineEnd() {
-  Begin();
-  output::LineEnd(model);
-  model.LineEnd();
-  Finish();
-}
+void LineEnd() { Begin().LineEnd(); }
 
 namespace {
 
 // The line editor of the keyboard. With `file_input`, Ctrl-Z or Ctrl-D at the start of the
 // line ends the file: "^Z" and a line end are shown and the result is false. Elsewhere those
-// keys do nothing, like the other control keys.
-bool EditLine(dos::String255& line, bool file_input) {
-  Begin();
+// keys do nothing, like the other control keys. The end of the keyboard input stops the
+// program, naming `where`.
+bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& where) {
+  output::Path& path = Begin();
   line.clear();
   if (!output::HasTerminal()) {
-    if (!ReadPlainLine(STDIN_FILENO, line)) EndOfKeyboard();
-    output::LineEnd(model);
-    model.LineEnd();
-    Finish();
+    if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
+    path.LineEnd();
     return true;
   }
-  output::ShowNow(model);
+  path.ShowNow();
   KeyDecoder decoder;
   for (;;) {
     Key key;
@@ -128,7 +66,7 @@ bool EditLine(dos::String255& line, bool file_input) {
       if (byte == output::kNoKeyYet) {
         decoder.Timeout();
       } else if (byte < 0) {
-        EndOfKeyboard();
+        dos::KeyboardEndStop(where);
       } else {
         decoder.Feed(static_cast<unsigned char>(byte));
       }
@@ -141,27 +79,24 @@ bool EditLine(dos::String255& line, bool file_input) {
         dos::CtrlBreakStop();
       case KeyKind::kEndOfFile:
         if (!file_input || !line.empty()) break;
-        Put("^Z");
+        path.Write("^Z");
         [[fallthrough]];
       case KeyKind::kEnter:
-        output::LineEnd(model);
-        model.LineEnd();
-        output::ShowNow(model);
+        path.LineEnd();
+        path.ShowNow();
         return key.kind == KeyKind::kEnter;
       case KeyKind::kBackspace:
         if (!line.empty()) {
           line.set_length(line.size() - 1);
-          output::Backspace(model);
-          model.Backspace();
-          output::ShowNow(model);
+          path.Backspace();
+          path.ShowNow();
         }
         break;
       case KeyKind::kCharacter:
         if (line.size() < kMaxTypedLine) {
           line.push_back(static_cast<char>(key.character));
-          output::Character(model, key.character);
-          model.Put(key.character);
-          output::ShowNow(model);
+          path.Write(std::string_view(reinterpret_cast<const char*>(&key.character), 1));
+          path.ShowNow();
         }
         break;
     }
@@ -173,43 +108,47 @@ bool file_text_after_cr = false;
 
 }  // namespace
 
-dos::String255 ReadLine() {
+dos::String255 ReadLine(dos::SourcePlace where) {
   dos::String255 line;
-  EditLine(line, false);
+  EditLine(line, false, where);
   return line;
 }
 
 bool IsOwnTerminal(int fd) {
-  output::Start(model);
+  output::Current();
   return output::IsOwnTerminal(fd);
 }
 
 bool HasTerminal() {
-  output::Start(model);
+  output::Current();
   return output::HasTerminal();
 }
 
-bool ReadFileLine(dos::String255& line) { return EditLine(line, true); }
-
-void WriteFileText(std::string_view text) {
-  Begin();
-  for (unsigned char c : text) {
-    const bool after_cr = file_text_after_cr;
-    file_text_after_cr = c == '\r';
-    if (c == '\r' || (c == '\n' && !after_cr)) {
-      output::LineEnd(model);
-      model.LineEnd();
-    } else if (c != '\n') {
-      output::Character(model, c);
-      model.Put(c);
-    }
-  }
-  Finish();
+bool ReadFileLine(dos::String255& line, dos::SourcePlace where) {
+  return EditLine(line, true, where);
 }
 
-long ReadNumber() {
+void WriteFileText(std::string_view text) {
+  output::Path& path = Begin();
+  // Shown once, after the whole piece.
+  output::Hold();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool after_cr = file_text_after_cr;
+    file_text_after_cr = c == '\r';
+    if (c != '\r' && c != '\n') continue;
+    path.Write(text.substr(start, i - start));
+    start = i + 1;
+    if (c == '\r' || !after_cr) path.LineEnd();
+  }
+  path.Write(text.substr(start));
+  output::Release();
+}
+
+long ReadNumber(dos::SourcePlace where) {
   for (;;) {
-    const dos::String255 line = ReadLine();
+    const dos::String255 line = ReadLine(where);
     std::string_view rest = line.view();
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     if (rest.empty()) continue;  // blanks and line ends are skipped
@@ -217,7 +156,7 @@ long ReadNumber() {
     const auto converted = dos::Val(rest.substr(0, end));
     if (!converted.ok()) {
       dos::RunErrorStop(dos::error::kInvalidNumber,
-                        {"read a number", "", "keyboard", "invalid numeric format"});
+                        {"read a number", "", "keyboard", "invalid numeric format"}, where);
     }
     return converted.value;
   }
@@ -230,19 +169,17 @@ void Pause(unsigned milliseconds) {
 }
 
 void SetCursor(Cursor shape) {
-  Begin();
-  model.SetCursorShape(shape == Cursor::kHidden ? CursorShape::kHidden : CursorShape::kUnderline);
-  Finish();
+  Begin().SetCursor(shape == Cursor::kHidden ? CursorShape::kHidden : CursorShape::kUnderline);
 }
 
 HeldDisplay::HeldDisplay() {
-  output::Start(model);
+  output::Current();
   output::Hold();
 }
 
-HeldDisplay::~HeldDisplay() { output::Release(model); }
+HeldDisplay::~HeldDisplay() { output::Release(); }
 
-void Suspend() { output::Suspend(model); }
-void Resume() { output::Resume(model); }
+void Suspend() { output::Current().Suspend(); }
+void Resume() { output::Current().Resume(); }
 
 }  // namespace console

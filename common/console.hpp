@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "short_string.hpp"
+#include "source_place.hpp"
 
 namespace console {
 
@@ -37,12 +38,13 @@ void LineEnd();
 void WriteLine(std::string_view text = {});
 
 // One line typed at the keyboard, echoed; backspace deletes; Enter ends it and moves to the
-// next row; at most 126 characters are taken. The end of keyboard input stops the program
-// as Ctrl-Break does.
-dos::String255 ReadLine();
+// next row; at most 126 characters are taken.
+// The end of keyboard input stops the program as Ctrl-Break does; the line on standard error
+// names the caller's source line, `where`.
+dos::String255 ReadLine(dos::SourcePlace where = dos::SourcePlace::current());
 // Skips blanks and line ends, takes one word as a decimal integer and skips the rest of its
-// line; a word that is no number is the run-time error 106.
-long ReadNumber();
+// line; a word that is no number is the run-time error 106, at the caller's line.
+long ReadNumber(dos::SourcePlace where = dos::SourcePlace::current());
 
 // Standard input or output that is the console's own terminal is the console, as on DOS: a
 // text file on the empty name reads and writes through the two below, not the raw terminal.
@@ -51,7 +53,7 @@ bool IsOwnTerminal(int fd);
 bool HasTerminal();
 // One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the start
 // of a line ends the file ("^Z" is shown): false then.
-bool ReadFileLine(dos::String255& line);
+bool ReadFileLine(dos::String255& line, dos::SourcePlace where = dos::SourcePlace::current());
 // Text written to a file that is the console: shown as by Write, with CR LF, a lone CR and a
 // lone LF each a line end.
 void WriteFileText(std::string_view text);

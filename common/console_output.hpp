@@ -1,43 +1,77 @@
-// Where the console's output goes and where its keys come from: the controlling terminal,
-// rendered from the screen model, or, with no terminal, plain text on standard error.
+// Where the console's output goes: one path, chosen when the console starts.
 //
-// With a terminal, output starts as a stream after whatever the shell left on the screen
-// (text and line ends at the terminal's cursor) and becomes a rendering of the whole model at
-// the first clear, window or go-to, from when on the model owns the 80 x 25 area.
+// - plain: no terminal; text and line ends go to standard error as UTF-8.
+// - stream: a terminal, before the first clear, window or go-to; text and line ends go at the
+//   terminal's cursor, after whatever the shell left on the screen.
+// - screen: from the first clear, window or go-to on; the screen model owns the 80 x 25 area
+//   and the renderer turns it into bytes.
+// Every console operation is one call on the current path. Each path keeps the model up to
+// date (the console's cursor and window are known in every mode) and shows the change at the
+// end of the call, unless the display is held.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "screen_model.hpp"
 
 namespace console::output {
 
-// Opens the terminal on first use (or settles on plain output).
-void Start(ScreenModel& model);
+class Path {
+ public:
+  explicit Path(ScreenModel& model) : model_(model) {}
+  virtual ~Path() = default;
+  Path(const Path&) = delete;
+  Path& operator=(const Path&) = delete;
+
+  const ScreenModel& model() const { return model_; }
+
+  // Colours and the cursor's shape only change what later text and the next show look like.
+  void SetTextColor(int color) { model_.SetTextColor(color); }
+  void SetBackground(int color) { model_.SetBackground(color); }
+  void SetCursor(CursorShape shape);
+
+  virtual void Write(std::string_view text) = 0;
+  virtual void LineEnd() = 0;
+  void WriteLine(std::string_view text);
+  // One typed character taken back (never past the window's top-left corner).
+  virtual void Backspace() = 0;
+  virtual void Clear() = 0;
+  virtual void SetWindow(int left, int top, int right, int bottom) = 0;
+  virtual void GoTo(int column, int row) = 0;
+
+  // Shows what changed even while the display is held: before the keyboard is read.
+  virtual void ShowNow() = 0;
+  // Hands the terminal back while a child program runs, and takes it again after.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+
+ protected:
+  // Shows what changed, unless the display is held.
+  void Show();
+  // Writes the text's characters and line ends into the model only, calling `put(c, wrapped)`
+  // after each character (`wrapped`: the character filled the window's last column).
+  template <typename PerCharacter>
+  void PutText(std::string_view text, PerCharacter put) {
+    for (unsigned char c : text) put(c, model_.Put(c));
+  }
+
+  ScreenModel& model_;
+};
+
+// The path, set up on first use.
+Path& Current();
 bool HasTerminal();
 // True when `fd` is the console's terminal.
 bool IsOwnTerminal(int fd);
 
-// Before a clear, window or go-to.
-void Positioned(ScreenModel& model);
-// Before the model takes the character / line end / backspace.
-void Character(const ScreenModel& model, unsigned char c);
-void LineEnd(const ScreenModel& model);
-// After a clear: in plain mode, an open line is ended.
-void Cleared();
-void Backspace(const ScreenModel& model);
-// After an operation: shows what changed, unless the display is held.
-void Show(ScreenModel& model);
 // While held, changes gather and are shown together at the last release.
 void Hold();
-void Release(ScreenModel& model);
-// Shows what changed even while held: before the keyboard is read.
-void ShowNow(ScreenModel& model);
+void Release();
 
 // One key byte from the terminal; kNoKeyYet when `short_wait` is set and nothing came in a
 // short while (after an ESC), -1 at the end of the keyboard input.
 inline constexpr int kNoKeyYet = -2;
 int ReadKeyByte(bool short_wait);
-
-void Suspend(ScreenModel& model);
-void Resume(ScreenModel& model);
 
 }  // namespace console::output

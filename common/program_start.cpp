@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.hpp"
 #include "dos_names.hpp"
 #include "run_error.hpp"
 
@@ -17,6 +16,9 @@ extern char** environ;
 
 namespace dos {
 namespace {
+
+TerminalHook hand_over_terminal = nullptr;
+TerminalHook take_back_terminal = nullptr;
 
 constexpr int kNotEnoughMemory = 8;
 constexpr int kInvalidFormat = 11;
@@ -72,6 +74,11 @@ void PrepareFiles(posix_spawn_file_actions_t& actions) {
 
 }  // namespace
 
+void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back) {
+  hand_over_terminal = hand_over;
+  take_back_terminal = take_back;
+}
+
 ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   const HostName resolved = ResolveDosName(program);
   if (resolved.missing == 3) return NotStarted(error::kPathNotFound, program, resolved.path,
@@ -95,7 +102,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
-  console::Suspend();
+  if (hand_over_terminal != nullptr) hand_over_terminal();
   sigaction(SIGINT, &ignore, &previous_interrupt);
 
   pid_t child = -1;
@@ -107,7 +114,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   }
 
   sigaction(SIGINT, &previous_interrupt, nullptr);
-  console::Resume();
+  if (take_back_terminal != nullptr) take_back_terminal();
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
 

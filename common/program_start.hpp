@@ -3,7 +3,7 @@
 // The program file is a DOS name, resolved like every other name and used as it resolves:
 // there is no search along PATH. The command tail, cut to its first 126 characters, is the
 // child's one argument; the child inherits the environment and the standard files. The console
-// hands the terminal back while the child runs, and Ctrl-C then belongs to the child alone.
+// hands the terminal back while the child runs (through the hooks below), and Ctrl-C then belongs to the child alone.
 // The child's own result is not examined; when it cannot be started at all the caller learns
 // why, in a code and in plain words, and decides what to do with it.
 #pragma once
@@ -25,5 +25,10 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
+
+// Who hands the terminal back while a child runs, and takes it again after: the console sets
+// them once it is in use.
+using TerminalHook = void (*)();
+void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back);
 
 }  // namespace dos

@@ -43,14 +43,8 @@ int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
   }
 }
 
-void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
-  RunStopHooks();  // files flushed, terminal given back, before anything is said
-  LeadReport();
+std::string ReportLine(const FailureReport& report, SourcePlace where) {
   const unsigned file_number = SourceFileNumber(where.file_name());
-  std::printf("Runtime error %03d at %04X:%04X.\n", code % 1000, file_number,
-              static_cast<unsigned>(where.line()) & 0xFFFFu);
-  std::fflush(stdout);
-
   std::string line = program_name + ": ";
   line += report.operation.empty() ? std::string_view("error") : report.operation;
   if (!report.name.empty() || !report.host_path.empty()) {
@@ -78,9 +72,22 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   // One line whatever the name holds: what is not printable text is shown, not obeyed.
   std::string safe = PrintableText(line);
   safe += '\n';
-  std::fputs(safe.c_str(), stderr);
+  return safe;
+}
+
+void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
+  RunStopHooks();  // files flushed, terminal given back, before anything is said
+  LeadReport();
+  std::printf("Runtime error %03d at %04X:%04X.\n", code % 1000,
+              SourceFileNumber(where.file_name()), static_cast<unsigned>(where.line()) & 0xFFFFu);
+  std::fflush(stdout);
+  std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(code);
+}
+
+void KeyboardEndStop(SourcePlace where) {
+  CtrlBreakStop(ReportLine({"read the keyboard", "", "", "the keyboard input ended"}, where));
 }
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include "source_place.hpp"
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -54,6 +55,13 @@ int ErrorCodeFromErrno(int errno_value, bool parent_missing = false, bool writin
 // The program's name for the stderr line (set once by StartProgram).
 void SetProgramName(std::string_view name);
 std::string_view ProgramName();
+
+// The line on standard error that says what failed, where, and why (with its line end).
+std::string ReportLine(const FailureReport& report, SourcePlace where);
+
+// The end of the keyboard input stops the program as Ctrl-Break does, and the line on
+// standard error names the place that was reading it.
+[[noreturn]] void KeyboardEndStop(SourcePlace where);
 
 // Flushes every file, gives the terminal back, reports and exits with `code`.
 [[noreturn]] void RunErrorStop(int code, const FailureReport& report,

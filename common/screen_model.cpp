@@ -37,10 +37,12 @@ void ScreenModel::GoTo(int column, int row) {
   cursor_row_ = window_.top + row - 1;
 }
 
-void ScreenModel::Put(unsigned char c) {
+bool ScreenModel::Put(unsigned char c) {
   cells_[Index(cursor_column_, cursor_row_)] = {c, attribute_, false};
   MarkDirty(cursor_row_);
-  if (++cursor_column_ > window_.right) LineEnd();
+  if (++cursor_column_ <= window_.right) return false;
+  LineEnd();
+  return true;
 }
 
 void ScreenModel::LineEnd() {

@@ -63,8 +63,8 @@ class ScreenModel {
   int ScreenRow() const { return cursor_row_; }
 
   // One character at the cursor; the cursor advances, wrapping at the window's right edge
-  // and scrolling the window at its bottom.
-  void Put(unsigned char c);
+  // and scrolling the window at its bottom. True when it wrapped.
+  bool Put(unsigned char c);
   void LineEnd();
   // Moves back one position (to the end of the row above at the left edge) and blanks it.
   void Backspace();

@@ -71,10 +71,15 @@ void LeadReport() {
   if (report_lead != nullptr) report_lead();
 }
 
-void CtrlBreakStop() {
+void CtrlBreakStop(std::string_view report) {
   break_pending = 0;
   (break_echo ? break_echo : DefaultBreakEcho)();
   RunStopHooks();
+  while (!report.empty()) {
+    const ssize_t put = ::write(STDERR_FILENO, report.data(), report.size());
+    if (put <= 0) break;
+    report.remove_prefix(static_cast<std::size_t>(put));
+  }
   std::_Exit(255);
 }
 

@@ -3,6 +3,8 @@
 // whichever way it ends.
 #pragma once
 
+#include <string_view>
+
 namespace dos {
 
 // A hook that runs at every stop. It must be async-signal-safe (write(2), tcsetattr and the
@@ -31,8 +33,8 @@ void SetReportLead(ReportLead lead);
 // Called by the run-time error stop after the stop hooks, before it reports.
 void LeadReport();
 
-// "^C", line end, exit code 255.
-[[noreturn]] void CtrlBreakStop();
+// "^C", line end, exit code 255; `report`, when given, is written to standard error last.
+[[noreturn]] void CtrlBreakStop(std::string_view report = {});
 
 // Stops through CtrlBreakStop when a Ctrl-Break is pending.
 inline void CheckCtrlBreak() {

@@ -258,12 +258,12 @@ void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
   model.ResetChanges();
 }
 
-void TerminalRenderer::StreamCharacter(const ScreenModel& model, unsigned char c,
+void TerminalRenderer::StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped,
                                        std::string& out) {
-  SetAttribute(model.attribute(), out);
+  SetAttribute(attribute, out);
   out += dos::Cp437Glyph(c);
   // The screen wraps at its 80th column, whatever the terminal's width.
-  if (model.ScreenColumn() == model.window().right) out += "\r\n";
+  if (wrapped) out += "\r\n";
 }
 
 }  // namespace console

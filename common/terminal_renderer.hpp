@@ -34,7 +34,9 @@ class TerminalRenderer {
   void Render(ScreenModel& model, std::string& out);
 
   // Before the first clear, window or go-to the console is a stream after the shell's output.
-  void StreamCharacter(const ScreenModel& model, unsigned char c, std::string& out);
+  // `wrapped`: the character filled the screen's last column, and the stream goes on below.
+  void StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped,
+                       std::string& out);
   static void StreamLineEnd(std::string& out) { out += "\r\n"; }
   void StreamCursorShape(const ScreenModel& model, std::string& out) {
     ShowCursorShape(model.cursor_shape(), out);

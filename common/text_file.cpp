@@ -319,7 +319,7 @@ bool TextFile::Fill(const Where& where) {
       return true;
     }
   }
-  if (console_) return FillFromKeyboard();
+  if (console_) return FillFromKeyboard(where);
   ssize_t got;
   for (;;) {
     got = ::read(fd_, buffer_.get(), kInputBuffer);
@@ -334,11 +334,11 @@ bool TextFile::Fill(const Where& where) {
   return got > 0;
 }
 
-bool TextFile::FillFromKeyboard() {
+bool TextFile::FillFromKeyboard(const Where& where) {
   String255 typed;
   data_ = buffer_.get();
   begin_ = end_ = 0;
-  if (!console::ReadFileLine(typed)) {
+  if (!console::ReadFileLine(typed, where)) {
     at_end_ = true;
     return false;
   }

@@ -98,7 +98,7 @@ class TextFile {
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
   bool Fill(const Where& where);  // false at the end of the file
-  bool FillFromKeyboard();        // one typed line; false at Ctrl-Z or Ctrl-D
+  bool FillFromKeyboard(const Where& where);  // one typed line; false at Ctrl-Z or Ctrl-D
   // Keeps the bytes from `keep_from` on at the buffer's start and reads more after them;
   // false at the end of the file.
   bool FillKeeping(std::size_t keep_from, std::size_t& shifted, const Where& where);

@@ -178,7 +178,10 @@ TEST(Keyboard, TheEndOfInputIsCtrlBreak) {
     options.input = typed;
     const CopierRun r = RunCopier(options);
     EXPECT_EQ(r.run.exit_code, 255) << typed;
-    EXPECT_EQ(r.run.err.substr(r.run.err.size() - 3), "^C\n") << typed;
+    // "^C", then the line that names the copier's source line that was reading.
+    const std::size_t end = r.run.err.rfind("^C\ncopyorder: read the keyboard: the keyboard input ended [");
+    ASSERT_NE(end, std::string::npos) << typed << r.run.err;
+    EXPECT_EQ(r.run.err.find('\n', end + 3), r.run.err.size() - 1) << typed << r.run.err;
   }
 }
 

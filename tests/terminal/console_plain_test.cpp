@@ -2,6 +2,7 @@
 // input, line by line.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ RunResult Probe(const std::vector<std::string>& ops, const std::string& input = 
   spec.close_stdin = close_stdin;
   return Run(spec);
 }
+
+// The source line in a stop's report on standard error, as "[probe line]" when it is one of
+// the probe's own: a stop at the keyboard names the line that read it.
+std::string Placed(const std::string& err) {
+  return std::regex_replace(err, std::regex(R"(\[[0-9A-F]{4} = console_probe\.cpp, line [0-9]+\])"),
+                            "[probe line]");
+}
+
+const std::string kKeyboardEnded =
+    "^C\nconsole_probe: read the keyboard: the keyboard input ended [probe line]\n";
 
 struct PlainCase {
   const char* name;
@@ -70,17 +81,18 @@ TEST(TerminalPlain, ReadsLinesFromStandardInput) {
       {"last line without its end", {"read"}, "tail", "\n<tail>", 0},
       {"126 characters kept", {"read", "read"},
        std::string(130, 'a') + "\nnext\n", "\n<" + std::string(126, 'a') + ">\n<next>", 0},
-      {"end of input is Ctrl-Break", {"write", "q", "read", "write", "never"}, "", "q^C\n", 255},
-      {"end after a line", {"read", "read"}, "x\n", "\n<x>^C\n", 255},
+      {"end of input is Ctrl-Break", {"write", "q", "read", "write", "never"}, "",
+       "q" + kKeyboardEnded, 255},
+      {"end after a line", {"read", "read"}, "x\n", "\n<x>" + kKeyboardEnded, 255},
   };
   for (const PlainCase& c : cases) {
     const RunResult r = Probe(c.ops, c.input);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(Placed(r.err), c.err) << c.name;
   }
   const RunResult closed = Probe({"read"}, "", true);
   EXPECT_EQ(closed.exit_code, 255);
-  EXPECT_EQ(closed.err, "^C\n");
+  EXPECT_EQ(Placed(closed.err), kKeyboardEnded);
 }
 
 TEST(TerminalPlain, PauseScaleZeroSkipsPauses) {
@@ -96,17 +108,22 @@ TEST(TerminalPlain, ReadsNumbers) {
       {"blanks and empty lines skipped", {"number", "read"}, "\n   \n  -12  x\nrest\n",
        "\n\n\n-12\n<rest>", 0},
       {"plus sign", {"number"}, "+7\n", "\n7", 0},
-      {"end of input is Ctrl-Break", {"number"}, "\n  \n", "\n\n^C\n", 255},
+      {"end of input is Ctrl-Break", {"number"}, "\n  \n", "\n\n" + kKeyboardEnded, 255},
   };
   for (const PlainCase& c : cases) {
     const RunResult r = Probe(c.ops, c.input);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(Placed(r.err), c.err) << c.name;
   }
+  // The stop names the probe's line that asked for the number, not the console's.
   for (const std::string bad : {"x\n", "5x files\n", "-\n", "99999999999\n"}) {
     const RunResult r = Probe({"number"}, bad);
     EXPECT_EQ(r.exit_code, 106) << bad;
     EXPECT_NE(r.out.find("Runtime error 106 at "), std::string::npos) << bad;
+    EXPECT_NE(Placed(r.err).find(": read a number \"\" (keyboard): invalid numeric format "
+                                 "[probe line]\n"),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -262,7 +262,10 @@ TEST(TerminalCopierStart, MenuAnswers) {
   none.close_stdin = true;
   const RunResult r = testing_support::Run(none);
   EXPECT_EQ(r.exit_code, 255);
-  EXPECT_EQ(r.err.substr(r.err.size() - 28), "1] By File  2] By Input? ^C\n");
+  EXPECT_NE(r.err.find("1] By File  2] By Input? ^C\ncopyorder: read the keyboard: the keyboard "
+                       "input ended ["),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(TerminalCopierStart, TypingTheAnswer) {

@@ -1,0 +1,64 @@
+// The console with no terminal: the model keeps the cursor and window, standard error gets
+// the text and a "\n" for every line end.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console_paths.hpp"
+#include "cp437.hpp"
+
+namespace console::output {
+
+void PlainPath::Write(std::string_view text) {
+  PutText(text, [this](unsigned char c, bool) {
+    pending_ += dos::Cp437Glyph(c);
+    line_open_ = true;
+  });
+  Show();
+}
+
+void PlainPath::LineEnd() {
+  model_.LineEnd();
+  pending_ += '\n';
+  line_open_ = false;
+  Show();
+}
+
+void PlainPath::Backspace() {
+  model_.Backspace();
+  Show();
+}
+
+void PlainPath::Clear() {
+  // A plain stream cannot be cleared: what follows at least starts on a line of its own.
+  if (line_open_) {
+    pending_ += '\n';
+    line_open_ = false;
+  }
+  model_.Clear();
+  Show();
+}
+
+void PlainPath::SetWindow(int left, int top, int right, int bottom) {
+  model_.SetWindow(left, top, right, bottom);
+  Show();
+}
+
+void PlainPath::GoTo(int column, int row) {
+  model_.GoTo(column, row);
+  Show();
+}
+
+void PlainPath::ShowNow() {
+  std::string_view bytes = pending_;
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  pending_.clear();
+  model_.ResetChanges();
+}
+
+}  // namespace console::output
