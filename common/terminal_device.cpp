@@ -91,6 +91,46 @@ void Write(std::string_view bytes) {
   WriteRaw(bytes);
 }
 
+namespace {
+
+// Waits until a byte can be read, or for `milliseconds` (-1: for ever): false when none came.
+// A Ctrl-C noted before or during the wait stops the program. The interrupt is blocked from
+// the check until the wait begins, so one that comes in between cannot leave the program
+// waiting for a key.
+bool WaitForByte(int milliseconds) {
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  const timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  for (;;) {
+    sigprocmask(SIG_BLOCK, &interrupt, &previous);
+    if (dos::CtrlBreakPending()) {
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      dos::CtrlBreakStop();
+    }
+    pollfd wait{tty, POLLIN, 0};
+    const int ready = ::ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);
+    const int saved = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (ready < 0 && saved == EINTR) continue;
+    return ready != 0;  // an error is left for the read to report
+  }
+}
+
+// Reads a byte that the wait found without waiting again: a Ctrl-C typed meanwhile flushes the
+// terminal's input, and a blocking read would then wait for the next key.
+ssize_t ReadWaiting(char& byte) {
+  const int flags = ::fcntl(tty, F_GETFL);
+  ::fcntl(tty, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t got = ::read(tty, &byte, 1);
+  const int saved = errno;
+  ::fcntl(tty, F_SETFL, flags);
+  errno = saved;
+  return got;
+}
+
+}  // namespace
+
 int ReadByte(bool short_wait) {
   if (!typed_ahead.empty()) {
     const auto byte = static_cast<unsigned char>(typed_ahead.front());
@@ -98,18 +138,10 @@ int ReadByte(bool short_wait) {
     return byte;
   }
   for (;;) {
-    if (short_wait) {
-      pollfd wait{tty, POLLIN, 0};
-      const int ready = ::poll(&wait, 1, kEscapeWaitMilliseconds);
-      if (ready < 0 && errno == EINTR) {
-        dos::CheckCtrlBreak();
-        continue;
-      }
-      if (ready == 0) return kNoByteYet;
-    }
-    unsigned char byte;
-    const ssize_t got = ::read(tty, &byte, 1);
-    if (got == 1) return byte;
+    if (!WaitForByte(short_wait ? kEscapeWaitMilliseconds : -1)) return kNoByteYet;
+    char byte;
+    const ssize_t got = ReadWaiting(byte);
+    if (got == 1) return static_cast<unsigned char>(byte);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
       dos::CheckCtrlBreak();
       continue;
@@ -148,7 +180,7 @@ bool AskLeftRightMargins() {
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char byte;
-    const ssize_t got = ::read(tty, &byte, 1);
+    const ssize_t got = ReadWaiting(byte);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got != 1) break;
     if (sequence.empty() && byte != '\x1b') {
