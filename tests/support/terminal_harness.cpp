@@ -51,6 +51,26 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 using Clock = std::chrono::steady_clock;
 
+TerminalCell ReadCell(VTermScreen* screen, int column, int row) {
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, column - 1};
+  vterm_screen_get_cell(screen, pos, &cell);
+  TerminalCell out;
+  out.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+  out.foreground = DosColor(cell.fg, false);
+  out.background = DosColor(cell.bg, true);
+  out.blink = cell.attrs.blink != 0;
+  return out;
+}
+
+std::string ReadRow(VTermScreen* screen, int columns, int row) {
+  std::string text;
+  for (int column = 1; column <= columns; ++column)
+    AppendUtf8(text, ReadCell(screen, column, row).character);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 struct TerminalSession::Emulator {
@@ -119,6 +139,11 @@ TerminalSession::TerminalSession(const TerminalOptions& options)
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (!options.stdin_path.empty()) {
+      const int input = open(options.stdin_path.c_str(), O_RDONLY);
+      if (input < 0 || dup2(input, 0) < 0) _exit(126);
+      close(input);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -279,22 +304,11 @@ void TerminalSession::Resize(int columns, int rows) {
 }
 
 TerminalCell TerminalSession::Cell(int column, int row) const {
-  VTermScreenCell cell{};
-  VTermPos pos{row - 1, column - 1};
-  vterm_screen_get_cell(emulator_->screen, pos, &cell);
-  TerminalCell out;
-  out.character = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-  out.foreground = DosColor(cell.fg, false);
-  out.background = DosColor(cell.bg, true);
-  out.blink = cell.attrs.blink != 0;
-  return out;
+  return ReadCell(emulator_->screen, column, row);
 }
 
 std::string TerminalSession::RowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns_; ++column) AppendUtf8(text, Cell(column, row).character);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return ReadRow(emulator_->screen, columns_, row);
 }
 
 std::string TerminalSession::ScreenText() const {
@@ -319,6 +333,41 @@ bool TerminalSession::ModesCanonical() const {
   termios mode{};
   if (master_ < 0 || tcgetattr(master_, &mode) != 0) return false;
   return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0;
+}
+
+ScreenReplay::ScreenReplay(std::string output, int columns, int rows)
+    : emulator_(std::make_unique<TerminalSession::Emulator>()),
+      output_(std::move(output)),
+      columns_(columns) {
+  emulator_->vt = vterm_new(rows, columns);
+  vterm_set_utf8(emulator_->vt, 1);
+  emulator_->screen = vterm_obtain_screen(emulator_->vt);
+  vterm_screen_reset(emulator_->screen, 1);
+}
+
+ScreenReplay::~ScreenReplay() = default;
+
+bool ScreenReplay::AdvanceUntil(const std::function<bool()>& done) {
+  for (;;) {
+    if (done()) return true;
+    if (fed_ >= output_.size()) return false;
+    std::size_t end = output_.find('\x1b', fed_ + 1);
+    if (end == std::string::npos) end = output_.size();
+    vterm_input_write(emulator_->vt, output_.data() + fed_, end - fed_);
+    fed_ = end;
+  }
+}
+
+bool ScreenReplay::AdvanceToText(std::string_view text, int row) {
+  return AdvanceUntil([&] { return RowText(row).find(text) != std::string::npos; });
+}
+
+TerminalCell ScreenReplay::Cell(int column, int row) const {
+  return ReadCell(emulator_->screen, column, row);
+}
+
+std::string ScreenReplay::RowText(int row) const {
+  return ReadRow(emulator_->screen, columns_, row);
 }
 
 }  // namespace testing_support

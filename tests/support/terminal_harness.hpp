@@ -28,6 +28,7 @@ struct TerminalOptions {
   // The emulator answers the program's questions (device attributes, mode reports). Without
   // left and right margins it neither reports nor obeys the mode that turns them on.
   bool left_right_margins = true;
+  std::string stdin_path;    // standard input from this file instead of the terminal
 };
 
 struct TerminalCell {
@@ -108,6 +109,31 @@ class TerminalSession {
   bool cursor_visible_ = true;
   int cursor_shape_ = 1;
   bool cursor_blink_ = true;
+};
+
+// Plays a program's output again from its start, a piece at a time (each escape sequence
+// begins a piece), and stops at the first point where a condition holds: for what is shown
+// only for a moment, such as a message between two clears when pauses are skipped.
+class ScreenReplay {
+ public:
+  explicit ScreenReplay(std::string output, int columns = 80, int rows = 25);
+  ~ScreenReplay();
+  ScreenReplay(const ScreenReplay&) = delete;
+  ScreenReplay& operator=(const ScreenReplay&) = delete;
+
+  // Goes on from where it stands until `done` holds; false when the output ran out first.
+  bool AdvanceUntil(const std::function<bool()>& done);
+  // Until the text (UTF-8) is shown on row `row`.
+  bool AdvanceToText(std::string_view text, int row);
+
+  TerminalCell Cell(int column, int row) const;  // from 1
+  std::string RowText(int row) const;            // UTF-8, trailing blanks dropped
+
+ private:
+  std::unique_ptr<TerminalSession::Emulator> emulator_;
+  std::string output_;
+  std::size_t fed_ = 0;
+  int columns_;
 };
 
 }  // namespace testing_support

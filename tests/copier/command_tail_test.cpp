@@ -1,0 +1,76 @@
+// The command line the copier gives the interpreter, seen by a COMMAND.COM that notes its
+// argument and then runs the real one: its exact form, the trailing "\" of a destination, and
+// names with blanks in double quotes.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "case_name.hpp"
+#include "copier_desk.hpp"
+
+namespace copier_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TailCase {
+  const char* what;
+  const char* program;
+  std::vector<std::string> order;
+  std::string destination;
+  std::string tail;     // the interpreter's one argument
+  std::string arrives;  // on floppy A
+  std::string list_line;
+};
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
+
+class CommandTailTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(CommandTailTest, AsTheInterpreterGetsIt) {
+  const TailCase& c = GetParam();
+  Desk desk;
+  fs::remove(desk.path() / "COMMAND.COM");
+  const fs::path recorder = desk.dir().Write(
+      "COMMAND.COM", "#!/bin/sh\nprintf '%s\\n' \"$*\" >>tails.txt\nexec '" +
+                         testing_support::BinPath("COMMAND.COM") + "' \"$@\"\n");
+  ::chmod(recorder.c_str(), 0755);
+  desk.Write("order.txt", Order(c.order));
+  Copier copier(desk, c.program);
+  ASSERT_TRUE(copier.Menu("1"));
+  ASSERT_TRUE(copier.FileName("order.txt"));
+  ASSERT_TRUE(copier.Floppy(c.destination));
+  EXPECT_EQ(copier.End(), 0) << copier.Screen();
+  EXPECT_EQ(desk.Read("tails.txt"), c.tail + "\n");
+  EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule, c.list_line, kRule}));
+  const auto floppy = Desk::Files(desk.floppy_a());
+  ASSERT_EQ(floppy.size(), 1u);
+  EXPECT_EQ(floppy.begin()->first, c.arrives);
+}
+
+const TailCase kTails[] = {
+    {"the ordinary line", "copyorder", {"GAME.ZIP", "12"}, "A:",
+     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "GAME.ZIP",
+     "GAME.ZIP             [Dir 12]  is on disk #1"},
+    {"the name as stored and the path of directory 96", "copyorder", {"newgame.zip", "96"}, "A:",
+     "/c copy N:\\UP\\newgame.zip A: > USE.TXT", "NEWGAME.ZIP",
+     "NEWGAME.ZIP          [Dir 96]  is on disk #1"},
+    {"a trailing backslash is removed", "copyorder", {"GAME.ZIP", "12"}, "A:\\",
+     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "GAME.ZIP",
+     "GAME.ZIP             [Dir 12]  is on disk #1"},
+    {"one trailing backslash only is removed", "copyorder", {"GAME.ZIP", "12"}, "A:\\\\",
+     "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT", "GAME.ZIP",
+     "GAME.ZIP             [Dir 12]  is on disk #1"},
+    {"a destination with a blank in double quotes", "copyorder", {"GAME.ZIP", "12"},
+     "A:\\MY ORDER", "/c copy N:\\12\\GAME.ZIP \"A:\\MY ORDER\" > USE.TXT", "MY ORDER/GAME.ZIP",
+     "GAME.ZIP             [Dir 12]  is on disk #1"},
+    {"a source with a blank in double quotes", "copyspcl", {"SPACE.ZIP", "D:\\MY FILES\\"}, "A:",
+     "/c copy \"D:\\MY FILES\\SPACE.ZIP\" A: > USE.TXT", "SPACE.ZIP",
+     "SPACE.ZIP            [Dir D:\\MY FILES\\]  is on disk #1"},
+};
+INSTANTIATE_TEST_SUITE_P(CommandTail, CommandTailTest, testing::ValuesIn(kTails),
+                         testing_support::CaseName<TailCase>);
+
+}  // namespace
+}  // namespace copier_test

@@ -1,0 +1,101 @@
+// The operator's desk for whole copier runs: a working directory with the board's directory
+// list, board directories on drives N and P, two floppies as directories mapped to drives A
+// and B, and the real interpreter linked in as COMMAND.COM; and a driver that answers the
+// copier's questions on a pseudo-terminal, each only once the question is up.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "terminal_harness.hpp"
+
+namespace copier_test {
+
+using testing_support::TempDir;
+using testing_support::TerminalSession;
+
+// The seven lines that open every files.lst, and its separator and closing line.
+extern const std::string kListHeader;
+extern const std::string kRule;
+
+// kListHeader followed by `lines`, each ended with CR LF.
+std::string ListFile(const std::vector<std::string>& lines);
+
+// Directory list: 1, 2, 12 and 96 ("N:\UP\") on N, 5 and 105 on P. Board files (content
+// is each file's own, see Content):
+//   N:\1\ARCHIVR.ZIP  N:\1\VERYLONGNAME.ZI  N:\12\GAME.ZIP  N:\12\TERMPROG.ZIP
+//   N:\UP\NEWGAME.ZIP  P:\105\SUNSET.GIF  D:\EXTRA\EXTRA.ZIP  D:\MY FILES\SPACE.ZIP
+// Floppy A has the directories ORDER and "MY ORDER"; floppy B is empty; drive C is not
+// mapped.
+class Desk {
+ public:
+  Desk();
+  const TempDir& dir() const { return dir_; }
+  std::filesystem::path path() const { return dir_.path(); }
+  std::filesystem::path floppy_a() const { return dir_ / "floppyA"; }
+  std::filesystem::path floppy_b() const { return dir_ / "floppyB"; }
+  // Bytes of a board file by its name: binary, with CR, LF, Ctrl-Z and NUL inside.
+  static std::string Content(const std::string& name);
+  // Adds a host file under the working directory.
+  void Write(const std::string& relative, const std::string& bytes) const {
+    dir_.Write(relative, bytes);
+  }
+  std::map<std::string, std::string> env() const;
+  // Every file under a directory: relative path ("ORDER/GAME.ZIP") to its bytes.
+  static std::map<std::string, std::string> Files(const std::filesystem::path& directory);
+  std::optional<std::string> Read(const std::string& name) const;
+
+ private:
+  TempDir dir_;
+};
+
+// Window text of a row: columns 12 to 68 (the copier's work window), trailing blanks dropped.
+std::string WindowText(const TerminalSession& t, int row, int first = 12, int last = 68);
+std::string WindowText(const testing_support::ScreenReplay& r, int row, int first = 12,
+                       int last = 68);
+
+struct Span {
+  int first, last;  // columns
+  int foreground;
+  bool blink = false;
+};
+// Every cell of the spans has that colour on a black background.
+void ExpectSpans(const TerminalSession& t, int row, const std::vector<Span>& spans,
+                 const std::string& what);
+
+// One copier run on an 80 x 25 pseudo-terminal in the desk's directory.
+class Copier {
+ public:
+  explicit Copier(const Desk& desk, std::string program = "copyorder",
+                  std::vector<std::string> args = {}, std::string stdin_path = {});
+  TerminalSession& t() { return t_; }
+
+  // Each waits for its question (cursor after its text, on the row the text stands on) and
+  // types the answer and Enter; false, with the screen in the failure, when it never came.
+  bool Menu(std::string_view answer);
+  bool FileName(std::string_view name);  // "File name: " at the top of the window
+  // A question ending in `prompt` at the cursor, anywhere in the window.
+  bool Ask(std::string_view prompt, std::string_view answer);
+  // The floppy question, its first line "Please enter a new disk. " or, after a copy that did
+  // not arrive, "Out of space, enter new disk.".
+  bool Floppy(std::string_view destination, bool out_of_space = false);
+  bool WaitForFloppyQuestion(bool out_of_space);
+  // Types without waiting for a question.
+  void Type(std::string_view keys) { t_.Type(keys); }
+  int End() { return t_.WaitExit(20); }
+  std::string Screen() const { return t_.ScreenText(); }
+
+ private:
+  bool Answer(std::string_view answer);
+  TerminalSession t_;
+};
+
+// An order file's text from its lines, each ended with CR LF.
+std::string Order(const std::vector<std::string>& lines);
+
+}  // namespace copier_test

@@ -1,0 +1,100 @@
+// A run that does not reach its end: Ctrl-C, SIGTERM and a hang-up at a floppy question, and
+// the end of keyboard input at each kind of question. files.lst keeps every line written.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "case_name.hpp"
+#include "copier_desk.hpp"
+
+namespace copier_test {
+namespace {
+
+const std::vector<std::string> kTwoDisks = {"GAME.ZIP", "12", "DISK", "TERMPROG.ZIP", "12"};
+const std::string kAfterFirstDisk =
+    ListFile({kRule, "GAME.ZIP             [Dir 12]  is on disk #1"});
+
+enum class Stop { kCtrlC, kTerminate, kHangUp };
+struct StopCase {
+  const char* what;
+  Stop stop;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+
+class StopTest : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopTest, AtTheSecondFloppyQuestion) {
+  Desk desk;
+  desk.Write("order.txt", Order(kTwoDisks));
+  Copier copier(desk);
+  ASSERT_TRUE(copier.Menu("1"));
+  ASSERT_TRUE(copier.FileName("order.txt"));
+  ASSERT_TRUE(copier.Floppy("A:"));
+  ASSERT_TRUE(copier.WaitForFloppyQuestion(false));
+  copier.Type("B:");
+  ASSERT_TRUE(copier.t().WaitForCursor(43, 10));
+  switch (GetParam().stop) {
+    case Stop::kCtrlC:
+      copier.Type("\x03");
+      EXPECT_EQ(copier.End(), 255);
+      EXPECT_TRUE(copier.t().ModesCanonical());
+      break;
+    case Stop::kTerminate:
+      copier.t().Kill(SIGTERM);
+      EXPECT_NE(copier.End(), -2);
+      EXPECT_TRUE(copier.t().ModesCanonical());
+      break;
+    case Stop::kHangUp:
+      copier.t().HangUp();
+      EXPECT_NE(copier.End(), -2);
+      break;
+  }
+  EXPECT_EQ(desk.Read("files.lst"), kAfterFirstDisk);
+  EXPECT_TRUE(Desk::Files(desk.floppy_b()).empty());
+}
+
+const StopCase kStops[] = {
+    {"SIGTERM", Stop::kTerminate}, {"hang_up", Stop::kHangUp}};
+INSTANTIATE_TEST_SUITE_P(RunEnd, StopTest, testing::ValuesIn(kStops),
+                         testing_support::CaseName<StopCase>);
+
+// No terminal: the keyboard is standard input, and its end at any question is Ctrl-Break.
+struct InputEndCase {
+  const char* what;
+  std::string input;
+  std::optional<std::string> list;
+};
+void PrintTo(const InputEndCase& c, std::ostream* os) { *os << c.what; }
+
+class InputEndTest : public testing::TestWithParam<InputEndCase> {};
+
+TEST_P(InputEndTest, EndsAsCtrlBreak) {
+  const InputEndCase& c = GetParam();
+  Desk desk;
+  desk.Write("order.txt", Order(kTwoDisks));
+  testing_support::RunSpec spec;
+  spec.program = "copyorder";
+  spec.cwd = desk.path();
+  spec.env = desk.env();
+  spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
+  spec.input = c.input;
+  spec.close_stdin = c.input.empty();
+  const testing_support::RunResult r = testing_support::Run(spec);
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() < 3 ? 0 : r.err.size() - 3), "^C\n") << r.err;
+  EXPECT_EQ(desk.Read("files.lst"), c.list);
+}
+
+const InputEndCase kInputEnds[] = {
+    {"at the file name", "1\n", std::nullopt},
+    {"at a file name typed", "2\nGAME.ZIP\n12\n", std::nullopt},
+    {"at a directory number", "2\nGAME.ZIP\n", std::nullopt},
+    {"at a directory number asked again", "2\nGAME.ZIP\n0\n", std::nullopt},
+    {"at the first floppy question", "1\norder.txt\n", kListHeader},
+    {"at the second floppy question", "1\norder.txt\nA:\n", kAfterFirstDisk},
+};
+INSTANTIATE_TEST_SUITE_P(RunEnd, InputEndTest, testing::ValuesIn(kInputEnds),
+                         testing_support::CaseName<InputEndCase>);
+
+}  // namespace
+}  // namespace copier_test
