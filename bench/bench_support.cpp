@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,32 @@ double BestOf(int repeats, const std::function<void()>& work) {
 void Report(const std::string& name, double ratio, double goal) {
   std::printf("%-60s %6.2f (goal <= %.2f) %s\n", name.c_str(), ratio, goal,
               ratio <= goal ? "ok" : "OVER");
+  std::fflush(stdout);
+}
+
+Spread SpreadOf(std::vector<double> ratios) {
+  Spread spread;
+  if (ratios.empty()) return spread;
+  std::sort(ratios.begin(), ratios.end());
+  auto at = [&](double fraction) {
+    const double place = fraction * static_cast<double>(ratios.size() - 1);
+    const auto below = static_cast<std::size_t>(place);
+    const std::size_t above = std::min(below + 1, ratios.size() - 1);
+    return ratios[below] + (ratios[above] - ratios[below]) * (place - static_cast<double>(below));
+  };
+  spread.median = at(0.5);
+  spread.low_quartile = at(0.25);
+  spread.high_quartile = at(0.75);
+  spread.least = ratios.front();
+  spread.most = ratios.back();
+  spread.pairs = ratios.size();
+  return spread;
+}
+
+void ReportSpread(const std::string& name, const Spread& spread, double goal) {
+  Report(name, spread.median, goal);
+  std::printf("  median of %zu pairs; middle half %.2f to %.2f, all %.2f to %.2f\n", spread.pairs,
+              spread.low_quartile, spread.high_quartile, spread.least, spread.most);
   std::fflush(stdout);
 }
 

@@ -26,4 +26,15 @@ double BestOf(int repeats, const std::function<void()>& work);
 // "name: 1.23 (goal <= 1.50) ok" on standard output.
 void Report(const std::string& name, double ratio, double goal);
 
+// Ratios of alternately timed pairs: their median and how far they spread.
+struct Spread {
+  double median = 0;
+  double low_quartile = 0, high_quartile = 0;
+  double least = 0, most = 0;
+  std::size_t pairs = 0;
+};
+Spread SpreadOf(std::vector<double> ratios);
+// The Report line for the median, then the spread on a line of its own.
+void ReportSpread(const std::string& name, const Spread& spread, double goal);
+
 }  // namespace bench
