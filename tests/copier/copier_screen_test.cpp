@@ -85,10 +85,10 @@ TEST_P(CopyScreenTest, KeyMoments) {
   EXPECT_TRUE(t.ModesCanonical());
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, CopyScreenTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("BlackAndWhite") : std::string("Colour");
-                         });
+std::string ColourName(const testing::TestParamInfo<bool>& mono) {
+  return mono.param ? "BlackAndWhite" : "Colour";
+}
+INSTANTIATE_TEST_SUITE_P(Colours, CopyScreenTest, testing::Values(false, true), ColourName);
 
 // A floppy question after a copy that did not arrive: its own first line, and the title
 // drawn again one column further left.
