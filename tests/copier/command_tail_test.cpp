@@ -72,5 +72,25 @@ const TailCase kTails[] = {
 INSTANTIATE_TEST_SUITE_P(CommandTail, CommandTailTest, testing::ValuesIn(kTails),
                          testing_support::CaseName<TailCase>);
 
+// No interpreter in the working directory: the copy cannot arrive, and USE.TXT says why.
+TEST(CommandTail, InterpreterThatCannotBeStarted) {
+  Desk desk;
+  fs::remove(desk.path() / "COMMAND.COM");
+  desk.Write("order.txt", Order({"GAME.ZIP", "12"}));
+  Copier copier(desk);
+  ASSERT_TRUE(copier.Menu("1"));
+  ASSERT_TRUE(copier.FileName("order.txt"));
+  ASSERT_TRUE(copier.Floppy("A:"));
+  ASSERT_TRUE(copier.Floppy("QUIT", true));
+  EXPECT_EQ(copier.End(), 0);
+  EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule}));
+  const std::optional<std::string> use = desk.Read("USE.TXT");
+  ASSERT_TRUE(use.has_value());
+  EXPECT_EQ(use->rfind("Command.com: cannot start the program: ", 0), 0u) << *use;
+  EXPECT_EQ(use->substr(use->size() - 2), "\r\n") << *use;
+  EXPECT_EQ(use->find('\n'), use->size() - 1) << "one line: " << *use;
+  EXPECT_TRUE(Desk::Files(desk.floppy_a()).empty());
+}
+
 }  // namespace
 }  // namespace copier_test

@@ -154,6 +154,7 @@ TerminalOptions Options(const Desk& desk, std::string program, std::vector<std::
 }
 
 constexpr int kWindowLeft = 12;
+constexpr int kWindowWidth = 57;
 
 }  // namespace
 
@@ -165,16 +166,17 @@ bool Copier::Answer(std::string_view answer) {
   const int column = t_.CursorColumn(), row = t_.CursorRow();
   if (!answer.empty()) {
     t_.Type(answer);
-    // The echo: one cell per byte typed (the answers here stay on their row).
-    const int echoed = column + static_cast<int>(answer.size());
-    if (!t_.WaitForCursor(echoed, row)) {
+    // The echo: one cell per byte typed, going on at the start of the window's next row.
+    const int offset = column - kWindowLeft + static_cast<int>(answer.size());
+    if (!t_.WaitForCursor(kWindowLeft + offset % kWindowWidth, row + offset / kWindowWidth)) {
       ADD_FAILURE() << "no echo of \"" << answer << "\"\n" << t_.ScreenText();
       return false;
     }
   }
-  const int left_column = t_.CursorColumn();
+  const int left_column = t_.CursorColumn(), left_row = t_.CursorRow();
   t_.Type("\r");
-  if (!t_.WaitUntil([&] { return t_.CursorColumn() != left_column || t_.CursorRow() != row; }) &&
+  if (!t_.WaitUntil(
+          [&] { return t_.CursorColumn() != left_column || t_.CursorRow() != left_row; }) &&
       t_.running()) {
     ADD_FAILURE() << "Enter after \"" << answer << "\" was not taken\n" << t_.ScreenText();
     return false;
@@ -198,12 +200,14 @@ bool Copier::FileName(std::string_view name) {
   return Answer(name);
 }
 
-bool Copier::Ask(std::string_view prompt, std::string_view answer) {
+bool Copier::Ask(std::string_view prompt, std::string_view answer, int colour) {
   std::string shown(prompt);
   while (!shown.empty() && shown.back() == ' ') shown.pop_back();
   const int column = kWindowLeft + static_cast<int>(prompt.size());
   const bool up = t_.WaitUntil([&] {
     if (t_.CursorColumn() != column) return false;
+    if (colour != kAnyColour && t_.Cell(kWindowLeft, t_.CursorRow()).foreground != colour)
+      return false;
     const std::string text = WindowText(t_, t_.CursorRow());
     return text.size() >= shown.size() && text.substr(text.size() - shown.size()) == shown;
   });

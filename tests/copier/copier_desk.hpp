@@ -79,8 +79,12 @@ class Copier {
   // types the answer and Enter; false, with the screen in the failure, when it never came.
   bool Menu(std::string_view answer);
   bool FileName(std::string_view name);  // "File name: " at the top of the window
-  // A question ending in `prompt` at the cursor, anywhere in the window.
-  bool Ask(std::string_view prompt, std::string_view answer);
+  // A question ending in `prompt` at the cursor, anywhere in the window; with a colour, the
+  // prompt's first character must have it (the echo of an entry writes the same words).
+  bool Ask(std::string_view prompt, std::string_view answer, int colour = kAnyColour);
+  // The keyboard entry's "File Name: " question, in light red.
+  bool Name(std::string_view answer) { return Ask("File Name: ", answer, 12); }
+  static constexpr int kAnyColour = -100;
   // The floppy question, its first line "Please enter a new disk. " or, after a copy that did
   // not arrive, "Out of space, enter new disk.".
   bool Floppy(std::string_view destination, bool out_of_space = false);

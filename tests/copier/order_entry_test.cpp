@@ -22,7 +22,7 @@ TEST(OrderEntry, FileNameAskedAgainInThePlaceUntilAFileIsNamed) {
   ASSERT_TRUE(copier.FileName("nosuch.txt"));
   ASSERT_TRUE(copier.FileName("board"));  // a directory
   // Written again over the old answer; the window is not cleared in between.
-  EXPECT_EQ(WindowText(t, 8), "File name: boardch.txt");
+  EXPECT_EQ(WindowText(t, 8), "File name: boardh.txt");
   EXPECT_EQ(WindowText(t, 9), "");
   ExpectSpans(t, 8, {{12, 22, 12}}, "question");
   ASSERT_TRUE(copier.FileName("ORDER.TXT"));  // letter case does not matter
@@ -50,7 +50,7 @@ TEST(OrderEntry, TypedOrder) {
   ASSERT_TRUE(t.WaitForText("when finished entering files", 8));
   EXPECT_EQ(WindowText(t, 8), "Enter \"DONE\" when finished entering files");
   ExpectSpans(t, 8, {{12, 18, 15}, {19, 22, 12}, {23, 52, 15}}, "heading");
-  ASSERT_TRUE(copier.Ask("File Name: ", "NewGame.zip"));
+  ASSERT_TRUE(copier.Name("NewGame.zip"));
   ExpectSpans(t, 10, {{12, 22, 12}, {23, 33, 10}}, "name");
   for (const char* number : {"0", "97", "-3"}) ASSERT_TRUE(copier.Ask("Directory #: ", number));
   // Asked again each time on a line of its own.
@@ -58,16 +58,16 @@ TEST(OrderEntry, TypedOrder) {
   EXPECT_EQ(WindowText(t, 13), "Directory #: -3");
   ExpectSpans(t, 13, {{12, 24, 9}, {25, 26, 10}}, "number");
   ASSERT_TRUE(copier.Ask("Directory #: ", "96"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "disk"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "Disk"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "done"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "game.zip"));
+  ASSERT_TRUE(copier.Name("disk"));
+  ASSERT_TRUE(copier.Name("Disk"));
+  ASSERT_TRUE(copier.Name("done"));
+  ASSERT_TRUE(copier.Name("game.zip"));
   ASSERT_TRUE(copier.Ask("Directory #: ", "12 files"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "ARCHIVR.ZIP"));
+  ASSERT_TRUE(copier.Name("ARCHIVR.ZIP"));
   ASSERT_TRUE(copier.Ask("Directory #: ", "1"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "X.ZIP"));
+  ASSERT_TRUE(copier.Name("X.ZIP"));
   ASSERT_TRUE(copier.Ask("Directory #: ", "5"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "DONE"));
+  ASSERT_TRUE(copier.Name("DONE"));
   ASSERT_TRUE(copier.Floppy("A:"));
   ASSERT_TRUE(copier.Floppy("A:"));
   ASSERT_TRUE(copier.Floppy("B:"));
@@ -87,8 +87,11 @@ TEST(OrderEntry, TypedOrder) {
   ScreenReplay r(t.Output());
   int name_row = 0;
   ASSERT_TRUE(r.AdvanceUntil([&] {
+    // The echo's last line, not the question the name was typed at.
     for (int row = 10; row <= 15; ++row)
-      if (WindowText(r, row) == "File Name: NewGame.zip") name_row = row;
+      if (WindowText(r, row) == "File Name: NewGame.zip" &&
+          WindowText(r, row - 2).rfind("Drive/Path: ", 0) == 0)
+        name_row = row;
     return name_row > 0;
   }));
   EXPECT_EQ(WindowText(r, name_row - 2), "Drive/Path: N:\\UP\\");
@@ -104,7 +107,7 @@ TEST(OrderEntry, TypedOrder) {
   for (int column = 23; column <= 33; ++column)
     EXPECT_EQ(r.Cell(column, name_row).foreground, 14) << column;
   // Then the window is cleared and the next name is asked at its top, without the heading.
-  ASSERT_TRUE(r.AdvanceUntil([&] { return WindowText(r, 8).substr(0, 10) == "File Name:"; }));
+  ASSERT_TRUE(r.AdvanceUntil([&] { return WindowText(r, 8) == "File Name:"; }));
   EXPECT_EQ(WindowText(r, 9), "");
 }
 
@@ -125,7 +128,7 @@ TEST_P(BadNumberTest, StopsWithInvalidNumericFormat) {
   Copier copier(desk);
   if (c.typed) {
     ASSERT_TRUE(copier.Menu("2"));
-    ASSERT_TRUE(copier.Ask("File Name: ", c.lines[0]));
+    ASSERT_TRUE(copier.Name(c.lines[0]));
     ASSERT_TRUE(copier.Ask("Directory #: ", c.lines[1]));
   } else {
     desk.Write("order.txt", Order(c.lines));
@@ -178,7 +181,7 @@ TEST(OrderEntry, OrderFromStandardInputWithoutATerminal) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(desk.Read("files.lst"),
             ListFile({kRule, "GAME.ZIP             [Dir 12]  is on disk #1", kRule}));
-  EXPECT_NE(r.err.find("Enter Drive&Path to copy to: A:\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Enter Drive&Path to copy to: \n"), std::string::npos) << r.err;
   EXPECT_EQ(desk.Read("USE.TXT"), kCopied);
 }
 

@@ -20,12 +20,11 @@ TEST(SpecialEdition, TypedOrder) {
   Copier copier(desk, "copyspcl");
   TerminalSession& t = copier.t();
   ASSERT_TRUE(copier.Menu("By Input"));
-  ASSERT_TRUE(copier.Ask("File Name: ", "extra.zip"));
+  ASSERT_TRUE(copier.Name("extra.zip"));
   ASSERT_TRUE(copier.Ask("Directory: ", "D:\\EXTRA\\"));
-  ExpectSpans(t, 11, {{12, 22, 9}, {23, 31, 10}}, "path typed");
-  ASSERT_TRUE(copier.Ask("File Name: ", "HERE.ZIP"));
+  ASSERT_TRUE(copier.Name("HERE.ZIP"));
   ASSERT_TRUE(copier.Ask("Directory: ", ""));  // taken as it is, not asked again
-  ASSERT_TRUE(copier.Ask("File Name: ", "DONE"));
+  ASSERT_TRUE(copier.Name("DONE"));
   ASSERT_TRUE(copier.Floppy("A:"));
   EXPECT_EQ(copier.End(), 0) << copier.Screen();
   EXPECT_EQ(desk.Read("files.lst"),
@@ -38,10 +37,17 @@ TEST(SpecialEdition, TypedOrder) {
   EXPECT_EQ(t.RowText(4), std::string(19, ' ') + kTitle);
 
   ScreenReplay r(t.Output());
+  // The path as typed: the question light blue, the typing light green.
+  ASSERT_TRUE(r.AdvanceToText("Directory: D:\\EXTRA\\", 11));
+  for (int column = 12; column <= 22; ++column) EXPECT_EQ(r.Cell(column, 11).foreground, 9);
+  for (int column = 23; column <= 31; ++column) EXPECT_EQ(r.Cell(column, 11).foreground, 10);
   int name_row = 0;
   ASSERT_TRUE(r.AdvanceUntil([&] {
+    // The echo's last line, not the question the name was typed at.
     for (int row = 10; row <= 15; ++row)
-      if (WindowText(r, row) == "File Name: extra.zip") name_row = row;
+      if (WindowText(r, row) == "File Name: extra.zip" &&
+          WindowText(r, row - 2).rfind("Drive/Path: ", 0) == 0)
+        name_row = row;
     return name_row > 0;
   }));
   EXPECT_EQ(WindowText(r, name_row - 2), "Drive/Path: D:\\EXTRA\\");
