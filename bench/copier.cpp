@@ -119,7 +119,7 @@ bool AllArrived(const fs::path& directory, const fs::path& list) {
   std::ifstream in(list, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (int i = 1; i <= kFiles; ++i)
-    if (text.find(FileName(i) + "          [Dir 12]  is on disk #1\r\n") == std::string::npos)
+    if (text.find(FileName(i) + "           [Dir 12]  is on disk #1\r\n") == std::string::npos)
       return false;
   return true;
 }

@@ -295,6 +295,14 @@ const RoadCase kSpecialEdition[] = {
                "D:\\EXTRA\\..\\SECRET.TXT not found!\r\n",
      .more_files = {{"board/D/SECRET.TXT", "x"}},
      .program = "copyspcl"},
+    {.what = "a blank line at the end is an empty name and path that is not found",
+     .order = {"EXTRA.ZIP", "D:\\EXTRA\\", ""},
+     .questions = {{"A:"}},
+     .list = {kRule, "EXTRA.ZIP            [Dir D:\\EXTRA\\]  is on disk #1", kRule},
+     .floppy_a = {{"EXTRA.ZIP", "EXTRA.ZIP"}},
+     .kopalo = " not found!\r\n",
+     .use_txt = kCopied,
+     .program = "copyspcl"},
 };
 INSTANTIATE_TEST_SUITE_P(SpecialEdition, RoadTest, testing::ValuesIn(kSpecialEdition),
                          testing_support::CaseName<RoadCase>);
