@@ -1,6 +1,8 @@
 // Order entry as the operator meets it: the order file's name asked until it names a readable
 // file, the order typed at the keyboard with its directory numbers, numbers that are no
 // numbers, an order read from standard input, and the size of the order table.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "case_name.hpp"
@@ -15,7 +17,8 @@ const std::string kCopied = "        1 file(s) copied\r\n";
 
 TEST(OrderEntry, FileNameAskedAgainInThePlaceUntilAFileIsNamed) {
   Desk desk;
-  desk.Write("order.txt", Order({"GAME.ZIP", "12"}));
+  // Read-only, as an order file handed over often is: still a file to read.
+  ::chmod(desk.dir().Write("order.txt", Order({"GAME.ZIP", "12"})).c_str(), 0444);
   Copier copier(desk);
   TerminalSession& t = copier.t();
   ASSERT_TRUE(copier.Menu("1"));
