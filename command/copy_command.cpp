@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 
 #include "dir_listing.hpp"
@@ -37,8 +36,8 @@ Target Problem(Outcome outcome) {
   return target;
 }
 
-// Where the copy goes: a file in an existing directory. An existing file that is a link is
-// replaced where the link leads, as writing through it would.
+// Where the copy goes: a file in an existing directory. An existing entry there is replaced
+// as an entry: a link is never followed, so what it leads to stays as it was.
 Target FindTarget(std::string_view dest, const std::string& source_path) {
   Target target;
   const dos::HostName resolved = dos::ResolveDosName(dest);
@@ -60,11 +59,6 @@ Target FindTarget(std::string_view dest, const std::string& source_path) {
     target.path = resolved.path;
     target.exists = true;
   }
-  if (target.exists) {
-    char real[PATH_MAX];
-    if (::realpath(target.path.c_str(), real) == nullptr) return Problem(Outcome::kAccessDenied);
-    target.path = real;
-  }
   return target;
 }
 
@@ -74,10 +68,12 @@ bool WritableFile(const struct stat& st, const std::string& path) {
   return ::geteuid() == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-mode_t NewFileMode() {
+// A new file gets the source's permission bits under the umask, as the host's own copy
+// gives them; set-user and set-group bits never pass to a copy.
+mode_t NewFileMode(const struct stat& source) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return source.st_mode & (0777 | S_ISVTX) & ~mask;
 }
 
 Outcome Copy(std::string_view source_name, std::string_view dest_name) {
@@ -94,16 +90,20 @@ Outcome Copy(std::string_view source_name, std::string_view dest_name) {
   if (::fstat(source_fd, &source_stat) == 0 && S_ISREG(source_stat.st_mode)) {
     const Target target = FindTarget(dest_name, source.path);
     outcome = target.problem;
-    mode_t mode = NewFileMode();
+    mode_t mode = NewFileMode(source_stat);
     struct stat old {};
-    if (outcome == Outcome::kCopied && target.exists) {
-      if (::stat(target.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+    const bool there = target.exists && ::lstat(target.path.c_str(), &old) == 0;
+    // A link in the destination's place, dangling or not, is replaced like a missing file.
+    if (outcome == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
+      if (!there || !S_ISREG(old.st_mode))
         outcome = Outcome::kAccessDenied;
       else if (old.st_dev == source_stat.st_dev && old.st_ino == source_stat.st_ino)
         outcome = Outcome::kOntoItself;
       else if (!WritableFile(old, target.path))
         outcome = Outcome::kAccessDenied;
-      mode = old.st_mode & 07777;  // a replaced file keeps its modes
+      // A replaced file keeps its modes, less the set-user and set-group bits, which are not
+      // the new content's to have.
+      mode = old.st_mode & (0777 | S_ISVTX);
     }
     if (outcome == Outcome::kCopied)
       outcome = TransferFile(source_fd, source_stat, target.path, mode);

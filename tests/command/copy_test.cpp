@@ -145,6 +145,84 @@ TEST(CopyReplace, NamedExistingFileIsReplacedKeepingItsModes) {
   EXPECT_EQ(Entries(board.floppy() / "ORDER"), (std::vector<std::string>{"KEEP.ZIP"}));
 }
 
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+// A link where the copy goes is replaced as a directory entry: what it leads to, inside the
+// board or out of it, is never written, and a dangling one creates nothing where it points.
+TEST(CopyReplace, ALinkAtTheDestinationIsReplacedNeverWrittenThrough) {
+  const struct {
+    const char* what;
+    const char* link;
+    const char* leads_to;
+    const char* dest;
+  } cases[] = {
+      {"link to a file elsewhere, copy to the drive", "GAME.ZIP", "../elsewhere/TARGET.ZIP",
+       "A:"},
+      {"link to a file elsewhere, named", "GAME.ZIP", "../elsewhere/TARGET.ZIP",
+       "A:\\GAME.ZIP"},
+      {"link in another letter case", "game.zip", "../elsewhere/TARGET.ZIP", "A:"},
+      {"dangling link, copy to the drive", "GAME.ZIP", "../elsewhere/NOTHERE.ZIP", "A:"},
+      {"dangling link, named", "GAME.ZIP", "../elsewhere/NOTHERE.ZIP", "a:\\game.zip"},
+      {"link to the source itself", "GAME.ZIP", "../board/12/GAME.ZIP", "A:"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.dir().Write("elsewhere/TARGET.ZIP", "not to be touched");
+    const fs::path link = board.floppy() / c.link;
+    ASSERT_EQ(::symlink(c.leads_to, link.c_str()), 0) << c.what;
+    const RunResult run = board.Copy("N:\\12\\GAME.ZIP", c.dest);
+    EXPECT_EQ(run.exit_code, 0) << c.what << run.err;
+    EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied)) << c.what;
+    EXPECT_TRUE(S_ISREG(ModeOf(link))) << c.what << ": the link is still there";
+    EXPECT_EQ(testing_support::ReadFile(link), board.content()) << c.what;
+    std::vector<std::string> entries = {"ORDER", c.link};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(board.floppy()), entries) << c.what << ": the copy is the only one";
+    EXPECT_EQ(board.dir().Read("elsewhere/TARGET.ZIP"), "not to be touched") << c.what;
+    EXPECT_EQ(Entries(board.dir() / "elsewhere"), (std::vector<std::string>{"TARGET.ZIP"}))
+        << c.what;
+    EXPECT_EQ(board.dir().Read("board/12/GAME.ZIP"), board.content()) << c.what;
+  }
+}
+
+// Sets the umask for the interpreter started meanwhile.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+
+ private:
+  mode_t saved_;
+};
+
+// A new copy has the source's permission bits under the umask, never its set-user or
+// set-group bits; a file it replaces keeps its own bits (NamedExistingFile... above).
+TEST(CopyModes, ANewCopyHasTheSourcesPermissionBits) {
+  const struct { mode_t source; mode_t mask; mode_t copy; } cases[] = {
+      {0600, 022, 0600}, {0640, 022, 0640}, {0755, 022, 0755}, {0444, 022, 0444},
+      {0666, 022, 0644}, {0644, 077, 0600}, {04755, 022, 0755}, {02750, 022, 0750},
+      {06777, 0, 0777},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    const fs::path source = board.dir() / "board/12/GAME.ZIP";
+    ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+    ASSERT_EQ(ModeOf(source) & 07777, c.source) << std::oct << c.source;
+    RunResult run;
+    {
+      const Umask mask(c.mask);
+      run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(ModeOf(board.floppy() / "GAME.ZIP") & 07777, c.copy)
+        << std::oct << "source " << c.source << " umask " << c.mask;
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::string line;
