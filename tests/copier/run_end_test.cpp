@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(RunEnd, StopTest, testing::ValuesIn(kStops),
 struct InputEndCase {
   const char* what;
   std::string input;
+  std::string stopped_at;  // the question the "^C" follows
   std::optional<std::string> list;
 };
 void PrintTo(const InputEndCase& c, std::ostream* os) { *os << c.what; }
@@ -81,17 +82,18 @@ TEST_P(InputEndTest, EndsAsCtrlBreak) {
   spec.close_stdin = c.input.empty();
   const testing_support::RunResult r = testing_support::Run(spec);
   EXPECT_EQ(r.exit_code, 255) << r.err;
-  EXPECT_EQ(r.err.substr(r.err.size() < 3 ? 0 : r.err.size() - 3), "^C\n") << r.err;
+  EXPECT_NE(r.err.find(c.stopped_at + "^C\n"), std::string::npos) << r.err;
   EXPECT_EQ(desk.Read("files.lst"), c.list);
 }
 
 const InputEndCase kInputEnds[] = {
-    {"at the file name", "1\n", std::nullopt},
-    {"at a file name typed", "2\nGAME.ZIP\n12\n", std::nullopt},
-    {"at a directory number", "2\nGAME.ZIP\n", std::nullopt},
-    {"at a directory number asked again", "2\nGAME.ZIP\n0\n", std::nullopt},
-    {"at the first floppy question", "1\norder.txt\n", kListHeader},
-    {"at the second floppy question", "1\norder.txt\nA:\n", kAfterFirstDisk},
+    {"at the file name", "1\n", "File name: ", std::nullopt},
+    {"at a file name typed", "2\nGAME.ZIP\n12\n", "File Name: ", std::nullopt},
+    {"at a directory number", "2\nGAME.ZIP\n", "\nDirectory #: ", std::nullopt},
+    {"at a directory number asked again", "2\nGAME.ZIP\n0\n", "\nDirectory #: \nDirectory #: ",
+     std::nullopt},
+    {"at the first floppy question", "1\norder.txt\n", "to copy to: ", kListHeader},
+    {"at the second floppy question", "1\norder.txt\nA:\n", "to copy to: ", kAfterFirstDisk},
 };
 INSTANTIATE_TEST_SUITE_P(RunEnd, InputEndTest, testing::ValuesIn(kInputEnds),
                          testing_support::CaseName<InputEndCase>);
