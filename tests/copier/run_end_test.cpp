@@ -54,7 +54,7 @@ TEST_P(StopTest, AtTheSecondFloppyQuestion) {
 }
 
 const StopCase kStops[] = {
-    {"SIGTERM", Stop::kTerminate}, {"hang_up", Stop::kHangUp}};
+    {"Ctrl_C", Stop::kCtrlC}, {"SIGTERM", Stop::kTerminate}, {"hang_up", Stop::kHangUp}};
 INSTANTIATE_TEST_SUITE_P(RunEnd, StopTest, testing::ValuesIn(kStops),
                          testing_support::CaseName<StopCase>);
 
