@@ -241,6 +241,12 @@ const RoadCase kMends[] = {
      .list = {kRule, kRule, kRule, kRule, Game(4), kRule},
      .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}},
      .use_txt = kCopied},
+    {.what = "an empty destination copies nothing here",
+     .order = {"GAME.ZIP", "12"},
+     .questions = {{""}, {"A:", true}},
+     .list = {kRule, kRule, Game(2), kRule},
+     .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}},
+     .use_txt = kCopied},
 };
 INSTANTIATE_TEST_SUITE_P(Mends, RoadTest, testing::ValuesIn(kMends),
                          testing_support::CaseName<RoadCase>);
