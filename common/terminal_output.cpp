@@ -86,6 +86,7 @@ void ScreenPath::ShowNow() {
     model_.MarkAllDirty();
   }
   terminal_.renderer.Render(model_, terminal_.pending);
+  model_.ResetChanges();
   terminal_.Flush(model_, true);
 }
 

@@ -236,7 +236,7 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
   }
 }
 
-void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
+void TerminalRenderer::Render(const ScreenModel& model, std::string& out) {
   const ScreenModel::Changes& changes = model.changes();
   if (cursor_shared_) cursor_column_ = cursor_row_ = 0;
   std::uint32_t rows_to_draw = changes.dirty_rows;
@@ -255,7 +255,6 @@ void TerminalRenderer::Render(ScreenModel& model, std::string& out) {
   ShowCursorShape(model.cursor_shape(), out);
   if (model.ScreenColumn() <= columns_ && model.ScreenRow() <= rows_)
     MoveTo(model.ScreenColumn(), model.ScreenRow(), out);
-  model.ResetChanges();
 }
 
 void TerminalRenderer::StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped,

@@ -29,9 +29,9 @@ class TerminalRenderer {
   // The terminal was handed back: its colours, cursor and cursor shape are the shell's.
   void ForgetModes();
 
-  // Appends to `out` what brings the terminal from what it shows to what `model` holds, and
-  // takes the model's changes.
-  void Render(ScreenModel& model, std::string& out);
+  // Appends to `out` what brings the terminal from what it shows to what `model` holds, from
+  // the model's changes since the last render (the caller resets them after).
+  void Render(const ScreenModel& model, std::string& out);
 
   // Before the first clear, window or go-to the console is a stream after the shell's output.
   // `wrapped`: the character filled the screen's last column, and the stream goes on below.

@@ -191,6 +191,7 @@ TEST(TerminalUnits, LineEndAtTheBottomIsAScrollNotARepaint) {
     for (int i = 0; i < 79; ++i) model.Put(static_cast<unsigned char>('a' + row % 26));
   }
   renderer.Render(model, out);
+  model.ResetChanges();
   out.clear();
   model.LineEnd();
   model.Put('z');
