@@ -2,10 +2,10 @@
 // check every console service and helper on a real (pseudo-)terminal or with none:
 //   color N | background N | window L T R B | clear | goto C R | write TEXT | line |
 //   read | number | pause MS | cursor off|on | box T L B R STYLE | where | run COMMAND |
-//   stdout TEXT | file TEXT | typed | open NAME
+//   stdout TEXT | file TEXT | typed | open NAME | start PROGRAM TAIL
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
 // number, "where" the cursor as column,row; "run" runs a shell command as a child program,
-// the terminal handed back meanwhile. "stdout" writes straight to standard output, "file"
+// the terminal handed back meanwhile; "start" runs a program as the copier does. "stdout" writes straight to standard output, "file"
 // through a text file on the empty name; "open" opens a file for reading (a missing one stops
 // the program); "typed" reads standard input as a text file to its
 // end and writes each line as [line].
@@ -19,6 +19,7 @@
 #include "console.hpp"
 #include "dos_system.hpp"
 #include "helpers.hpp"
+#include "program_start.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         console::Write("[" + line + "]");
       }
       input.Close();
+    } else if (op == "start") {
+      const std::string program(dos::ParamStr(i++));
+      if (!dos::RunProgram(program, dos::ParamStr(i++)).started) return 4;
     } else if (op == "run") {
       const std::string command(dos::ParamStr(i++));
       console::Suspend();

@@ -1,6 +1,7 @@
 // The console on a pseudo-terminal of 80 x 25, seen through a terminal emulator: cells,
 // colours, blinking, the cursor, the keyboard, and the terminal given back at every stop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <string>
@@ -370,19 +371,28 @@ TEST(TerminalConsole, LineReadInTheStream) {
 }
 
 TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
-  // The child reads a line from the terminal in the terminal's own modes.
-  TerminalSession t(Probe({"clear", "cursor", "off", "write", "s", "run", "read x", "write", "r",
-                           "read"}));
-  ASSERT_TRUE(t.WaitForText("s", 1));
-  EXPECT_TRUE(t.WaitUntil([&] { return t.CursorVisible() && t.ModesCanonical(); }))
-      << "cursor and modes handed back while the child runs";
-  t.Type("\r");
-  // The child's echo moved the terminal's cursor; the program writes on where it was.
-  ASSERT_TRUE(t.WaitForText("sr", 1));
-  EXPECT_FALSE(t.CursorVisible()) << "the program's cursor is back";
-  EXPECT_FALSE(t.ModesCanonical());
-  t.Type("\r");
-  EXPECT_EQ(t.WaitExit(), 0);
+  // The child reads a line from the terminal in the terminal's own modes: handed back by the
+  // console itself, or by a program start.
+  testing_support::TempDir dir;
+  const std::string child = dir.Write("child.sh", "#!/bin/sh\nread x\n").string();
+  ASSERT_EQ(chmod(child.c_str(), 0755), 0);
+  for (const std::vector<std::string>& run : {std::vector<std::string>{"run", "read x"},
+                                             std::vector<std::string>{"start", child, "tail"}}) {
+    std::vector<std::string> ops = {"clear", "cursor", "off", "write", "s"};
+    ops.insert(ops.end(), run.begin(), run.end());
+    ops.insert(ops.end(), {"write", "r", "read"});
+    TerminalSession t(Probe(ops));
+    ASSERT_TRUE(t.WaitForText("s", 1)) << run[0];
+    EXPECT_TRUE(t.WaitUntil([&] { return t.CursorVisible() && t.ModesCanonical(); }))
+        << run[0] << ": cursor and modes handed back while the child runs";
+    t.Type("\r");
+    // The child's echo moved the terminal's cursor; the program writes on where it was.
+    ASSERT_TRUE(t.WaitForText("sr", 1)) << run[0];
+    EXPECT_FALSE(t.CursorVisible()) << run[0] << ": the program's cursor is back";
+    EXPECT_FALSE(t.ModesCanonical()) << run[0];
+    t.Type("\r");
+    EXPECT_EQ(t.WaitExit(), 0) << run[0];
+  }
 }
 
 TEST(TerminalConsole, StandardOutputOnTheSameTerminal) {
