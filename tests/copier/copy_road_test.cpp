@@ -33,6 +33,7 @@ struct RoadCase {
   std::map<std::string, std::string> more_files{};  // written before the run (relative: bytes)
   std::map<std::string, std::string> left_in_cwd{};  // new files the run leaves: board file
   const char* program = "copyorder";
+  std::optional<std::string> order_bytes{};  // order.txt as it is, instead of `order`
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.what; }
 
@@ -46,7 +47,7 @@ class RoadTest : public testing::TestWithParam<RoadCase> {};
 TEST_P(RoadTest, FilesAfterTheRun) {
   const RoadCase& c = GetParam();
   Desk desk;
-  desk.Write("order.txt", Order(c.order));
+  desk.Write("order.txt", c.order_bytes ? *c.order_bytes : Order(c.order));
   if (c.kopalo_before) desk.Write("KOPALO.TXT", *c.kopalo_before);
   for (const auto& [name, bytes] : c.more_files) desk.Write(name, bytes);
   std::set<std::string> before;
@@ -194,6 +195,18 @@ const RoadCase kOrderFile[] = {
      .list = {kRule, Termprog(1), kRule},
      .floppy_a = {{"TERMPROG.ZIP", "TERMPROG.ZIP"}},
      .use_txt = kCopied},
+    {.what = "lines ended by a line feed alone",
+     .questions = {{"A:"}},
+     .list = {kRule, Game(1), Termprog(1), kRule},
+     .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}, {"TERMPROG.ZIP", "TERMPROG.ZIP"}},
+     .use_txt = kCopied,
+     .order_bytes = "GAME.ZIP\n12\nTERMPROG.ZIP\n12"},
+    {.what = "the order ends at a Ctrl-Z",
+     .questions = {{"A:"}},
+     .list = {kRule, Game(1), kRule},
+     .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}},
+     .use_txt = kCopied,
+     .order_bytes = "GAME.ZIP\r\n12\r\n\x1aTERMPROG.ZIP\r\n12\r\n"},
 };
 INSTANTIATE_TEST_SUITE_P(OrderFile, RoadTest, testing::ValuesIn(kOrderFile),
                          testing_support::CaseName<RoadCase>);
