@@ -230,5 +230,36 @@ TEST(OrderEntry, TableBound) {
   }
 }
 
+// The same bound for an order typed at the keyboard (here standard input, no terminal).
+TEST(OrderEntry, TypedTableBound) {
+  auto run = [](int files, bool over) {
+    Desk desk;
+    desk.Write("files.lst", "an old list\r\n");
+    testing_support::RunSpec spec;
+    spec.program = "copyorder";
+    spec.cwd = desk.path();
+    spec.env = desk.env();
+    spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
+    spec.input = "2\n";
+    for (int i = 0; i < files; ++i) spec.input += "NOSUCH.ZIP\n12\n";
+    spec.input += "DONE\nA:\n";
+    const testing_support::RunResult r = testing_support::Run(spec);
+    if (over) {
+      EXPECT_EQ(r.exit_code, 1) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_NE(r.err.find("3000"), std::string::npos);
+      EXPECT_EQ(desk.Read("files.lst"), "an old list\r\n");
+      EXPECT_FALSE(desk.dir().Exists("KOPALO.TXT"));
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+      EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule, kRule}));
+      std::string kopalo;
+      for (int i = 0; i < files; ++i) kopalo += "N:\\12\\NOSUCH.ZIP not found!\r\n";
+      EXPECT_EQ(desk.Read("KOPALO.TXT"), kopalo);
+    }
+  };
+  run(2999, false);
+  run(3000, true);
+}
+
 }  // namespace
 }  // namespace copier_test
