@@ -53,10 +53,7 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
   spec.args = options.args;
   if (options.as_nobody) {
     ::chmod((board / "work").c_str(), 0777);
-    spec.program = "/usr/bin/setpriv";
-    spec.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                 testing_support::BinPath(program)};
-    spec.args.insert(spec.args.end(), options.args.begin(), options.args.end());
+    testing_support::RunAsUnprivileged(spec);
   }
   spec.cwd = board / "work";
   spec.input = options.input;

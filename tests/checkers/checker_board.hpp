@@ -47,7 +47,9 @@ struct Outcome {
 struct RunOptions {
   std::vector<std::string> args = {"order.txt", "found.lst"};
   std::string input;                   // standard input
-  bool as_nobody = false;              // an unprivileged user, the current directory writable
+  // An unprivileged user, the current directory writable: skip the test first when
+  // testing_support::WhyNotUnprivileged() says why it cannot be done.
+  bool as_nobody = false;
   std::vector<std::string> read_only;  // files under "work" made read-only first
   // Drive variables to change from the board's R:, N: and P:, a path under the board's root;
   // "" leaves the drive without its variable.

@@ -165,6 +165,8 @@ TEST_P(BothCheckers, AMissingOrderFileStopsBeforeAnythingIsWritten) {
 }
 
 TEST_P(BothCheckers, AReadOnlyReportFileStopsTheRunAndStaysAsItWas) {
+  if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
+    GTEST_SKIP() << why;
   const std::string program = GetParam();
   RunOptions options;
   options.as_nobody = true;

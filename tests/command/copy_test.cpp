@@ -293,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
+    GTEST_SKIP() << why;
   Board board;
   const auto secret = board.dir().Write("board/12/SECRET.ZIP", "secret");
   fs::permissions(secret, fs::perms::owner_read);

@@ -19,21 +19,13 @@ using testing_support::RunResult;
 using testing_support::RunSpec;
 using testing_support::TempDir;
 
-const char* const kNobody[] = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                               "--clear-groups", "--"};
-
 RunResult Probe(const TempDir& dir, std::vector<std::string> args, bool as_nobody = false) {
   RunSpec spec;
   spec.cwd = dir.path();
   spec.env = {{"DOS_DRIVE_T", dir.path().string()}};
-  if (as_nobody) {
-    spec.program = kNobody[0];
-    spec.args.assign(kNobody + 1, kNobody + 5);
-    spec.args.push_back(testing_support::BinPath("common_probe"));
-  } else {
-    spec.program = "common_probe";
-  }
-  spec.args.insert(spec.args.end(), args.begin(), args.end());
+  spec.program = "common_probe";
+  spec.args = std::move(args);
+  if (as_nobody) testing_support::RunAsUnprivileged(spec);
   return testing_support::Run(spec);
 }
 
@@ -137,6 +129,8 @@ TEST(ErrorStopRun, BytesThatAreNotPrintableTextAreShownNotSent) {
 }
 
 TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
+  if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
+    GTEST_SKIP() << why;
   TempDir dir;
   ::chmod(dir.path().c_str(), 0755);
   const auto secret = dir.Write("SECRET.TXT", "s\r\n");

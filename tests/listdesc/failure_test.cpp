@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An erase that fails comes after the letter is complete.
 TEST(Erase, FailsAfterTheLetterIsComplete) {
+  if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
+    GTEST_SKIP() << why;
   const Outcome outcome = RunListdesc(
       {{"files.lst", CustomerList({ListLine("GAME.ZIP", "5")})},
        {"files.dsc", "old\r\n"},

@@ -86,9 +86,7 @@ Outcome RunListdesc(const std::map<std::string, std::string>& files, const std::
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
-    spec.program = "/usr/bin/setpriv";
-    spec.args = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                 testing_support::BinPath("listdesc")};
+    testing_support::RunAsUnprivileged(spec);
   }
 
   Outcome outcome;

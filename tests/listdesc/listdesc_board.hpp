@@ -45,7 +45,8 @@ struct Outcome {
 };
 
 // Runs listdesc over `files` (relative path -> bytes); `input` is its standard input.
-// `as_nobody` runs it as an unprivileged user, with "files.dsc" writable and the directory not.
+// `as_nobody` runs it as an unprivileged user, with "files.dsc" writable and the directory not
+// (skip first when testing_support::WhyNotUnprivileged() says it cannot be done).
 Outcome RunListdesc(const std::map<std::string, std::string>& files,
                     const std::string& input = "", bool as_nobody = false);
 

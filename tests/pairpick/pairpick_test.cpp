@@ -172,6 +172,8 @@ TEST(Pairpick, EmptyNamesFileNeverOpensTheLookupFile) {
 }
 
 TEST(Pairpick, UnreadableFilesAsAnUnprivilegedUser) {
+  if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
+    GTEST_SKIP() << why;
   TempDir dir;
   ::chmod(dir.path().c_str(), 0777);
   const auto names = dir.Write("names.txt", CrLfLines({"a"}));
@@ -180,11 +182,10 @@ TEST(Pairpick, UnreadableFilesAsAnUnprivilegedUser) {
   ::chmod(read_only_out.c_str(), 0444);
   auto as_nobody = [&](std::vector<std::string> args) {
     RunSpec spec;
-    spec.program = "/usr/bin/setpriv";
-    spec.args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                 testing_support::BinPath("pairpick")};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    spec.program = "pairpick";
+    spec.args = std::move(args);
     spec.cwd = dir.path();
+    testing_support::RunAsUnprivileged(spec);
     return testing_support::Run(spec);
   };
   ::chmod(names.c_str(), 0600);

@@ -120,6 +120,32 @@ RunResult Run(const RunSpec& spec) {
   return result;
 }
 
+namespace {
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+}
+
+const std::string& WhyNotUnprivileged() {
+  static const std::string why = [] {
+    if (::geteuid() != 0) return std::string("needs root to run a program as another user");
+    if (::access(kSetpriv, X_OK) != 0) return std::string("no ") + kSetpriv;
+    RunSpec probe;
+    probe.program = "/bin/true";
+    RunAsUnprivileged(probe);
+    const RunResult run = Run(probe);
+    if (run.exit_code != 0) return "setpriv cannot change the user here: " + run.err;
+    return std::string();
+  }();
+  return why;
+}
+
+void RunAsUnprivileged(RunSpec& spec) {
+  std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                   BinPath(spec.program)};
+  args.insert(args.end(), spec.args.begin(), spec.args.end());
+  spec.program = kSetpriv;
+  spec.args = std::move(args);
+}
+
 TempDir::TempDir() {
   std::random_device random;
   const auto base = std::filesystem::temp_directory_path();

@@ -32,6 +32,13 @@ struct RunSpec {
 
 RunResult Run(const RunSpec& spec);
 
+// Access failures are tested by running a program as the unprivileged user 65534 through
+// setpriv, which only root can do. "" when it can be done here; otherwise the reason, for
+// GTEST_SKIP.
+const std::string& WhyNotUnprivileged();
+// Makes `spec` run its program, with its arguments, as that user.
+void RunAsUnprivileged(RunSpec& spec);
+
 std::string BinPath(const std::string& program);
 
 // A fresh, empty directory that is removed at the end of the test.
