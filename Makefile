@@ -12,16 +12,20 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
             dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat
+# And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
+FUZZ_PACKAGES := clang:/usr/bin/clang++ \
+            libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test bench demo fuzz deps install package clean
+.PHONY: all build test bench demo fuzz deps fuzz-deps install package clean
 
 all: build
 
-deps:
+# Installs the packages of $(1) that are missing (as root, through apt-get), or names them.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  pkg=$${p%%:*}; file=$${p#*:}; \
-	  [ -e "$$file" ] || missing="$$missing $$pkg"; \
+	  ls -d $$file >/dev/null 2>&1 || missing="$$missing $$pkg"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
@@ -32,6 +36,13 @@ deps:
 	    echo "missing Debian packages:$$missing (install them, or run make as root)"; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+fuzz-deps: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOOLKIT_WERROR=$(WERROR)
@@ -59,8 +70,7 @@ demo: build
 
 # Seeds in tests/fuzz/NAME; what a run learns stays in $(BUILD_DIR)-fuzz/corpus/NAME, a
 # finding in $(BUILD_DIR)-fuzz/NAME-crash-*.
-fuzz: deps
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (Debian package clang)"; exit 1; }
+fuzz: fuzz-deps
 	cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTOOLKIT_FUZZ=ON \
 	  -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
