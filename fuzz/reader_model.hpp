@@ -92,6 +92,9 @@ class ReaderModel {
     return false;
   }
 
+  // How far the reads have come: the bytes before this offset have been taken.
+  std::size_t Offset() const { return at_; }
+
   // Nothing but a Ctrl-Z or the end is left (without consuming anything).
   bool AtEnd() const {
     std::size_t at = at_;
