@@ -79,7 +79,7 @@ fuzz: fuzz-deps
 	  mkdir -p $(BUILD_DIR)-fuzz/corpus/$$name; \
 	  seeds=; [ -d tests/fuzz/$$name ] && seeds=tests/fuzz/$$name; \
 	  echo "== $$name, $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)-fuzz/$$name- \
+	  setsid -w $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=$(BUILD_DIR)-fuzz/$$name- \
 	    $(BUILD_DIR)-fuzz/corpus/$$name $$seeds || exit 1; \
 	done
 

@@ -9,6 +9,7 @@
 #include "console.hpp"
 #include "counted_table.hpp"
 #include "dos_system.hpp"
+#include "listed_dirs.hpp"
 #include "order.hpp"
 #include "report.hpp"
 #include "search.hpp"
@@ -25,28 +26,8 @@ constexpr std::string_view kUsage =
     "to findspc.not. Without ORDER the order is read from standard input, without FOUND the\n"
     "list goes to standard output. See checkspecial(1).\n";
 
-constexpr std::string_view kDirectoryFile = "FINDSPC.DRS";
-constexpr std::size_t kMaxListedDirs = 171;
-
 checkers::Order order;
-// Entries 1 to count in file order; every line is an entry, an empty one too (the current
-// directory), each cut to 15 characters.
-using ListedDirTable = dos::CountedTable<dos::ShortString<15>, kMaxListedDirs>;
-ListedDirTable listed_dirs;
-
-// False when the list has more lines than the table holds: leaving directories out would
-// report files as missing that are there.
-bool ReadListedDirs() {
-  dos::TextFile list;
-  list.Assign(kDirectoryFile);
-  list.Reset();
-  while (!list.Eof()) {
-    if (listed_dirs.full()) return false;
-    listed_dirs.Add(list.ReadLineView());
-  }
-  list.Close();
-  return true;
-}
+checkers::ListedDirTable listed_dirs;
 
 }  // namespace
 
@@ -58,7 +39,7 @@ int main(int argc, char** argv) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kListed);
     dos::EndProgram(1);
   }
-  if (!ReadListedDirs()) {
+  if (!checkers::LoadListedDirs(listed_dirs)) {
     checkers::ShowRefusal({"The file FINDSPC.DRS can not have more than 171 lines.",
                            "Please split it up into several smaller lists and run",
                            "with each of them in turn as FINDSPC.DRS. Thanks!"});

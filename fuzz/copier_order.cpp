@@ -9,12 +9,9 @@
 //
 // The order entry asks for the file's name at the keyboard: with no terminal that is standard
 // input, so run the target without a controlling terminal (make fuzz starts it with setsid).
-#include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -24,6 +21,7 @@
 #include "fuzz_file.hpp"
 #include "order_entry.hpp"
 #include "order_table.hpp"
+#include "quiet_console.hpp"
 #include "reader_model.hpp"
 
 namespace {
@@ -69,8 +67,7 @@ std::vector<ModelEntry> ModelOrder(std::string_view bytes, std::size_t& usable) 
   return entries;
 }
 
-int quiet_fd = -1;
-int report_fd = -1;
+const fuzzing::QuietConsole* console_output = nullptr;
 copier::OrderTable order;
 
 // Standard input holds the answer to "File name: ".
@@ -88,17 +85,9 @@ void TypeAnswer(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
-  if (tty >= 0) {
-    std::fprintf(stderr, "run this target without a controlling terminal: setsid %s ...\n",
-                 "fuzz_copier_order");
-    std::exit(1);
-  }
-  // The copier's screen text goes to standard error; the sanitizers report on a copy of it.
-  report_fd = ::dup(STDERR_FILENO);
-  quiet_fd = ::open("/dev/null", O_WRONLY);
-  if (report_fd < 0 || quiet_fd < 0) std::abort();
-  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(report_fd)));
+  static const fuzzing::QuietConsole quiet(copier::kSpecialEdition ? "fuzz_copier_order_special"
+                                                                   : "fuzz_copier_order_standard");
+  console_output = &quiet;
   return 0;
 }
 
@@ -109,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string name = fuzzing::ScratchFile(bytes.substr(0, usable));
   TypeAnswer(name);
-  ::dup2(quiet_fd, STDERR_FILENO);
+  console_output->Quiet();
   const copier::EntryResult result = copier::TakeOrderFromFile(order);
-  ::dup2(report_fd, STDERR_FILENO);
+  console_output->Loud();
   fuzzing::RemoveScratch();
 
   if (result != copier::EntryResult::kTaken) {
