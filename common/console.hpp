@@ -75,7 +75,7 @@ class HeldDisplay {
 };
 
 // Hands the terminal back (modes, cursor, colours) while a child program runs, and takes it
-// again after.
+// again after. dos::RunProgram does this itself, through the hooks the console sets.
 void Suspend();
 void Resume();
 
