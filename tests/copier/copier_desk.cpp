@@ -174,9 +174,14 @@ bool Copier::Answer(std::string_view answer) {
     }
   }
   const int left_column = t_.CursorColumn(), left_row = t_.CursorRow();
+  const std::size_t shown = t_.Output().size();
   t_.Type("\r");
-  if (!t_.WaitUntil(
-          [&] { return t_.CursorColumn() != left_column || t_.CursorRow() != left_row; }) &&
+  // Taken when the cursor moves, or when anything is written after it: the next question may
+  // put the cursor back where it was before the emulator sees it move.
+  if (!t_.WaitUntil([&] {
+        return t_.CursorColumn() != left_column || t_.CursorRow() != left_row ||
+               t_.Output().size() > shown;
+      }) &&
       t_.running()) {
     ADD_FAILURE() << "Enter after \"" << answer << "\" was not taken\n" << t_.ScreenText();
     return false;
