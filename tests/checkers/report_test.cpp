@@ -130,6 +130,8 @@ TEST_P(BothCheckers, AnOrderOfMoreThan100LinesIsRefusedBeforeAnythingIsWritten) 
       {"a 101st line", CrLfLines(hundred) + "MORE.ZIP\r\n", true},
       {"an empty line after 100 kept ones", CrLfLines(hundred) + "\r\n", true},
       {"a short line after 100 kept ones", CrLfLines(with_short) + "AB", true},
+      {"a Ctrl-Z after 100 kept lines ends the order", CrLfLines(hundred) + "\x1AMORE.ZIP\r\n",
+       false},
   };
   const std::string second_line = program == "checkorder"
                                       ? "Please split it up into several smaller files and run"
