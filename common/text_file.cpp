@@ -14,7 +14,7 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
-#include "line_scan.hpp"
+#include "line_breaks.hpp"
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
@@ -49,6 +49,23 @@ void Unregister(TextFile* file) {
     if (slot == file) slot = nullptr;
 }
 
+// Files open for reading, so that a file this program cuts short ends there for its readers.
+constexpr std::size_t kMaxInputFiles = 32;
+TextFile* input_files[kMaxInputFiles] = {};
+
+void RegisterInput(TextFile* file) {
+  for (TextFile*& slot : input_files)
+    if (slot == nullptr || slot == file) {
+      slot = file;
+      return;
+    }
+}
+
+void UnregisterInput(TextFile* file) {
+  for (TextFile*& slot : input_files)
+    if (slot == file) slot = nullptr;
+}
+
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -58,6 +75,7 @@ TextFile::~TextFile() {
   if (mode_ == Mode::kOutput) FlushForStop();
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
   Unregister(this);
+  UnregisterInput(this);
 }
 
 void TextFile::Assign(std::string_view dos_name) {
@@ -76,10 +94,12 @@ void TextFile::FailErrno(int errno_value, std::string_view operation, bool writi
        where);
 }
 
-void TextFile::OpenResolved(int flags, std::string_view operation, const Where& where) {
+void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& st,
+                            const Where& where) {
   CheckCtrlBreak();
   if (is_open()) Close(where);
   console_ = false;
+  st = {};
   if (name_.empty()) {
     host_path_ = (flags & O_ACCMODE) == O_RDONLY ? "standard input" : "standard output";
     fd_ = (flags & O_ACCMODE) == O_RDONLY ? STDIN_FILENO : STDOUT_FILENO;
@@ -87,6 +107,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const Where& 
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
     console_ = console::IsOwnTerminal(fd_);
+    (void)::fstat(fd_, &st);
     return;
   }
   const HostName resolved = ResolveDosName(name_);
@@ -103,8 +124,10 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const Where& 
     fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   }
   if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  // The one look at the open file: a directory is refused, and a regular file's identity
+  // decides whether a kept mapping still shows it.
+  if (::fstat(fd, &st) != 0) st = {};
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     Fail(error::kAccessDenied, operation, "is a directory", where);
   }
@@ -119,22 +142,25 @@ void TextFile::UseBuffer(std::size_t size) {
 }
 
 void TextFile::Reset(Where where) {
-  OpenResolved(O_RDONLY, "open for reading", where);
+  struct stat st {};
+  OpenResolved(O_RDONLY, "open for reading", st, where);
   UseBuffer(kInputBuffer);
   mode_ = Mode::kInput;
   data_ = buffer_.get();
   begin_ = end_ = 0;
   at_end_ = false;
   pending_lf_ = false;
-  if (owns_fd_) MapForReading();
+  mapped_ = false;
+  readable_ = kNoLimit;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  RegisterInput(this);
+  if (owns_fd_) MapForReading(st);
 }
 
 namespace {
 bool mapping_allowed = true;
 bool bus_handler_installed = false;
-
-// Files read through a mapping, for the fault handler.
-TextFile* mapped_files[kMaxOutputFiles] = {};
 
 // A mapped file that another program cuts short while it is read faults on its lost pages:
 // that is a read error like any other, and stops the program through the same stop, with the
@@ -162,10 +188,10 @@ void InstallBusHandler() {
 
 void TextFile::StopIfCutShort(const void* address) {
   const char* at = static_cast<const char*>(address);
-  for (TextFile* file : mapped_files) {
-    if (file == nullptr) continue;
-    const char* start = static_cast<const char*>(file->mapping_);
-    if (at >= start && at < start + file->mapping_span_)
+  for (TextFile* file : input_files) {
+    if (file == nullptr || !file->mapped_) continue;
+    const char* start = static_cast<const char*>(file->mapping_.area);
+    if (at >= start && at < start + file->mapping_.size)
       file->Fail(error::kDiskReadError, "read", "the file was cut short while it was being read",
                  file->read_place_);
   }
@@ -173,32 +199,25 @@ void TextFile::StopIfCutShort(const void* address) {
 
 void TextFile::AllowMapping(bool allowed) { mapping_allowed = allowed; }
 
-bool TextFile::MapForReading() {
+bool TextFile::MapForReading(const struct stat& st) {
   constexpr off_t kLargestMapped = off_t{256} << 20;
-  if (!mapping_allowed) return false;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+  if (!mapping_allowed || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
       st.st_size > kLargestMapped)
     return false;
   const auto size = static_cast<std::size_t>(st.st_size);
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  // The page after the file reads as zeros, so that looking a few bytes ahead never faults.
-  const std::size_t span = (size + page - 1) / page * page + page;
-  void* area = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return false;
-  if (::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd_, 0) == MAP_FAILED) {
-    ::munmap(area, span);
-    return false;
+  const bool same = mapping_.area != nullptr && mapping_.device == st.st_dev &&
+                    mapping_.inode == st.st_ino && mapping_.size == size &&
+                    mapping_.modified.tv_sec == st.st_mtim.tv_sec &&
+                    mapping_.modified.tv_nsec == st.st_mtim.tv_nsec;
+  if (!same) {
+    Unmap();
+    void* area = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    if (area == MAP_FAILED) return false;
+    mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim};
   }
   InstallBusHandler();
-  mapping_ = area;
-  mapping_span_ = span;
-  for (TextFile*& slot : mapped_files)
-    if (slot == nullptr) {
-      slot = this;
-      break;
-    }
-  data_ = static_cast<const char*>(area);
+  mapped_ = true;
+  data_ = static_cast<const char*>(mapping_.area);
   begin_ = 0;
   end_ = size;
   at_end_ = true;  // all of it is there
@@ -206,18 +225,49 @@ bool TextFile::MapForReading() {
 }
 
 void TextFile::Unmap() noexcept {
-  if (mapping_ == nullptr) return;
-  for (TextFile*& slot : mapped_files)
-    if (slot == this) slot = nullptr;
-  ::munmap(mapping_, mapping_span_);
-  mapping_ = nullptr;
-  mapping_span_ = 0;
-  data_ = buffer_.get();
-  begin_ = end_ = 0;
+  if (mapping_.area == nullptr) return;
+  ::munmap(mapping_.area, mapping_.size);
+  mapping_ = {};
+  if (mapped_) {
+    mapped_ = false;
+    data_ = buffer_.get();
+    begin_ = end_ = 0;
+  }
+}
+
+void TextFile::CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcept {
+  for (TextFile* file : input_files)
+    if (file != nullptr && file->mode_ == Mode::kInput && file->device_ == device &&
+        file->inode_ == inode)
+      file->CutShort(size);
+}
+
+void TextFile::CutShort(off_t size) noexcept {
+  const auto cut = static_cast<std::uint64_t>(std::max<off_t>(size, 0));
+  if (mapped_) {
+    end_ = std::min<std::size_t>(end_, cut);
+  } else {
+    // The buffer holds the bytes just before the file's offset; none past the cut is read.
+    const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+    if (offset < 0) return;  // a pipe or terminal: nothing to cut
+    const std::uint64_t buffer_start = static_cast<std::uint64_t>(offset) - end_;
+    if (buffer_start + end_ > cut)
+      end_ = cut > buffer_start ? static_cast<std::size_t>(cut - buffer_start) : 0;
+    readable_ = cut > static_cast<std::uint64_t>(offset) ? cut - static_cast<std::uint64_t>(offset) : 0;
+  }
+  begin_ = std::min(begin_, end_);
 }
 
 void TextFile::Rewrite(Where where) {
-  OpenResolved(O_WRONLY | O_CREAT | O_TRUNC, "create", where);
+  Unmap();
+  struct stat st {};
+  OpenResolved(O_WRONLY | O_CREAT, "create", st, where);
+  // Emptied only after its readers in this program are told, so that reading the file that is
+  // being replaced (pairpick's names as its output) simply ends.
+  if (owns_fd_ && S_ISREG(st.st_mode)) {
+    CutShortEverywhere(st.st_dev, st.st_ino, 0);
+    if (::ftruncate(fd_, 0) != 0) FailErrno(errno, "create", true, where);
+  }
   UseBuffer(kOutputBuffer);
   mode_ = Mode::kOutput;
   begin_ = end_ = 0;
@@ -225,7 +275,9 @@ void TextFile::Rewrite(Where where) {
 }
 
 void TextFile::Append(Where where) {
-  OpenResolved(O_RDWR, "open for appending", where);
+  Unmap();
+  struct stat st {};
+  OpenResolved(O_RDWR, "open for appending", st, where);
   if (owns_fd_) {
     // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
     const off_t size = ::lseek(fd_, 0, SEEK_END);
@@ -236,6 +288,7 @@ void TextFile::Append(Where where) {
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
+        CutShortEverywhere(st.st_dev, st.st_ino, cut);
         if (::ftruncate(fd_, cut) != 0) FailErrno(errno, "open for appending", true, where);
       }
     }
@@ -249,12 +302,15 @@ void TextFile::Append(Where where) {
 
 void TextFile::Close(Where where) {
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
-  Unmap();
   if (mode_ == Mode::kInput && !owns_fd_) ReturnUnread();
   if (mode_ == Mode::kOutput) Flush(where);
   const Mode was = mode_;
   mode_ = Mode::kClosed;
   Unregister(this);
+  UnregisterInput(this);
+  mapped_ = false;  // the mapping itself is kept for the next Reset
+  data_ = buffer_.get();
+  begin_ = end_ = 0;
   if (owns_fd_) {
     const int fd = fd_;
     fd_ = -1;
@@ -287,6 +343,7 @@ void TextFile::ReturnUnread() {
 
 void TextFile::Erase(Where where) {
   CheckCtrlBreak();
+  if (!is_open()) Unmap();
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
   if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
@@ -308,44 +365,86 @@ void TextFile::RequireOutput(const Where& where) {
     Fail(error::kFileNotOpenForOutput, "write", "file not open for writing", where);
 }
 
-bool TextFile::Fill(const Where& where) {
-  if (at_end_) return false;
+std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
   if (!owns_fd_) {
-    const std::size_t back = TakeReturnedStandardInput(buffer_.get(), kInputBuffer);
-    if (back > 0) {
-      data_ = buffer_.get();
-      begin_ = 0;
-      end_ = back;
-      return true;
-    }
+    const std::size_t back = TakeReturnedStandardInput(at, room);
+    if (back > 0) return back;
   }
-  if (console_) return FillFromKeyboard(where);
+  if (console_) return ReadTypedLine(at, room, where);
+  room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
+  if (room == 0) return 0;
   ssize_t got;
   for (;;) {
-    got = ::read(fd_, buffer_.get(), kInputBuffer);
+    got = ::read(fd_, at, room);
     if (got >= 0 || errno != EINTR) break;
     CheckCtrlBreak();
   }
   if (got < 0) FailErrno(errno, "read", false, where);
-  data_ = buffer_.get();
-  begin_ = 0;
-  end_ = static_cast<std::size_t>(got);
-  if (got == 0) at_end_ = true;
-  return got > 0;
+  if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
+  return static_cast<std::size_t>(got);
 }
 
-bool TextFile::FillFromKeyboard(const Where& where) {
-  String255 typed;
+bool TextFile::Fill(const Where& where) {
+  if (at_end_) return false;
   data_ = buffer_.get();
-  begin_ = end_ = 0;
-  if (!console::ReadFileLine(typed, where)) {
+  begin_ = 0;
+  end_ = ReadInto(buffer_.get(), buffer_size_, where);
+  if (end_ == 0) at_end_ = true;
+  return end_ > 0;
+}
+
+std::string_view TextFile::Peek(Where where) {
+  read_place_ = where;
+  if (mode_ != Mode::kInput) RequireInput(where);
+  CheckCtrlBreak();
+  if (pending_lf_) SettlePendingLf(where);
+  if (begin_ == end_ && !Fill(where)) return {};
+  return {data_ + begin_, end_ - begin_};
+}
+
+bool TextFile::PeekMore(Where where) {
+  if (mode_ != Mode::kInput) RequireInput(where);
+  if (pending_lf_) SettlePendingLf(where);
+  if (at_end_) return false;  // a mapped file is all there
+  const std::size_t kept = end_ - begin_;
+  if (buffer_size_ - kept < 512) {  // nearly all of the buffer is still lent: a larger one
+    auto larger = std::make_unique<char[]>(2 * buffer_size_);
+    std::memcpy(larger.get(), buffer_.get(), kept);
+    buffer_ = std::move(larger);
+    buffer_size_ *= 2;
+  } else {
+    std::memmove(buffer_.get(), data_ + begin_, kept);
+  }
+  data_ = buffer_.get();
+  begin_ = 0;
+  end_ = kept;
+  const std::size_t got = ReadInto(buffer_.get() + kept, buffer_size_ - kept, where);
+  if (got == 0) {
     at_end_ = true;
     return false;
   }
-  std::memcpy(buffer_.get(), typed.data(), typed.size());
-  std::memcpy(buffer_.get() + typed.size(), "\r\n", 2);
-  end_ = typed.size() + 2;
+  end_ += got;
   return true;
+}
+
+void TextFile::ConsumeLine(std::size_t at) {
+  const std::size_t stop = begin_ + at;
+  if (data_[stop] == kCtrlZ) {
+    begin_ = stop;  // stays: the file ends here
+  } else if (data_[stop] == '\r' && stop + 1 < end_) {
+    begin_ = stop + (data_[stop + 1] == '\n' ? 2 : 1);
+  } else {
+    pending_lf_ = data_[stop] == '\r';  // its LF, if any, comes with the next read
+    begin_ = stop + 1;
+  }
+}
+
+std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
+  String255 typed;
+  if (room < String255::capacity + 2 || !console::ReadFileLine(typed, where)) return 0;
+  std::memcpy(at, typed.data(), typed.size());
+  std::memcpy(at + typed.size(), "\r\n", 2);
+  return typed.size() + 2;
 }
 
 void TextFile::SettlePendingLf(const Where& where) {
@@ -369,22 +468,10 @@ std::string_view TextFile::ReadLineView(Where where) {
   if (pending_lf_) SettlePendingLf(where);
   if (begin_ == end_ && !Fill(where)) return {};
 
-  const char* const buffer = data_;
-  auto consume_break = [&](const char* at) {
-    if (*at == kCtrlZ) {
-      begin_ = static_cast<std::size_t>(at - buffer);  // stays: the file ends here
-    } else if (*at == '\r' && at + 1 < buffer + end_) {
-      begin_ = static_cast<std::size_t>(at - buffer) + (at[1] == '\n' ? 2 : 1);
-    } else {
-      pending_lf_ = *at == '\r';  // its LF, if any, comes with the next read
-      begin_ = static_cast<std::size_t>(at - buffer) + 1;
-    }
-  };
-
-  const char* start = buffer + begin_;
-  const char* stop = FindLineBreak(start, buffer + end_);
-  if (stop < buffer + end_) {  // the whole line is in the buffer
-    consume_break(stop);
+  const char* start = data_ + begin_;
+  const char* stop = FindLineBreak(start, data_ + end_);
+  if (stop < data_ + end_) {  // the whole line is in the buffer
+    ConsumeLine(static_cast<std::size_t>(stop - start));
     return {start, std::min<std::size_t>(static_cast<std::size_t>(stop - start),
                                          kMaxStringLength)};
   }
@@ -394,126 +481,19 @@ std::string_view TextFile::ReadLineView(Where where) {
   std::memcpy(line_.data(), start, kept);
   begin_ = end_;
   while (Fill(where)) {
-    start = buffer + begin_;
-    stop = FindLineBreak(start, buffer + end_);
+    start = data_ + begin_;
+    stop = FindLineBreak(start, data_ + end_);
     const std::size_t take =
         std::min(static_cast<std::size_t>(stop - start), kMaxStringLength - kept);
     std::memcpy(line_.data() + kept, start, take);
     kept += take;
-    if (stop < buffer + end_) {
-      consume_break(stop);
+    if (stop < data_ + end_) {
+      ConsumeLine(static_cast<std::size_t>(stop - start));
       break;
     }
     begin_ = end_;
   }
   return {line_.data(), kept};
-}
-
-namespace {
-
-// The line `line` (cut to a counted string's 255 bytes) equals `upper_name`, letter case ignored.
-bool FoldedLineEquals(const char* line, std::size_t length, std::string_view upper_name) {
-  if (std::min(length, kMaxStringLength) != upper_name.size()) return false;
-  for (std::size_t i = 0; i < upper_name.size(); ++i)
-    if (FoldCase(line[i]) != upper_name[i]) return false;
-  return true;
-}
-
-}  // namespace
-
-bool TextFile::SkipPastFoldedLine(std::string_view upper_name, Where where) {
-  RequireInput(where);
-  CheckCtrlBreak();
-  // A name of 1 to 254 bytes is looked for among the lines of each buffer at once; the lines
-  // at the buffer's end, and every line for other names, one by one.
-  const std::size_t length = upper_name.size();
-  const bool search = length >= 1 && length < kMaxStringLength;
-  for (;;) {
-    SettlePendingLf(where);
-    if (begin_ == end_ && !Fill(where)) return false;
-    const char* const buffer = data_;
-    const char* const end = buffer + end_;
-    const char* start = buffer + begin_;
-    if (search) {
-      // Past a matching line starting at s: after its CR (a LF may follow), its LF, or at its
-      // Ctrl-Z, which stays.
-      auto matched = [&](std::size_t s) {
-        const std::size_t line_end = s + length;
-        const char ending = buffer[line_end];
-        begin_ = ending == kCtrlZ ? line_end : line_end + 1;
-        pending_lf_ = ending == '\r';
-        return true;
-      };
-      if (*start == kCtrlZ) return false;  // the file ends here; the Ctrl-Z stays
-      // The line at `start` has no line break before it to be found by.
-      if (start + length < end && IsLineBreak(start[length]) &&
-          line_search::FoldedEquals(start, upper_name))
-        return matched(begin_);
-      const std::size_t lo = begin_ + 1;
-      const std::size_t hi = end_ > length ? end_ - length : 0;
-      if (lo < hi) {
-        const std::size_t found = FindFoldedLineOrCtrlZ(buffer, lo, hi, upper_name);
-        if (found < hi) {
-          if (buffer[found] != kCtrlZ) return matched(found);
-          // The file ends at this Ctrl-Z; the line it ends may be the name.
-          const std::size_t s = found >= length ? found - length : 0;
-          if (s > begin_ && line_search::LineAt(buffer, s, upper_name)) return matched(s);
-          begin_ = found;
-          return false;
-        }
-        // Go on line by line from the last line start before hi: the lines from there were
-        // not all seen whole.
-        std::size_t resume = hi;
-        while (resume > begin_ && !line_search::IsCrLf(buffer[resume - 1])) --resume;
-        if (resume > begin_ && buffer[resume - 1] == '\r' && buffer[resume] == '\n') ++resume;
-        start = buffer + std::max(resume, begin_);
-      }
-    }
-    // Every line that ends inside the buffer, found 64 bytes at a time; the one that runs
-    // past the buffer's end is read below.
-    const char* block = start;
-    std::uint64_t breaks = LineBreakMask(block, end);
-    for (;;) {
-      while (breaks == 0) {
-        block += 64;
-        if (block >= end) break;
-        breaks = LineBreakMask(block, end);
-      }
-      if (breaks == 0) break;
-      const char* const stop = block + __builtin_ctzll(breaks);
-      breaks &= breaks - 1;
-      if (stop < start) continue;  // the LF of a CR LF, taken with its CR
-      if (*stop == kCtrlZ) {  // the file ends here; the Ctrl-Z stays
-        begin_ = static_cast<std::size_t>(stop - buffer);
-        // A Ctrl-Z at the start of a line is the end, not an empty line.
-        return stop != start &&
-               FoldedLineEquals(start, static_cast<std::size_t>(stop - start), upper_name);
-      }
-      const bool equal =
-          FoldedLineEquals(start, static_cast<std::size_t>(stop - start), upper_name);
-      const char* next = stop + 1;
-      const bool cr = *stop == '\r';
-      if (cr && next < end && *next == '\n') {  // CR LF is one line end
-        ++next;
-        if (stop + 1 - block < 64) breaks &= breaks - 1;  // the LF's bit, when in this block
-      }
-      if (equal) {
-        begin_ = static_cast<std::size_t>(next - buffer);
-        pending_lf_ = cr && next == stop + 1;  // a LF may still come with the next read
-        return true;
-      }
-      start = next;
-      if (cr && next == stop + 1 && next == end) {  // its LF may start the next buffer
-        pending_lf_ = true;
-        start = end;
-        break;
-      }
-    }
-    begin_ = static_cast<std::size_t>(start - buffer);
-    if (begin_ == end_) continue;
-    const std::string_view line = ReadLineView(where);  // crosses the refill
-    if (FoldedLineEquals(line.data(), line.size(), upper_name)) return true;
-  }
 }
 
 bool TextFile::Eof(Where where) {

@@ -13,15 +13,19 @@
 // reaches the file at each line end, and the rest at every stop (see stop.hpp).
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "source_place.hpp"
 #include <string>
 #include <string_view>
 
 #include "short_string.hpp"
+#include "source_place.hpp"
 
 namespace dos {
 
@@ -51,16 +55,6 @@ class TextFile {
     line = ReadLineView(where);
   }
   void SkipLine(Where where = Where::current()) { (void)ReadLineView(where); }
-  // Reads lines until one that, with its letters a to z upper-cased, equals `upper_name` (which
-  // holds no lower-case letters): true when one was read, false at the end of the file. The same
-  // as ReadLineView and comparing each line, but without the per-line cost, for programs that
-  // scan a file from its start again and again.
-  bool SkipPastFoldedLine(std::string_view upper_name, Where where = Where::current());
-  // Reads on to the first line whose first bytes, with a to z upper-cased, equal
-  // `upper_prefix` (no lower-case letters): true with that line next to be read, false at the
-  // end of the file. A line shorter than the prefix does not match; the empty prefix matches
-  // the next line.
-  bool SkipToFoldedPrefix(std::string_view upper_prefix, Where where = Where::current());
   bool Eof(Where where = Where::current());
   // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
   // file, the run-time error 106 for a word that is no number. The rest of the line stays.
@@ -70,6 +64,18 @@ class TextFile {
   void Write(char c, Where where = Where::current()) { Write(std::string_view(&c, 1), where); }
   void WriteNumber(long value, Where where = Where::current());
   void WriteLine(std::string_view text = {}, Where where = Where::current());
+
+  // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
+  // once: valid until the next operation on this file. Empty only at the end of the file; a
+  // regular file that is mapped lends all the rest of it, other files what the buffer holds.
+  std::string_view Peek(Where where = Where::current());
+  // Reads more after the unread bytes, which stay lent; false when nothing more can be read.
+  bool PeekMore(Where where = Where::current());
+  // The first `count` lent bytes are read.
+  void Consume(std::size_t count) { begin_ += count; }
+  // The lent bytes up to the line break at offset `at` are read, and the break with them: CR LF
+  // as one, a Ctrl-Z stays (the file ends there).
+  void ConsumeLine(std::size_t at);
 
   // Regular files are read through a mapping unless this is turned off (the tests read each
   // file both ways).
@@ -94,18 +100,29 @@ class TextFile {
                          const Where& where) const;
   [[noreturn]] void FailErrno(int errno_value, std::string_view operation, bool writing,
                               const Where& where) const;
-  void OpenResolved(int flags, std::string_view operation, const Where& where);
+  // Opens the bound file; `st` is what fstat says of it (empty when it cannot say).
+  void OpenResolved(int flags, std::string_view operation, struct stat& st, const Where& where);
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
+  // Reads at most `room` bytes to `at`: standard input given back first, a typed line from the
+  // console, or what the file holds (no more than is left of a file cut short); 0 at the end.
+  std::size_t ReadInto(char* at, std::size_t room, const Where& where);
   bool Fill(const Where& where);  // false at the end of the file
-  bool FillFromKeyboard(const Where& where);  // one typed line; false at Ctrl-Z or Ctrl-D
-  // Keeps the bytes from `keep_from` on at the buffer's start and reads more after them;
-  // false at the end of the file.
-  bool FillKeeping(std::size_t keep_from, std::size_t& shifted, const Where& where);
-  // A regular file is read through a read-only mapping of all of it: no copy, and the lookup
-  // files that are read again and again cost only their scan. False when it cannot be mapped.
-  bool MapForReading();
+  // One typed line with its CR LF into `at` (at least 257 bytes of room): 0 at Ctrl-Z or
+  // Ctrl-D.
+  std::size_t ReadTypedLine(char* at, std::size_t room, const Where& where);
+  // A regular file is read through a read-only shared mapping of all of it: no copy. The
+  // mapping is kept when the file is closed and used again when the same file, unchanged in
+  // device, inode, size and modification time, is opened again, so a lookup file read from
+  // its start for every name costs only its scan. A shared mapping shows the file's bytes as
+  // they are now, as a fresh read would. False when the file cannot be mapped.
+  bool MapForReading(const struct stat& st);
   void Unmap() noexcept;
+  // This program is about to cut the file (device, inode) to `size` bytes: every file open for
+  // reading on it ends there, as a file that had been that long, instead of faulting on the
+  // lost pages of its mapping or reading what was cut.
+  static void CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcept;
+  void CutShort(off_t size) noexcept;
   void SettlePendingLf(const Where& where);
   // Standard input read ahead and not used goes back for the next reader of it.
   void ReturnUnread();
@@ -121,12 +138,22 @@ class TextFile {
   bool pending_lf_ = false;  // a CR ended the last line: a LF right after it belongs to it
   std::unique_ptr<char[]> buffer_;
   const char* data_ = nullptr;     // what is read: buffer_, or the mapping
-  void* mapping_ = nullptr;        // the mapped file and one page of zeros after it
-  std::size_t mapping_span_ = 0;
+  struct Mapping {
+    void* area = nullptr;
+    std::size_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified {};
+  } mapping_;  // kept while the file is closed, for the next Reset
+  bool mapped_ = false;            // data_ is the mapping
+  dev_t device_ = 0;               // the open file's identity, for CutShort
+  ino_t inode_ = 0;
   std::size_t buffer_size_ = 0;
   std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+  std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short
   std::array<char, kMaxStringLength> line_{};  // a line that crosses a buffer refill
   Where read_place_{};  // the caller of the latest read, for a fault on a mapped page
 };

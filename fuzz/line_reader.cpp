@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_file.hpp"
+#include "line_search.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
 
@@ -51,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (state % 6) {
       case 5: {
         const std::string prefix = name.substr(0, (state >> 8) % (name.size() + 1));
-        if (file.SkipToFoldedPrefix(prefix) != model.SkipToFoldedPrefix(prefix)) std::abort();
+        if (dos::SkipToFoldedPrefix(file, prefix) != model.SkipToFoldedPrefix(prefix)) std::abort();
         break;
       }
       case 4:
-        if (file.SkipPastFoldedLine(name) != model.SkipPastFoldedLine(name)) std::abort();
+        if (dos::SkipPastFoldedLine(file, name) != model.SkipPastFoldedLine(name)) std::abort();
         break;
       case 0:
       case 1:

@@ -3,6 +3,7 @@
 #include "console.hpp"
 #include "dos_names.hpp"
 #include "helpers.hpp"
+#include "line_search.hpp"
 #include "run_error.hpp"
 
 namespace listdesc {
@@ -56,7 +57,7 @@ void CopyDescription(dos::TextFile& letter, std::string_view listing_path,
   listing_file.Assign(path);
   listing_file.Reset();
   // The first line that begins with the name, letter case ignored; a shorter line does not.
-  const bool found = listing_file.SkipToFoldedPrefix(wanted.view());
+  const bool found = dos::SkipToFoldedPrefix(listing_file, wanted.view());
   if (found) letter.WriteLine(listing_file.ReadLineView());
   // Lines that begin with a blank go on with the entry; any other line, an empty one too,
   // ends it.

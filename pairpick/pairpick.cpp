@@ -4,6 +4,7 @@
 // of LOOKUP equal to it, letter case ignored. LOOKUP is read from its start for every name.
 #include "dos_system.hpp"
 #include "helpers.hpp"
+#include "line_search.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -25,7 +26,7 @@ dos::String255 current_name;
 // never compared itself: the search goes on after it.
 void WritePartners(std::string_view upper_name) {
   lookup_file.Reset();
-  while (lookup_file.SkipPastFoldedLine(upper_name))
+  while (dos::SkipPastFoldedLine(lookup_file, upper_name))
     output_file.WriteLine(lookup_file.ReadLineView());
 }
 

@@ -2,13 +2,17 @@
 // Ctrl-Z cut when appending, and bytes passing through unchanged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dos_names.hpp"
+#include "line_search.hpp"
 #include "program_runner.hpp"
 #include "text_file.hpp"
 
@@ -109,6 +113,82 @@ TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
       testing::ExitedWithCode(100), "cut short while it was being read");
 }
 
+// A file that this program itself cuts short (replacing it, or the Ctrl-Z cut of Append)
+// simply ends there for its readers; nothing they held of the lost part is read.
+TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
+  const std::string big = std::string(200000, 'x') + "\r\nafter\r\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool append;  // else replaced
+    std::vector<std::string> after_first_line;
+  } cases[] = {
+      {"replaced", "a\r\nb\r\nc\r\n", false, {}},
+      {"replaced, larger than the read buffer", "first\r\n" + big, false, {}},
+      {"cut at its Ctrl-Z by appending", "a\r\nb\r\n\x1A", true, {"b"}},
+      {"cut at its Ctrl-Z, larger than the read buffer", "first\r\n" + big + "\x1A", true,
+       {std::string(255, 'x'), "after"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("in.txt", c.bytes).string();
+    dos::TextFile reader, writer;
+    reader.Assign(path);
+    reader.Reset();
+    (void)reader.ReadLineView();
+    writer.Assign(path);
+    if (c.append) writer.Append();
+    else writer.Rewrite();
+    writer.WriteLine("new text that is not read");
+    std::vector<std::string> rest;
+    while (!reader.Eof()) rest.emplace_back(reader.ReadLineView());
+    EXPECT_EQ(rest, c.after_first_line) << c.what;
+    writer.Close();
+    reader.Close();
+  }
+}
+
+// A file opened again is read as it is now, however it changed since it was last read: in
+// place with its size and time kept, grown, shrunk, or replaced by another file.
+TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
+  TempDir dir;
+  const std::string path = dir.Write("in.txt", "one\r\ntwo\r\n").string();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const struct { const char* what; std::function<void()> change; std::vector<std::string> lines; } cases[] = {
+      {"same size and time, bytes changed", [&] {
+         const int fd = ::open(path.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, "ONE", 3, 0), 3);
+         ::close(fd);
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       }, {"ONE", "two"}},
+      {"grown", [&] { dir.Write("in.txt", "one\r\ntwo\r\nthree\r\n"); }, {"one", "two", "three"}},
+      {"shrunk", [&] { dir.Write("in.txt", "1\r\n"); }, {"1"}},
+      {"replaced by another file", [&] {
+         dir.Write("other.txt", "other\r\n");
+         ASSERT_EQ(::rename((dir / "other.txt").c_str(), path.c_str()), 0);
+       }, {"other"}},
+      {"emptied", [&] { dir.Write("in.txt", ""); }, {}},
+      {"filled again", [&] { dir.Write("in.txt", "again\r\n"); }, {"again"}},
+  };
+  dos::TextFile file;
+  file.Assign(path);
+  auto read_all = [&] {
+    file.Reset();
+    std::vector<std::string> lines;
+    while (!file.Eof()) lines.emplace_back(file.ReadLineView());
+    file.Close();
+    return lines;
+  };
+  EXPECT_EQ(read_all(), (std::vector<std::string>{"one", "two"}));
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(read_all(), c.lines) << c.what;
+    EXPECT_EQ(read_all(), c.lines) << c.what << ", read twice";
+  }
+}
+
 TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
   TempDir dir;
   dos::TextFile file;
@@ -196,7 +276,7 @@ TEST_P(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
       dos::TextFile file;
       file.Assign(path);
       file.Reset();
-      while (file.SkipPastFoldedLine(c.name)) fast.push_back(std::string(file.ReadLineView()));
+      while (dos::SkipPastFoldedLine(file, c.name)) fast.push_back(std::string(file.ReadLineView()));
     }
     EXPECT_EQ(fast, slow) << c.what;
   }
@@ -254,7 +334,7 @@ TEST_P(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
       dos::TextFile file;
       file.Assign(path);
       file.Reset();
-      while (file.SkipToFoldedPrefix(c.prefix)) {
+      while (dos::SkipToFoldedPrefix(file, c.prefix)) {
         fast.push_back(std::string(file.ReadLineView()));
         fast.push_back(file.Eof() ? "<end>" : std::string(file.ReadLineView()));
       }

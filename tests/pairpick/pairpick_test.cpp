@@ -163,6 +163,22 @@ TEST(Pairpick, Failures) {
   }
 }
 
+// The output replaces the names file while it is still being read: the replaced file is
+// simply at its end, whatever its size (a mapped file cut short must not fault).
+TEST(Pairpick, OutputThatIsTheNamesFile) {
+  std::string many;
+  for (int i = 0; many.size() < 200000; ++i) many += "name" + std::to_string(i) + "\r\n";
+  for (const std::string& names : {CrLfLines({"a", "b"}), many}) {
+    TempDir dir;
+    dir.Write("names.txt", names);
+    dir.Write("lookup.txt", CrLfLines({"a", "1", "name7", "2"}));
+    const RunResult run = Pairpick(dir, {"names.txt", "lookup.txt", "L:\\NAMES.TXT"});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.Read("names.txt"), "");
+  }
+}
+
 TEST(Pairpick, EmptyNamesFileNeverOpensTheLookupFile) {
   TempDir dir;
   dir.Write("names.txt", "");
