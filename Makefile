@@ -53,9 +53,14 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Every bench_* program adds its result lines to one file; the table of them comes last.
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$(basename $$b)"; $$b $(BUILD_DIR)/bin || exit 1; done
+	@results=$$(realpath $(BUILD_DIR))/bench-results.tsv; rm -f "$$results"; \
+	for b in $(BUILD_DIR)/bin/bench_*; do \
+	  echo "== $$(basename $$b)"; BENCH_RESULTS="$$results" $$b $(BUILD_DIR)/bin || exit 1; \
+	done; \
+	./bench/table.sh "$$results"
 
 # PREFIX (default /usr/local) and DESTDIR (a staging root) as usual.
 install: build

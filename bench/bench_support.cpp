@@ -46,22 +46,88 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
   return run;
 }
 
-double BestOf(int repeats, const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (seconds < best) best = seconds;
+std::string FloorProcess(const std::string& bin_dir) { return bin_dir + "/floor_process"; }
+
+void SettlePageCache() { ::sync(); }
+
+namespace {
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const double at = fraction * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+// One line per result in the file named by BENCH_RESULTS, for `make bench` to put in its
+// table: name, median, low, high, pairs, goal, verdict, separated by tabs.
+void AddResultLine(const std::string& name, double median, double low, double high, int pairs,
+                   double goal) {
+  const char* path = std::getenv("BENCH_RESULTS");
+  if (path == nullptr || *path == '\0') return;
+  FILE* out = std::fopen(path, "a");
+  if (out == nullptr) return;
+  if (pairs > 0)
+    std::fprintf(out, "%s\t%.2f\t%.2f\t%.2f\t%d\t%.2f\t%s\n", name.c_str(), median, low, high,
+                 pairs, goal, median <= goal ? "ok" : "OVER");
+  else
+    std::fprintf(out, "%s\t%.2f\t-\t-\t-\t%.2f\t%s\n", name.c_str(), median, goal,
+                 median <= goal ? "ok" : "OVER");
+  std::fclose(out);
+}
+
+}  // namespace
+
+PairedRatio TimePairs(int pairs, const std::function<double()>& program,
+                      const std::function<double()>& floor) {
+  SettlePageCache();
+  (void)program();
+  (void)floor();
+  std::vector<double> ratios, program_times, floor_times;
+  for (int i = 0; i < pairs; ++i) {
+    double p, f;
+    if (i % 2 == 0) {
+      p = program();
+      f = floor();
+    } else {
+      f = floor();
+      p = program();
+    }
+    ratios.push_back(p / f);
+    program_times.push_back(p);
+    floor_times.push_back(f);
   }
-  return best;
+  PairedRatio result;
+  result.median = Percentile(ratios, 0.5);
+  result.low = Percentile(ratios, 0.25);
+  result.high = Percentile(ratios, 0.75);
+  result.program_seconds = Percentile(program_times, 0.5);
+  result.floor_seconds = Percentile(floor_times, 0.5);
+  result.pairs = pairs;
+  return result;
+}
+
+double Time(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(const std::string& name, const PairedRatio& ratio, double goal) {
+  std::printf("%-62s %5.2f  (middle half %.2f-%.2f, %d pairs; %.2f ms over %.2f ms)  goal <= %.2f %s\n",
+              name.c_str(), ratio.median, ratio.low, ratio.high, ratio.pairs,
+              ratio.program_seconds * 1e3, ratio.floor_seconds * 1e3, goal,
+              ratio.median <= goal ? "ok" : "OVER");
+  std::fflush(stdout);
+  AddResultLine(name, ratio.median, ratio.low, ratio.high, ratio.pairs, goal);
 }
 
 void Report(const std::string& name, double ratio, double goal) {
-  std::printf("%-60s %6.2f (goal <= %.2f) %s\n", name.c_str(), ratio, goal,
+  std::printf("%-62s %5.2f  goal <= %.2f %s\n", name.c_str(), ratio, goal,
               ratio <= goal ? "ok" : "OVER");
   std::fflush(stdout);
+  AddResultLine(name, ratio, 0, 0, 0, goal);
 }
 
 Spread SpreadOf(std::vector<double> ratios) {

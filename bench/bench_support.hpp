@@ -1,5 +1,5 @@
-// What the benchmarks share: timing a command or a function, peak memory of a child, and the
-// report line.
+// What the benchmarks share: running a program or its floor as a child process, timing the two
+// alternately in pairs, and the result lines that `make bench` gathers into one table.
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,8 @@
 namespace bench {
 
 // Runs `argv` (argv[0] a path) in `cwd` with `env` added, stdin/stdout/stderr from the given
-// files ("" for /dev/null); returns the wall time in seconds and fills the peak RSS in KiB.
+// files ("" for /dev/null); returns the wall time in seconds, the peak RSS in KiB and the exit
+// code (-1 when killed).
 struct ChildRun {
   double seconds = 0;
   long peak_rss_kib = 0;
@@ -20,10 +21,35 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
                   const std::vector<std::string>& env = {}, const std::string& stdin_path = "",
                   const std::string& stdout_path = "", const std::string& stderr_path = "");
 
-// The best of `repeats` runs of `work`, in seconds.
-double BestOf(int repeats, const std::function<void()>& work);
+// The floor programs (bench/floor/floor_process.cpp), built like the programs: the path of
+// floor_process in the programs' bin directory.
+std::string FloorProcess(const std::string& bin_dir);
 
-// "name: 1.23 (goal <= 1.50) ok" on standard output.
+// Writes out what is pending on every disk, so that no write-back runs while the pairs are
+// timed; the caller then runs both sides once, untimed, to have the page cache hold what
+// they read.
+void SettlePageCache();
+
+// The ratio of a program's time over its floor's, from pairs timed alternately (the order
+// within a pair changes each time): the median of the pairs' ratios, the middle half of them
+// (25th to 75th percentile), and the medians of the times themselves.
+struct PairedRatio {
+  double median = 0, low = 0, high = 0;
+  double program_seconds = 0, floor_seconds = 0;
+  int pairs = 0;
+};
+// Each function runs its side once and returns the seconds it took (what it prepares or
+// checks around the run is not counted); both are run once first, untimed.
+PairedRatio TimePairs(int pairs, const std::function<double()>& program,
+                      const std::function<double()>& floor);
+
+// The seconds one call of `work` takes, for the benchmarks whose both sides run in this
+// process (the layer's own look-ups against the system calls they stand for).
+double Time(const std::function<void()>& work);
+
+// The report of a paired ratio: a line for the reader, and the result line for the table.
+void Report(const std::string& name, const PairedRatio& ratio, double goal);
+// The same for a ratio that is no timing (bytes, memory): no spread.
 void Report(const std::string& name, double ratio, double goal);
 
 // Ratios of alternately timed pairs: their median and how far they spread.

@@ -1,10 +1,10 @@
-// checkorder over generated boards, against a floor measured in the same run:
+// checkorder over generated boards, against a floor process (floor_process) timed in pairs:
 //   1. 110 directories of 2,000 files, 100 order names in mixed case, half of them on the
 //      board; floor: read each directory once and stat the 11,000 names as spelled.
-//   2. The same with the names in the disk's own case; floor: the 11,000 stat calls alone.
+//   2. The same with the names in the disk's own case; floor: the 11,000 stat calls alone,
+//      and reading the directories too.
 //   3. One directory of 20,000 files; floor: read it once and stat the 100 names.
 //   4. Peak RSS of checkorder over a hello-world C++ program (this one, run with --hello).
-// The program's start-up is inside its time; the floors run in this process.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRepeats = 9;  // the best run of each: the machine may be busy
+constexpr int kPairs = 21;
 constexpr int kOrderNames = 100;
 
 std::string FileName(int directory, int index) {
@@ -120,55 +120,16 @@ fs::path WriteOrder(const Board& board, const std::vector<std::string>& names,
   return path;
 }
 
-void ReadDirectoryOnce(const std::string& dir) {
-  DIR* handle = ::opendir(dir.c_str());
-  if (handle == nullptr) return;
-  std::size_t entries = 0;
-  while (::readdir(handle) != nullptr) ++entries;
-  ::closedir(handle);
-  if (entries == 0) std::exit(1);
-}
-
-int StatAll(const Board& board, const std::vector<std::string>& names) {
-  int hits = 0;
-  struct stat st {};
-  for (int n = 1; n <= board.directories; ++n) {
-    const std::string dir = (board.root / "P" / std::to_string(n)).string() + "/";
-    for (const auto& name : names) hits += ::stat((dir + name).c_str(), &st) == 0;
-  }
-  return hits;
-}
-
-double Floor(const Board& board, const std::vector<std::string>& names, bool read_directories) {
-  return bench::BestOf(kRepeats, [&] {
-    if (read_directories)
-      for (int n = 1; n <= board.directories; ++n)
-        ReadDirectoryOnce((board.root / "P" / std::to_string(n)).string());
-    volatile int hits = StatAll(board, names);
-    (void)hits;
-  });
-}
-
-struct Timing {
-  double seconds = 1e30;
-  long peak_rss_kib = 0;
-};
-
-Timing RunCheckorder(const std::string& bin, const Board& board, const fs::path& order) {
-  const std::vector<std::string> env = {"DOS_DRIVE_R=" + (board.root / "R").string(),
-                                        "DOS_DRIVE_P=" + (board.root / "P").string()};
-  Timing best;
-  for (int i = 0; i < kRepeats; ++i) {
-    const auto run = bench::RunChild({bin + "/checkorder", order.string(), "found.lst"},
-                                     board.root.string(), env);
-    if (run.exit_code != 0) {
-      std::fprintf(stderr, "checkorder exited with %d\n", run.exit_code);
-      std::exit(1);
-    }
-    if (run.seconds < best.seconds) best.seconds = run.seconds;
-    best.peak_rss_kib = std::max(best.peak_rss_kib, run.peak_rss_kib);
-  }
-  return best;
+// The floor's arguments: the board's directories, then the names; `list`: each directory
+// is read once before the stats.
+std::vector<std::string> FloorArgs(const std::string& floor, const Board& board,
+                                   const std::vector<std::string>& names, bool list) {
+  std::vector<std::string> args = {floor, list ? "scan" : "stat"};
+  for (int n = 1; n <= board.directories; ++n)
+    args.push_back((board.root / "P" / std::to_string(n)).string());
+  args.push_back("--");
+  args.insert(args.end(), names.begin(), names.end());
+  return args;
 }
 
 // The hit count of the found list: twice the pairs, so a wrong run cannot pass for a fast one.
@@ -189,6 +150,31 @@ void Expect(bool ok, const char* what) {
     if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board_root);
     std::exit(1);
   }
+}
+
+long peak_rss_kib = 0;
+
+// checkorder on `order` against the floor, in pairs; every run must find what is there.
+bench::PairedRatio Pairs(const std::string& bin, const Board& board, const fs::path& order,
+                         const std::vector<std::string>& floor) {
+  const std::vector<std::string> env = {"DOS_DRIVE_R=" + (board.root / "R").string(),
+                                        "DOS_DRIVE_P=" + (board.root / "P").string()};
+  return bench::TimePairs(
+      kPairs,
+      [&] {
+        const auto run = bench::RunChild({bin + "/checkorder", order.string(), "found.lst"},
+                                         board.root.string(), env);
+        Expect(run.exit_code == 0, "checkorder failed");
+        // Twice the hits: a name and its directory line each.
+        Expect(FoundLines(board) == 2 * kOrderNames / 2, "wrong number of hits");
+        peak_rss_kib = std::max(peak_rss_kib, run.peak_rss_kib);
+        return run.seconds;
+      },
+      [&] {
+        const auto run = bench::RunChild(floor, board.root.string());
+        Expect(run.exit_code == 0, "the floor failed");
+        return run.seconds;
+      });
 }
 
 }  // namespace
@@ -213,49 +199,33 @@ int main(int argc, char** argv) {
   // A listing read within 2 s of a directory's change is not trusted; let the board settle.
   std::this_thread::sleep_for(std::chrono::seconds(3));
 
+  const std::string floor = bench::FloorProcess(bin);
   const auto mixed = OrderNames(big, true);
   const auto exact = OrderNames(big, false);
-  const Timing mixed_run = RunCheckorder(bin, big, WriteOrder(big, mixed, "mixed.txt"));
-  Expect(FoundLines(big) == 2 * kOrderNames / 2, "mixed-case order: wrong number of hits");
-  const double mixed_floor = Floor(big, mixed, true);
-  const Timing exact_run = RunCheckorder(bin, big, WriteOrder(big, exact, "exact.txt"));
-  Expect(FoundLines(big) == 2 * kOrderNames / 2, "disk-case order: wrong number of hits");
-  const double exact_floor = Floor(big, exact, false);
-  const Timing wide_run =
-      RunCheckorder(bin, wide, WriteOrder(wide, OrderNames(wide, true), "mixed.txt"));
-  Expect(FoundLines(wide) == 2 * kOrderNames / 2, "20,000-file directory: wrong number of hits");
-  const double wide_floor = Floor(wide, OrderNames(wide, true), true);
+  const auto wide_names = OrderNames(wide, true);
+  const fs::path mixed_order = WriteOrder(big, mixed, "mixed.txt");
+  const fs::path exact_order = WriteOrder(big, exact, "exact.txt");
+  const fs::path wide_order = WriteOrder(wide, wide_names, "mixed.txt");
+
+  bench::Report("checkorder 110 x 2,000, names in another case / read dirs + stats",
+                Pairs(bin, big, mixed_order, FloorArgs(floor, big, mixed, true)), 1.5);
+  bench::Report("checkorder 110 x 2,000, names in the disk's case / stats",
+                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact, false)), 1.5);
+  // A name missing as spelled needs the directory's listing to rule out another spelling, so
+  // with half the names absent every directory is still read once: the same floor as above.
+  bench::Report("checkorder 110 x 2,000, names in the disk's case / read dirs + stats",
+                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact, true)), 1.5);
+  bench::Report("checkorder 1 x 20,000, names in another case / read dir + stats",
+                Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names, true)), 1.5);
 
   long hello_rss = 0;
-  for (int i = 0; i < kRepeats; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const auto run = bench::RunChild({"/proc/self/exe", "--hello"}, root.string());
     hello_rss = std::max(hello_rss, run.peak_rss_kib);
   }
-
-  std::printf("110 x 2,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
-              mixed_run.seconds * 1e3, mixed_floor * 1e3);
-  bench::Report("checkorder 110 x 2,000, mixed-case names / read dirs + stat",
-                mixed_run.seconds / mixed_floor, 1.5);
-  std::printf("110 x 2,000 files, disk case: checkorder %.1f ms, floor %.1f ms\n",
-              exact_run.seconds * 1e3, exact_floor * 1e3);
-  bench::Report("checkorder 110 x 2,000, disk-case names / stat only",
-                exact_run.seconds / exact_floor, 1.5);
-  // A name missing as spelled needs the directory's listing to rule out another spelling, so
-  // with half the names absent every directory is still read once: the same floor as above.
-  bench::Report("checkorder 110 x 2,000, disk-case names / read dirs + stat",
-                exact_run.seconds / Floor(big, exact, true), 1.5);
-  std::printf("1 x 20,000 files, mixed case: checkorder %.1f ms, floor %.1f ms\n",
-              wide_run.seconds * 1e3, wide_floor * 1e3);
-  bench::Report("checkorder 1 x 20,000, mixed-case names / read dir + stat",
-                wide_run.seconds / wide_floor, 1.5);
-  std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n",
-              std::max({mixed_run.peak_rss_kib, exact_run.peak_rss_kib, wide_run.peak_rss_kib}),
-              hello_rss);
+  std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n", peak_rss_kib, hello_rss);
   bench::Report("checkorder peak RSS / hello world",
-                static_cast<double>(std::max(
-                    {mixed_run.peak_rss_kib, exact_run.peak_rss_kib, wide_run.peak_rss_kib})) /
-                    static_cast<double>(hello_rss),
-                2.0);
+                static_cast<double>(peak_rss_kib) / static_cast<double>(hello_rss), 2.0);
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(root);
   return 0;
 }

@@ -1,6 +1,6 @@
 // COMMAND.COM copying a full 1.44 MB floppy's worth, started as the copier starts it
 // ("Command.com" from the working directory, "/c copy N:\GAME.ZIP A: > USE.TXT"), against
-// the host's cp started as a process on the same file in the same run.
+// a plain copy of the same file by a process of its own (floor_process copy), timed in pairs.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kFloppyBytes = 1474560;
-constexpr int kRepeats = 21;
+constexpr int kPairs = 21;
 
 bool Arrived(const fs::path& file) {
   std::error_code error;
@@ -54,24 +54,27 @@ int main(int argc, char** argv) {
   fs::current_path(work);
 
   bool ok = true;
-  double command_best = 1e30, cp_best = 1e30;
-  // Alternating, so both meet the same machine state.
-  for (int i = 0; i < kRepeats && ok; ++i) {
-    fs::remove(work / "floppy/GAME.ZIP");
-    const auto start = std::chrono::steady_clock::now();
-    const dos::ProgramRun run = dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT");
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ok = run.started && Arrived(work / "floppy/GAME.ZIP");
-    if (seconds < command_best) command_best = seconds;
-
-    fs::remove(work / "other/GAME.ZIP");
-    const bench::ChildRun cp = bench::RunChild(
-        {"/bin/cp", (work / "board/GAME.ZIP").string(), (work / "other/GAME.ZIP").string()},
-        work.string());
-    ok = ok && cp.exit_code == 0 && Arrived(work / "other/GAME.ZIP");
-    if (cp.seconds < cp_best) cp_best = cp.seconds;
-  }
+  const std::vector<std::string> floor = {bench::FloorProcess(fs::absolute(argv[1]).string()),
+                                          "copy", (work / "board/GAME.ZIP").string(),
+                                          (work / "other/GAME.ZIP").string()};
+  const bench::PairedRatio ratio = bench::TimePairs(
+      kPairs,
+      [&] {
+        fs::remove(work / "floppy/GAME.ZIP");
+        const double seconds = bench::Time([&] {
+          const dos::ProgramRun run =
+              dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT");
+          ok = ok && run.started;
+        });
+        ok = ok && Arrived(work / "floppy/GAME.ZIP");
+        return seconds;
+      },
+      [&] {
+        fs::remove(work / "other/GAME.ZIP");
+        const bench::ChildRun copy = bench::RunChild(floor, work.string());
+        ok = ok && copy.exit_code == 0 && Arrived(work / "other/GAME.ZIP");
+        return copy.seconds;
+      });
 
   fs::current_path(previous);
   fs::remove_all(work);
@@ -79,9 +82,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_command_copy: a copy did not arrive\n");
     return 1;
   }
-  std::printf("COMMAND.COM copy %.2f ms, cp %.2f ms (best of %d)\n", command_best * 1e3,
-              cp_best * 1e3, kRepeats);
-  bench::Report("COMMAND.COM /c copy of a 1,474,560-byte file / cp", command_best / cp_best,
-                1.5);
+  bench::Report("COMMAND.COM /c copy of a 1,474,560-byte file / a plain copy", ratio, 1.5);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The console's cost per character: 1 MB of text written through the console to a
 // pseudo-terminal (lines of 20 to 79 characters, each with WriteLine, the screen scrolling),
-// over the same text written straight to the pseudo-terminal, a line per write.
+// over the same text written straight to the pseudo-terminal, a line per write: both in a child
+// on a fresh pseudo-terminal, timed alternately in pairs.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include "console.hpp"
 
 namespace {
+
+constexpr int kPairs = 21;
 
 std::vector<std::string> MakeLines() {
   std::vector<std::string> lines;
@@ -60,33 +63,31 @@ double OnPty(Work work) {
 
 int main() {
   const std::vector<std::string> lines = MakeLines();
-  const double straight = bench::BestOf(5, [&] {
-    OnPty([&] {
+  auto straight = [&] {
+    return OnPty([&] {
       for (const std::string& line : lines) {
         const std::string bytes = line + "\r\n";
         if (write(STDOUT_FILENO, bytes.data(), bytes.size()) < 0) _exit(1);
       }
     });
-  });
-  const double console = bench::BestOf(5, [&] {
-    OnPty([&] {
-      console::Clear();
-      for (const std::string& line : lines) console::WriteLine(line);
-    });
-  });
+  };
+  bench::Report("console 1 MB to a pty / straight to the pty",
+                bench::TimePairs(kPairs, [&] {
+                  return OnPty([&] {
+                    console::Clear();
+                    for (const std::string& line : lines) console::WriteLine(line);
+                  });
+                }, straight), 3.0);
   // The same as a write and a line end of their own: two operations, each shown at once.
-  const double apart = bench::BestOf(5, [&] {
-    OnPty([&] {
-      console::Clear();
-      for (const std::string& line : lines) {
-        console::Write(line);
-        console::LineEnd();
-      }
-    });
-  });
-  std::printf("1 MB: straight %.3f s, through the console %.3f s (%.3f s as Write and LineEnd)\n",
-              straight, console, apart);
-  bench::Report("console 1 MB to a pty / straight to the pty", console / straight, 3.0);
-  std::printf("  as Write and LineEnd apart: %.2f\n", apart / straight);
+  bench::Report("console 1 MB to a pty as Write and LineEnd / straight",
+                bench::TimePairs(kPairs, [&] {
+                  return OnPty([&] {
+                    console::Clear();
+                    for (const std::string& line : lines) {
+                      console::Write(line);
+                      console::LineEnd();
+                    }
+                  });
+                }, straight), 3.0);
   return 0;
 }

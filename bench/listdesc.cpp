@@ -1,7 +1,7 @@
 // listdesc over a board whose listings are large: 200 file lines over 10 directories, each
 // listing 1 MB with the wanted entries near its end, so that every file line reads nearly a
-// whole listing. The floor is reading the same listings with a plain 64 KiB-buffer loop.
-#include <fcntl.h>
+// whole listing. The floor is a process that reads the same files in the same order with a
+// 64 KiB buffer.
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 constexpr int kDirectories = 10;
 constexpr int kFilesPerDirectory = 20;
 constexpr std::size_t kListingBytes = 1 << 20;
+constexpr int kPairs = 31;
 
 std::string FileName(int directory, int file) {
   char name[16];
@@ -66,21 +67,16 @@ std::string CustomerList() {
   return bytes + separator + "\r\n";
 }
 
-// The floor: every listing read once per file line, and the index once per directory.
-void ReadLikeListdesc(const fs::path& board) {
-  std::vector<char> buffer(64 * 1024);
-  auto read_all = [&](const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(fd);
-  };
+// The floor's arguments: every listing read once per file line, and the index once per
+// directory, in listdesc's order.
+std::vector<std::string> FloorReads(const std::string& floor, const fs::path& board) {
+  std::vector<std::string> args = {floor, "read"};
   for (int directory = 1; directory <= kDirectories; ++directory) {
-    read_all(board / "finddsc.drs");
-    for (int file = 0; file < kFilesPerDirectory; ++file)
-      read_all(board / "P" / "LISTS" / ("DIR" + std::to_string(directory)));
+    args.insert(args.end(), {"1", (board / "finddsc.drs").string()});
+    args.insert(args.end(), {std::to_string(kFilesPerDirectory),
+                             (board / "P" / "LISTS" / ("DIR" + std::to_string(directory))).string()});
   }
+  return args;
 }
 
 }  // namespace
@@ -101,17 +97,25 @@ int main(int argc, char** argv) {
 
   const std::string drive = "DOS_DRIVE_P=" + (board / "P").string();
   const std::string program = fs::absolute(fs::path(bin) / "listdesc").string();
+  const std::vector<std::string> floor = FloorReads(bench::FloorProcess(fs::absolute(bin)), board);
   bool failed = false;
-  ReadLikeListdesc(board);  // warm the page cache for both sides
-  const double listdesc = bench::BestOf(5, [&] {
-    WriteBytes(board / "files.lst", list);
-    const bench::ChildRun run = bench::RunChild({program}, board.string(), {drive}, "", "", (board / "screen.txt").string());
-    if (run.exit_code != 0) {
-      std::fprintf(stderr, "listdesc exit %d\n", run.exit_code);
-      failed = true;
-    }
-  });
-  const double floor = bench::BestOf(5, [&] { ReadLikeListdesc(board); });
+  const bench::PairedRatio ratio = bench::TimePairs(
+      kPairs,
+      [&] {
+        WriteBytes(board / "files.lst", list);  // listdesc erases it at its end
+        const bench::ChildRun run = bench::RunChild({program}, board.string(), {drive}, "", "",
+                                                    (board / "screen.txt").string());
+        if (run.exit_code != 0) {
+          std::fprintf(stderr, "listdesc exit %d\n", run.exit_code);
+          failed = true;
+        }
+        return run.seconds;
+      },
+      [&] {
+        const bench::ChildRun run = bench::RunChild(floor, board.string());
+        failed = failed || run.exit_code != 0;
+        return run.seconds;
+      });
 
   // Every file line must have found its entry, or the run measured the wrong thing.
   std::size_t found = 0;
@@ -125,7 +129,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_listdesc: listdesc failed\n");
     return 1;
   }
-  std::printf("listdesc %.1f ms, plain reads %.1f ms\n", listdesc * 1e3, floor * 1e3);
-  bench::Report("listdesc, 200 files in 10 listings of 1 MB / plain reads", listdesc / floor, 1.5);
+  bench::Report("listdesc 200 files in 10 listings of 1 MB / reads of them", ratio, 1.2);
   return 0;
 }

@@ -3,7 +3,8 @@
 //
 // Names in another case than the disk's: over a floor of reading each directory once and
 // making the 11,000 exact-name stat calls. Names in the disk's own case: over the 11,000 stat
-// calls alone. Every timed run starts with no listing kept.
+// calls alone. Every timed run starts with no listing kept. Both sides run in this process,
+// timed alternately in pairs.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 constexpr int kDirectories = 110;
 constexpr int kFilesPerDirectory = 2000;
 constexpr int kLookupsPerDirectory = 100;
+constexpr int kPairs = 21;
 
 std::string DiskName(int file) {
   char name[16];
@@ -111,35 +113,31 @@ int main() {
     return 1;
   }
 
-  const double blind = bench::BestOf(5, [&] {
-    dos::ForgetDirectoryListings();
-    CountHits(other_case);
-  });
-  const double floor = bench::BestOf(5, [&] {
-    ReadDirectories(board);
-    StatHits(disk_case);
-  });
-  const double exact = bench::BestOf(5, [&] {
-    dos::ForgetDirectoryListings();
-    CountHits(disk_case);
-  });
-  const double stats = bench::BestOf(5, [&] { StatHits(disk_case); });
+  auto forget_then = [](const std::vector<Lookup>& lookups) {
+    return [&lookups] {
+      dos::ForgetDirectoryListings();
+      return bench::Time([&] { CountHits(lookups); });
+    };
+  };
+  auto time_stats = [](const std::vector<Lookup>& lookups) {
+    return [&lookups] { return bench::Time([&] { StatHits(lookups); }); };
+  };
+  bench::Report("11,000 case-blind look-ups / dirs read once + 11,000 stat",
+                bench::TimePairs(kPairs, forget_then(other_case), [&] {
+                  return bench::Time([&] {
+                    ReadDirectories(board);
+                    StatHits(disk_case);
+                  });
+                }), 1.5);
+  bench::Report("11,000 look-ups in disk case (half misses) / 11,000 stat",
+                bench::TimePairs(kPairs, forget_then(disk_case), time_stats(disk_case)), 1.2);
   // A miss can only be told case-blind from the directory's listing; with hits alone in the
   // disk's case no listing is needed.
   std::vector<Lookup> hits;
   for (const Lookup& l : disk_case)
     if (l.dos_name.find("MISS") == std::string::npos) hits.push_back(l);
-  const double exact_hits = bench::BestOf(15, [&] {
-    dos::ForgetDirectoryListings();
-    CountHits(hits);
-  });
-  const double hit_stats = bench::BestOf(15, [&] { StatHits(hits); });
-  std::printf("other case %.4f s, floor %.4f s; disk case %.4f s, stat calls %.4f s\n", blind,
-              floor, exact, stats);
-  bench::Report("11,000 case-blind look-ups / dirs read once + 11,000 stat", blind / floor, 1.5);
-  bench::Report("11,000 look-ups in disk case (half misses) / 11,000 stat", exact / stats, 1.2);
-  std::printf("disk case, hits only %.4f s, stat calls %.4f s\n", exact_hits, hit_stats);
-  bench::Report("5,500 hits in disk case / 5,500 stat", exact_hits / hit_stats, 1.2);
+  bench::Report("5,500 hits in disk case / 5,500 stat",
+                bench::TimePairs(kPairs, forget_then(hits), time_stats(hits)), 1.2);
   fs::remove_all(board);
   return 0;
 }

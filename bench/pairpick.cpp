@@ -1,8 +1,10 @@
 // pairpick with 100 names against a lookup file of 20,000 lines (about 1.5 MB), which it reads
-// from its start for every name. The floor is reading the same bytes 100 times with a plain
-// 64 KiB-buffer loop. Also pairpick's peak memory over that of a hello-world C++ program.
-#include <fcntl.h>
+// from its start for every name. The floor is a process that opens the lookup file and reads
+// it with a 64 KiB buffer 100 times. Also pairpick's peak memory over that of a hello-world C++
+// program.
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr int kLookupPairs = 10000;  // 20,000 lines
 constexpr int kNames = 100;
+constexpr int kPairs = 31;
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -53,18 +56,11 @@ std::string NamesFile() {
   return bytes;
 }
 
-double ReadPlain(const fs::path& path, int times) {
-  return bench::BestOf(3, [&] {
-    static char buffer[64 * 1024];
-    std::size_t total = 0;
-    for (int i = 0; i < times; ++i) {
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      ssize_t got;
-      while ((got = ::read(fd, buffer, sizeof buffer)) > 0) total += static_cast<std::size_t>(got);
-      ::close(fd);
-    }
-    if (total == 0) std::abort();
-  });
+std::size_t CountLines(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
 }
 
 }  // namespace
@@ -78,7 +74,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s BIN_DIR\n", argv[0]);
     return 2;
   }
-  const std::string pairpick = fs::absolute(argv[1]).string() + "/pairpick";
+  const std::string bin = fs::absolute(argv[1]).string();
+  const std::string pairpick = bin + "/pairpick";
   const fs::path dir = fs::temp_directory_path() / ("bench-pairpick-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   WriteBytes(dir / "lookup.txt", LookupFile());
@@ -87,21 +84,30 @@ int main(int argc, char** argv) {
               static_cast<uintmax_t>(fs::file_size(dir / "lookup.txt")), 2 * kLookupPairs, kNames);
 
   const std::vector<std::string> run = {pairpick, "names.txt", "lookup.txt", "out.txt"};
-  bench::ChildRun first = bench::RunChild(run, dir.string());  // warms the page cache
-  if (first.exit_code != 0) {
-    std::fprintf(stderr, "pairpick failed with exit code %d\n", first.exit_code);
+  const std::vector<std::string> floor = {bench::FloorProcess(bin), "read",
+                                          std::to_string(kNames), "lookup.txt"};
+  long peak = 0;
+  bool failed = false;
+  const bench::PairedRatio ratio = bench::TimePairs(
+      kPairs,
+      [&] {
+        const bench::ChildRun again = bench::RunChild(run, dir.string());
+        failed = failed || again.exit_code != 0;
+        peak = std::max(peak, again.peak_rss_kib);
+        return again.seconds;
+      },
+      [&] {
+        const bench::ChildRun plain = bench::RunChild(floor, dir.string());
+        failed = failed || plain.exit_code != 0;
+        return plain.seconds;
+      });
+  // Every other name is there: its partner must have been written, or the run measured the
+  // wrong thing.
+  if (failed || CountLines(dir / "out.txt") != kNames + kNames / 2) {
+    std::fprintf(stderr, "bench_pairpick: pairpick or its floor failed\n");
     return 1;
   }
-  double best = 1e30;
-  long peak = first.peak_rss_kib;
-  for (int i = 0; i < 5; ++i) {
-    const bench::ChildRun again = bench::RunChild(run, dir.string());
-    best = std::min(best, again.seconds);
-    peak = std::max(peak, again.peak_rss_kib);
-  }
-  const double floor = ReadPlain(dir / "lookup.txt", kNames);
-  std::printf("pairpick %.4f s, plain reads %.4f s\n", best, floor);
-  bench::Report("pairpick: 100 names x 20,000-line lookup / plain 64 KiB reads", best / floor, 1.5);
+  bench::Report("pairpick 100 names x 20,000-line lookup / 100 reads of it", ratio, 1.2);
 
   long hello = 0;
   for (int i = 0; i < 3; ++i)

@@ -2,19 +2,21 @@
 // pairpick and listdesc search a file from its start for every name, so this loop is where
 // they spend their time.
 //
-// FindFolded<kind>(data, lo, hi, name) is the first place s in [lo, hi) where a line starts
-// (data[s - 1] is a CR or LF) that holds `name` with the letters a to z folded, or where data[s]
-// is a Ctrl-Z (the end of the file); hi when there is neither.
-//   FoldedMatch::kWholeLine  the line is the name: a CR or LF follows it at s + name.size().
+// FindFolded<kind>(data, lo, hi, name) looks for the first place s in [lo, hi) where a line
+// starts (data[s - 1] is a CR or LF) that holds `name` with the letters a to z folded:
+//   FoldedMatch::kWholeLine  the line is the name: a CR, LF or Ctrl-Z follows it.
 //   FoldedMatch::kLineStart  the line begins with the name.
+// It returns that place, or the place of a Ctrl-Z (the end of the file) when one comes before
+// it. When no line matches it returns hi, or the place of a Ctrl-Z in the range: a Ctrl-Z
+// after which nothing matches need not be reported.
 // `name` is upper-case and holds no line break; 1 to 254 bytes for a whole line, 1 to 255 for
 // a line start. Bytes data[lo - 1] up to data[hi - 1 + name.size()] must be readable.
 //
 // A filter looks at three bytes of every place at once: the first byte and the byte in the
 // middle of the name, letters folded, and the byte that anchors the line (after the name for a
 // whole line, before the place for a line start). Only where all three fit is the name itself
-// compared. AVX2 takes 128 places a step with one branch for them, SSE2 16; other machines go
-// byte by byte.
+// compared. AVX2 takes 128 places a step with one branch for them and looks for a Ctrl-Z only
+// before a line that matched; SSE2 takes 16 places a step; other machines go byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -34,12 +36,17 @@ enum class FoldedMatch { kWholeLine, kLineStart };
 
 namespace folded_search {
 
-// The place at s is what the filter is looking for (see above).
+// A line that holds the name starts at s.
+template <FoldedMatch kind>
+inline bool LineMatches(const char* data, std::size_t s, std::string_view name) {
+  if (!IsCrLf(data[s - 1]) || !StartsWithUpper(data + s, name)) return false;
+  return kind == FoldedMatch::kLineStart || IsLineBreak(data[s + name.size()]);
+}
+
+// The place at s is a Ctrl-Z, or a line that holds the name starts there.
 template <FoldedMatch kind>
 inline bool Confirmed(const char* data, std::size_t s, std::string_view name) {
-  if (data[s] == kCtrlZ) return true;
-  if (!IsCrLf(data[s - 1]) || !StartsWithUpper(data + s, name)) return false;
-  return kind == FoldedMatch::kLineStart || IsCrLf(data[s + name.size()]);
+  return data[s] == kCtrlZ || LineMatches<kind>(data, s, name);
 }
 
 template <FoldedMatch kind>
@@ -77,7 +84,8 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i middle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + mid));
     const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + anchor));
-    const __m128i lines = _mm_or_si128(_mm_cmpeq_epi8(ends, cr), _mm_cmpeq_epi8(ends, lf));
+    __m128i lines = _mm_or_si128(_mm_cmpeq_epi8(ends, cr), _mm_cmpeq_epi8(ends, lf));
+    if (kind == FoldedMatch::kWholeLine) lines = _mm_or_si128(lines, _mm_cmpeq_epi8(ends, z));
     const __m128i heads =
         _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(first, fold0), want0),
                       _mm_cmpeq_epi8(_mm_or_si128(middle, fold1), want1));
@@ -92,28 +100,57 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
 }
 
 struct Avx2Filter {
-  __m256i breaks, z, fold0, want0, fold1, want1;
+  __m256i breaks, low_five, fold0, want0, fold1, want1;
   std::size_t mid;
   std::ptrdiff_t anchor;
 };
 
-// The places among the 32 at p that the filter lets through, as bits.
+// The places among the 32 at p that the filter lets through, as bits. The anchoring byte is
+// compared, with bit 4 cleared, against the table entry for its low four bits: LF and CR pass,
+// and for a whole line the Ctrl-Z that ends the file too (and the rare GS, 0x1D, which the
+// comparison of the line then turns away). The middle byte is folded only when it is a letter.
+template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
                                                               const char* p) {
   const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.mid));
   const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.anchor));
-  // A CR or LF equals its own entry of the table, looked up by its low four bits.
-  const __m256i lines = _mm256_cmpeq_epi8(ends, _mm256_shuffle_epi8(f.breaks, ends));
+  const __m256i anchor_bits =
+      kind == FoldedMatch::kWholeLine ? _mm256_and_si256(ends, f.low_five) : ends;
+  const __m256i lines = _mm256_cmpeq_epi8(anchor_bits, _mm256_shuffle_epi8(f.breaks, ends));
+  const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, f.fold1) : middle;
   const __m256i heads =
       _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0),
-                       _mm256_cmpeq_epi8(_mm256_or_si256(middle, f.fold1), f.want1));
-  const __m256i hits =
-      _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, f.z));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+                       _mm256_cmpeq_epi8(middle_bits, f.want1));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lines, heads)));
 }
 
-template <FoldedMatch kind>
+// The first Ctrl-Z in data[from, to), or `to`: a plain pass, a few times cheaper a byte than
+// the filter (and than memchr here, which is tuned for short runs).
+__attribute__((target("avx2"))) inline std::size_t Avx2FindCtrlZ(const char* data,
+                                                                  std::size_t from,
+                                                                  std::size_t to) {
+  const __m256i z = _mm256_set1_epi8(kCtrlZ);
+#define TOOLKIT_CTRL_Z_AT(b) \
+  _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + (b))), z)
+  std::size_t b = from;
+  for (; b + 128 <= to; b += 128) {
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(TOOLKIT_CTRL_Z_AT(b), TOOLKIT_CTRL_Z_AT(b + 32)),
+                        _mm256_or_si256(TOOLKIT_CTRL_Z_AT(b + 64), TOOLKIT_CTRL_Z_AT(b + 96)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; b + 32 <= to; b += 32)
+    if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(TOOLKIT_CTRL_Z_AT(b)));
+        mask != 0)
+      return b + static_cast<std::size_t>(__builtin_ctz(mask));
+#undef TOOLKIT_CTRL_Z_AT
+  for (; b < to; ++b)
+    if (data[b] == kCtrlZ) return b;
+  return to;
+}
+
+template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
                                                              std::size_t hi,
                                                              std::string_view name) {
@@ -121,7 +158,7 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   f.breaks = _mm256_setr_epi8(
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
-  f.z = _mm256_set1_epi8(kCtrlZ);
+  f.low_five = _mm256_set1_epi8(static_cast<char>(0xEF));
   f.mid = name.size() / 2;
   f.anchor = AnchorOffset<kind>(name.size());
   f.fold0 = _mm256_set1_epi8(FoldBit(name[0]));
@@ -132,37 +169,56 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   std::size_t b = lo;
   for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 31) != 0; ++b)
     if (Confirmed<kind>(data, b, name)) return b;
-  // 128 places a step, one branch for all of them while nothing fits.
-  auto first_confirmed = [&](std::size_t base, std::uint64_t mask) {
+  // The filter does not look for a Ctrl-Z: one before a matching line is looked for then.
+  const std::size_t searched_from = b;
+  auto first_match = [&](std::size_t base, std::uint64_t mask) {
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (Confirmed<kind>(data, s, name)) return s;
+      if (!LineMatches<kind>(data, s, name)) continue;
+      return Avx2FindCtrlZ(data, searched_from, s);
     }
     return hi;
   };
+  // 128 places a step, one branch for all of them while nothing fits.
   for (; b + 128 <= hi; b += 128) {
-    const std::uint32_t m0 = Avx2Hits(f, data + b), m1 = Avx2Hits(f, data + b + 32);
-    const std::uint32_t m2 = Avx2Hits(f, data + b + 64), m3 = Avx2Hits(f, data + b + 96);
+    const std::uint32_t m0 = Avx2Hits<kind, kFoldMiddle>(f, data + b);
+    const std::uint32_t m1 = Avx2Hits<kind, kFoldMiddle>(f, data + b + 32);
+    const std::uint32_t m2 = Avx2Hits<kind, kFoldMiddle>(f, data + b + 64);
+    const std::uint32_t m3 = Avx2Hits<kind, kFoldMiddle>(f, data + b + 96);
     if ((m0 | m1 | m2 | m3) == 0) continue;
-    std::size_t s = first_confirmed(b, m0 | std::uint64_t{m1} << 32);
-    if (s == hi) s = first_confirmed(b + 64, m2 | std::uint64_t{m3} << 32);
+    std::size_t s = first_match(b, m0 | std::uint64_t{m1} << 32);
+    if (s == hi) s = first_match(b + 64, m2 | std::uint64_t{m3} << 32);
     if (s != hi) return s;
   }
   for (; b + 32 <= hi; b += 32)
-    if (const std::size_t s = first_confirmed(b, Avx2Hits(f, data + b)); s != hi) return s;
-  return ScalarFind<kind>(data, b, hi, name);
+    if (const std::size_t s = first_match(b, Avx2Hits<kind, kFoldMiddle>(f, data + b)); s != hi)
+      return s;
+  const std::size_t rest = ScalarFind<kind>(data, b, hi, name);
+  if (rest == hi || data[rest] == kCtrlZ) return rest;
+  const std::size_t z = Avx2FindCtrlZ(data, searched_from, b);
+  return z < b ? z : rest;
 }
 #endif
 
 }  // namespace folded_search
+
+// AVX2 is used where the processor has it, unless this is turned off (the fuzz targets try
+// both ways).
+inline bool& Avx2Allowed() {
+  static bool allowed = true;
+  return allowed;
+}
 
 template <FoldedMatch kind>
 inline std::size_t FindFolded(const char* data, std::size_t lo, std::size_t hi,
                               std::string_view upper_name) {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? folded_search::Avx2Find<kind>(data, lo, hi, upper_name)
-              : folded_search::Sse2Find<kind>(data, lo, hi, upper_name);
+  if (!avx2 || !Avx2Allowed()) return folded_search::Sse2Find<kind>(data, lo, hi, upper_name);
+  const char middle = upper_name[upper_name.size() / 2];
+  return middle >= 'A' && middle <= 'Z'
+             ? folded_search::Avx2Find<kind, true>(data, lo, hi, upper_name)
+             : folded_search::Avx2Find<kind, false>(data, lo, hi, upper_name);
 #else
   return folded_search::ScalarFind<kind>(data, lo, hi, upper_name);
 #endif

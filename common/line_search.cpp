@@ -30,7 +30,19 @@ struct Window {
   // the search began at is too (it stays).
   bool Look(TextFile& file, const SourcePlace& where) {
     bytes = file.Peek(where);
+    final = final || file.LendsAll();
     return !bytes.empty() && !(next == 0 && bytes[0] == kCtrlZ);
+  }
+  // The first Ctrl-Z in bytes [from, to), or `to`.
+  std::size_t CtrlZ(std::size_t from, std::size_t to) const {
+    const void* z = from < to ? std::memchr(bytes.data() + from, kCtrlZ, to - from) : nullptr;
+    return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data())
+                        : to;
+  }
+  // Nothing matched: the file is left at `at`, its end or a Ctrl-Z (which stays).
+  static bool EndAt(TextFile& file, std::size_t at) {
+    file.Consume(at);
+    return false;
   }
   bool StartsLine(std::size_t s) const {
     return s > 0 ? IsCrLf(bytes[s - 1]) : first_starts_line;
@@ -55,14 +67,7 @@ bool SkipPastFoldedLine(TextFile& file, std::string_view upper_name, SourcePlace
       if (EqualsUpper(file.ReadLineView(where), upper_name)) return true;
     return false;
   }
-  // A line that a Ctrl-Z ends (at z) is the name too; the Ctrl-Z stays.
   Window w;
-  auto ended_by_ctrl_z = [&](std::size_t z) {
-    const bool equal = z >= length && w.StartsLine(z - length) &&
-                       StartsWithUpper(w.bytes.data() + z - length, upper_name);
-    file.Consume(z);
-    return equal;
-  };
   while (w.Look(file, where)) {
     const char* const data = w.bytes.data();
     const std::size_t size = w.bytes.size();
@@ -79,28 +84,29 @@ bool SkipPastFoldedLine(TextFile& file, std::string_view upper_name, SourcePlace
     if (w.next != 0 && w.next < hi) {
       const std::size_t found = FindFolded<FoldedMatch::kWholeLine>(data, w.next, hi, upper_name);
       if (found < hi) {
-        if (data[found] == kCtrlZ) return ended_by_ctrl_z(found);
-        file.ConsumeLine(found + length);
+        if (data[found] == kCtrlZ) return w.EndAt(file, found);
+        file.ConsumeLine(found + length);  // a Ctrl-Z that ends the line stays
         return true;
       }
       w.next = hi;
     }
     if (w.final) {
       // The places left have too few bytes after them for the name and a line break: only a
-      // last line that the end of the file ends can still be the name.
+      // last line that the end of the file ends can still be the name, when no Ctrl-Z (which
+      // the search need not have reported) came before it.
       for (std::size_t s = w.next; s < size; ++s) {
-        if (data[s] == kCtrlZ) return ended_by_ctrl_z(s);
+        if (data[s] == kCtrlZ) return w.EndAt(file, s);
         if (s + length == size && w.StartsLine(s) && StartsWithUpper(data + s, upper_name)) {
+          if (const std::size_t z = w.CtrlZ(0, s); z < s) return w.EndAt(file, z);
           file.Consume(size);
           return true;
         }
       }
-      file.Consume(size);
-      return false;
+      return w.EndAt(file, size);
     }
-    // The places from `next` on need the bytes that follow; a line that a Ctrl-Z may end
-    // there needs the name's length and one more before them.
-    w.ReadMore(file, length + 1, where);
+    // The places from `next` on need the bytes that follow, and the one before them.
+    if (const std::size_t z = w.CtrlZ(0, size); z < size) return w.EndAt(file, z);
+    w.ReadMore(file, 1, where);
   }
   return false;
 }
@@ -129,18 +135,15 @@ bool SkipToFoldedPrefix(TextFile& file, std::string_view upper_prefix, SourcePla
       const std::size_t found =
           FindFolded<FoldedMatch::kLineStart>(data, w.next, hi, upper_prefix);
       if (found < hi) {
+        if (data[found] == kCtrlZ) return w.EndAt(file, found);
         file.Consume(found);
-        return data[found] != kCtrlZ;
+        return true;
       }
       w.next = hi;
     }
-    if (w.final) {
-      // No place left has room for the prefix; the file ends at its end or at a Ctrl-Z.
-      const void* z = w.next < size ? std::memchr(data + w.next, kCtrlZ, size - w.next) : nullptr;
-      file.Consume(z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - data)
-                                : size);
-      return false;
-    }
+    // No place left has room for the prefix; the file ends at its end or at a Ctrl-Z.
+    if (w.final) return w.EndAt(file, w.CtrlZ(w.next, size));
+    if (const std::size_t z = w.CtrlZ(0, size); z < size) return w.EndAt(file, z);
     w.ReadMore(file, 1, where);  // a line start needs the byte before it
   }
   return false;

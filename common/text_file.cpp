@@ -268,6 +268,7 @@ void TextFile::Rewrite(Where where) {
     CutShortEverywhere(st.st_dev, st.st_ino, 0);
     if (::ftruncate(fd_, 0) != 0) FailErrno(errno, "create", true, where);
   }
+  flush_lines_ = !(in_blocks_ && S_ISREG(st.st_mode));
   UseBuffer(kOutputBuffer);
   mode_ = Mode::kOutput;
   begin_ = end_ = 0;
@@ -294,6 +295,7 @@ void TextFile::Append(Where where) {
     }
     if (::lseek(fd_, 0, SEEK_END) < 0) FailErrno(errno, "open for appending", true, where);
   }
+  flush_lines_ = !(in_blocks_ && S_ISREG(st.st_mode));
   UseBuffer(kOutputBuffer);
   mode_ = Mode::kOutput;
   begin_ = end_ = 0;
@@ -566,7 +568,8 @@ void TextFile::WriteNumber(long value, Where where) {
 void TextFile::WriteLine(std::string_view text, Where where) {
   Write(text, where);
   Write("\r\n", where);
-  Flush(where);
+  if (flush_lines_) Flush(where);
+  else CheckCtrlBreak();
 }
 
 void TextFile::Flush(Where where) {

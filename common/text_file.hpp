@@ -10,7 +10,8 @@
 // line's start; text shown on the screen).
 //
 // Every failure is the run-time error stop, at the caller's source line. What is written
-// reaches the file at each line end, and the rest at every stop (see stop.hpp).
+// reaches the file at each line end (or, for a file told to WriteInBlocks, whenever the buffer
+// fills), and the rest at Close and at every stop (see stop.hpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -64,6 +65,10 @@ class TextFile {
   void Write(char c, Where where = Where::current()) { Write(std::string_view(&c, 1), where); }
   void WriteNumber(long value, Where where = Where::current());
   void WriteLine(std::string_view text = {}, Where where = Where::current());
+  // From the next Rewrite or Append on, a regular file gets what is written whenever the
+  // buffer fills instead of at each line end: for output that is of use only whole, one write
+  // per block rather than per line. A pipe or terminal still gets every line at once.
+  void WriteInBlocks() { in_blocks_ = true; }
 
   // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
   // once: valid until the next operation on this file. Empty only at the end of the file; a
@@ -71,6 +76,8 @@ class TextFile {
   std::string_view Peek(Where where = Where::current());
   // Reads more after the unread bytes, which stay lent; false when nothing more can be read.
   bool PeekMore(Where where = Where::current());
+  // What Peek lends runs to the end of the file (a mapped file always).
+  bool LendsAll() const { return at_end_; }
   // The first `count` lent bytes are read.
   void Consume(std::size_t count) { begin_ += count; }
   // The lent bytes up to the line break at offset `at` are read, and the break with them: CR LF
@@ -152,6 +159,8 @@ class TextFile {
   std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
+  bool in_blocks_ = false;      // asked for by the program
+  bool flush_lines_ = true;     // this open file gets each line at its end
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
   std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short
   std::array<char, kMaxStringLength> line_{};  // a line that crosses a buffer refill

@@ -2,7 +2,8 @@
 // the reader's buffer boundary and lines, end-of-file tests and numbers read in any order.
 //
 // Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary,
-// byte 0 bit 6 reads the file in pieces instead of through a mapping;
+// byte 0 bit 6 reads the file in pieces instead of through a mapping, bit 5 searches without
+// AVX2;
 // byte 2 seeds the order of operations; the rest is the file. The searches look for the
 // file's first line (after the filler), upper-cased, or for a line of 255 bytes.
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "fuzz_file.hpp"
+#include "folded_search.hpp"
 #include "line_search.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::string bytes = FileBytes(data, size);
   dos::TextFile::AllowMapping((data[0] & 0x40) == 0);  // mapped, or read through the buffer
+  dos::Avx2Allowed() = (data[0] & 0x20) == 0;
   dos::TextFile file;
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   list_file.Assign(customer_list::kFileName);
   list_file.Reset();
   letter.Assign("files.dsc");
+  letter.WriteInBlocks();  // of use only whole; every stop still writes out what it holds
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);
 

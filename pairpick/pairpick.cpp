@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   output_file.Assign(dos::ParamStr(3));
 
   names_file.Reset();
+  output_file.WriteInBlocks();  // of use only whole; every stop still writes out what it holds
   output_file.Rewrite();
   while (!names_file.Eof()) {
     names_file.ReadLine(current_name);

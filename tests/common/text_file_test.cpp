@@ -251,6 +251,12 @@ TEST_P(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
       {"name after a buffer's end", std::string(65534, 'x') + "\r\n\nname\r\np\r\n", "NAME"},
       {"name across a buffer's end", std::string(65530, 'x') + "\r\nname\r\np", "NAME"},
       {"Ctrl-Z ends the name", std::string(3000, 'x') + "\r\nname\x1A", "NAME"},
+      {"Ctrl-Z far before the name", std::string(3000, 'x') + "\r\n\x1A\r\n" +
+           std::string(3000, 'y') + "\r\nname\r\np\r\n", "NAME"},
+      {"Ctrl-Z far before a last line without line end", std::string(3000, 'x') + "\x1A\r\nname",
+       "NAME"},
+      {"a control byte after the name is no line end", std::string(3000, 'x') +
+           "\r\nname\x1D\r\nname\x1B\r\nname\t\r\np\r\n", "NAME"},
       {"many lines, one name", [] {
          std::string bytes;
          for (int i = 0; i < 20000; ++i) bytes += (i % 777 == 5 ? "NaMe" : "nam") + std::string("\r\n");
@@ -294,6 +300,8 @@ TEST_P(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
       {"continuation lines do not match", " readme\r\nreadme\r\n", "README"},
       {"8-bit bytes", "\xE9t\xE9 x\r\n", "\xE9T\xE9"},
       {"a line break in the prefix never matches", "a\r\nb\r\n", "A\r"},
+      {"Ctrl-Z far before the line", std::string(3000, 'x') + "\r\n\x1A\r\n" +
+           std::string(3000, 'y') + "\r\nreadme\r\np\r\n", "README"},
       {"prefix across a buffer's end", std::string(65530, 'x') + "\r\nreadme.txt\r\np", "README.TXT"},
       // The first read is 65,536 bytes: the line starts at the first place with too few
       // bytes after it in the buffer, 65,536 - 10 + 1.
