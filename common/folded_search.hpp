@@ -15,8 +15,8 @@
 // A filter looks at three bytes of every place at once: the first byte and the byte in the
 // middle of the name, letters folded, and the byte that anchors the line (after the name for a
 // whole line, before the place for a line start). Only where all three fit is the name itself
-// compared. AVX2 takes 128 places a step with one branch for them and looks for a Ctrl-Z only
-// before a line that matched; SSE2 takes 16 places a step; other machines go byte by byte.
+// compared. AVX2 takes 128 places a step with one branch for them; SSE2 takes 16 places a
+// step; other machines go byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -100,15 +100,18 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
 }
 
 struct Avx2Filter {
-  __m256i breaks, low_five, fold0, want0, fold1, want1;
+  __m256i breaks, low_five, z, fold0, want0, fold1, want1;
   std::size_t mid;
   std::ptrdiff_t anchor;
 };
 
 // The places among the 32 at p that the filter lets through, as bits. The anchoring byte is
-// compared, with bit 4 cleared, against the table entry for its low four bits: LF and CR pass,
-// and for a whole line the Ctrl-Z that ends the file too (and the rare GS, 0x1D, which the
-// comparison of the line then turns away). The middle byte is folded only when it is a letter.
+// compared against the table entry for its low four bits: LF and CR pass. For a whole line it
+// is compared with bit 4 cleared, so that the Ctrl-Z that ends the file passes too (and the
+// rare GS, 0x1D, which the comparison of the line then turns away), and a Ctrl-Z is looked for
+// only before a line that matched: most names are not there. A line start is mostly found,
+// near the end of a listing, so there every place that is a Ctrl-Z is let through. The middle
+// byte is folded only when it is a letter.
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
                                                               const char* p) {
@@ -122,7 +125,10 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& 
   const __m256i heads =
       _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0),
                        _mm256_cmpeq_epi8(middle_bits, f.want1));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lines, heads)));
+  __m256i hits = _mm256_and_si256(lines, heads);
+  if (kind == FoldedMatch::kLineStart)
+    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(first, f.z));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
 
 // The first Ctrl-Z in data[from, to), or `to`: a plain pass, a few times cheaper a byte than
@@ -159,6 +165,7 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,
       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
   f.low_five = _mm256_set1_epi8(static_cast<char>(0xEF));
+  f.z = _mm256_set1_epi8(kCtrlZ);
   f.mid = name.size() / 2;
   f.anchor = AnchorOffset<kind>(name.size());
   f.fold0 = _mm256_set1_epi8(FoldBit(name[0]));
@@ -169,13 +176,17 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   std::size_t b = lo;
   for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 31) != 0; ++b)
     if (Confirmed<kind>(data, b, name)) return b;
-  // The filter does not look for a Ctrl-Z: one before a matching line is looked for then.
+  // For a whole line the filter does not look for a Ctrl-Z: one before a matching line is
+  // looked for then.
   const std::size_t searched_from = b;
   auto first_match = [&](std::size_t base, std::uint64_t mask) {
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (!LineMatches<kind>(data, s, name)) continue;
-      return Avx2FindCtrlZ(data, searched_from, s);
+      if (kind == FoldedMatch::kLineStart) {
+        if (Confirmed<kind>(data, s, name)) return s;
+      } else if (LineMatches<kind>(data, s, name)) {
+        return Avx2FindCtrlZ(data, searched_from, s);
+      }
     }
     return hi;
   };
@@ -194,7 +205,7 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
     if (const std::size_t s = first_match(b, Avx2Hits<kind, kFoldMiddle>(f, data + b)); s != hi)
       return s;
   const std::size_t rest = ScalarFind<kind>(data, b, hi, name);
-  if (rest == hi || data[rest] == kCtrlZ) return rest;
+  if (kind == FoldedMatch::kLineStart || rest == hi || data[rest] == kCtrlZ) return rest;
   const std::size_t z = Avx2FindCtrlZ(data, searched_from, b);
   return z < b ? z : rest;
 }
