@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 
 #include "command_line.hpp"
@@ -84,8 +83,6 @@ bool RunLine(std::string_view text) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kHelp);
-  // A file size limit then shows as a full disk on the write, not as a killed interpreter.
-  std::signal(SIGXFSZ, SIG_IGN);
 
   std::string tail;
   for (int i = 1; i <= dos::ParamCount(); ++i) {
