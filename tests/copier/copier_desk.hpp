@@ -73,6 +73,8 @@ class Copier {
  public:
   explicit Copier(const Desk& desk, std::string program = "copyorder",
                   std::vector<std::string> args = {}, std::string stdin_path = {});
+  // A run somewhere else than on a desk (the sample board, say).
+  explicit Copier(const testing_support::TerminalOptions& options) : t_(options) {}
   TerminalSession& t() { return t_; }
 
   // Each waits for its question (cursor after its text, on the row the text stands on) and
