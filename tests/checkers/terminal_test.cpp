@@ -67,5 +67,33 @@ TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
   EXPECT_EQ(report.find("A.Z"), std::string::npos) << report;
 }
 
+// `checkorder order.txt | head -c 10` once head has gone: the found list's write fails, and
+// the run takes the write error stop with the terminal given back, instead of dying by SIGPIPE.
+TEST(Terminal, AFoundListPipedToAReaderThatWentAwayIsTheWriteErrorStop) {
+  testing_support::TempDir board;
+  for (const auto& [name, bytes] :
+       Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
+    board.Write(name, bytes);
+  std::filesystem::create_directories(board / "N");
+  testing_support::TerminalOptions options;
+  options.program = "/bin/sh";
+  // A pipe without a reader, for certain: a FIFO opened for both ends, a writer added, and
+  // the first descriptor closed.
+  options.args = {"-c", "mkfifo pipe && exec 5<>pipe 6>pipe 5<&- && exec \"$0\" order.txt >&6",
+                  testing_support::BinPath("checkorder")};
+  options.cwd = (board / "work").string();
+  for (const char drive : {'R', 'N', 'P'})
+    options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+
+  testing_support::TerminalSession session(options);
+  EXPECT_EQ(session.WaitExit(), 101) << "signal " << session.signal() << session.ScreenText();
+  EXPECT_NE(session.ScreenText().find("checkorder: write \"\" (standard output): Broken pipe"),
+            std::string::npos)
+      << session.ScreenText();
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_TRUE(session.ModesCanonical());
+  EXPECT_FALSE(board.Exists("work/findfil.not"));  // stopped before the report
+}
+
 }  // namespace
 }  // namespace checkers_test
