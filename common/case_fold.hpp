@@ -1,23 +1,29 @@
-// Comparing text with the ASCII letters folded, as DOS compares names.
+// Comparing text with the ASCII letters folded, as DOS compares names: the one compare that
+// names, order lines, lookup lines and listing entries all go through.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-#include "dos_names.hpp"
-
 namespace dos {
 
-// The bytes at p begin with `upper` (which holds no lower-case letter), letters a to z folded.
-inline bool StartsWithUpper(const char* p, std::string_view upper) {
-  for (std::size_t i = 0; i < upper.size(); ++i)
-    if (FoldCase(p[i]) != upper[i]) return false;
+// a to z become A to Z; every other byte stays.
+constexpr char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The `count` bytes at a and at b are the same with the letters folded.
+inline bool SameFolded(const char* a, const char* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
   return true;
 }
 
-// `text` equals `upper` (which holds no lower-case letter), letters a to z folded.
-inline bool EqualsUpper(std::string_view text, std::string_view upper) {
-  return text.size() == upper.size() && StartsWithUpper(text.data(), upper);
+inline bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameFolded(a.data(), b.data(), a.size());
+}
+
+// The bytes at `text` begin with `prefix`, letters folded (all of the prefix must be there).
+inline bool StartsWithFolded(const char* text, std::string_view prefix) {
+  return SameFolded(text, prefix.data(), prefix.size());
 }
 
 }  // namespace dos

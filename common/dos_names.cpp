@@ -62,13 +62,6 @@ void FillKind(HostName& result, EntryKind kind) {
 
 }  // namespace
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
 HostName ResolveDosName(std::string_view dos_name) {
   std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
   HostName result;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "case_fold.hpp"
+
 namespace dos {
 
 inline constexpr std::size_t kMaxNameLength = 79;
@@ -34,8 +36,5 @@ HostName ResolveDosName(std::string_view dos_name);
 // True for a name that the host will open as a regular, readable file.
 bool IsReadableRegularFile(const HostName& name);
 
-// ASCII-only case folding, as DOS compares names.
-constexpr char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-bool EqualFolded(std::string_view a, std::string_view b);
 
 }  // namespace dos

@@ -39,7 +39,7 @@ namespace folded_search {
 // A line that holds the name starts at s.
 template <FoldedMatch kind>
 inline bool LineMatches(const char* data, std::size_t s, std::string_view name) {
-  if (!IsCrLf(data[s - 1]) || !StartsWithUpper(data + s, name)) return false;
+  if (!IsCrLf(data[s - 1]) || !StartsWithFolded(data + s, name)) return false;
   return kind == FoldedMatch::kLineStart || IsLineBreak(data[s + name.size()]);
 }
 

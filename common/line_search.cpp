@@ -64,7 +64,7 @@ bool SkipPastFoldedLine(TextFile& file, std::string_view upper_name, SourcePlace
   // The empty name, one as long as a kept line or one that no line can hold: line by line.
   if (length == 0 || length >= kMaxStringLength || HoldsLineBreak(upper_name)) {
     while (!file.Eof(where))
-      if (EqualsUpper(file.ReadLineView(where), upper_name)) return true;
+      if (EqualFolded(file.ReadLineView(where), upper_name)) return true;
     return false;
   }
   Window w;
@@ -73,7 +73,7 @@ bool SkipPastFoldedLine(TextFile& file, std::string_view upper_name, SourcePlace
     const std::size_t size = w.bytes.size();
     if (w.next == 0) {  // the line the file stands at: no line break before it to find it by
       if (size > length) {
-        if (IsLineBreak(data[length]) && StartsWithUpper(data, upper_name)) {
+        if (IsLineBreak(data[length]) && StartsWithFolded(data, upper_name)) {
           file.ConsumeLine(length);
           return true;
         }
@@ -96,7 +96,7 @@ bool SkipPastFoldedLine(TextFile& file, std::string_view upper_name, SourcePlace
       // the search need not have reported) came before it.
       for (std::size_t s = w.next; s < size; ++s) {
         if (data[s] == kCtrlZ) return w.EndAt(file, s);
-        if (s + length == size && w.StartsLine(s) && StartsWithUpper(data + s, upper_name)) {
+        if (s + length == size && w.StartsLine(s) && StartsWithFolded(data + s, upper_name)) {
           if (const std::size_t z = w.CtrlZ(0, s); z < s) return w.EndAt(file, z);
           file.Consume(size);
           return true;
@@ -124,7 +124,7 @@ bool SkipToFoldedPrefix(TextFile& file, std::string_view upper_prefix, SourcePla
     const std::size_t size = w.bytes.size();
     if (w.next == 0) {  // the line the file stands at: no line break before it to find it by
       if (size >= length) {
-        if (StartsWithUpper(data, upper_prefix)) return true;
+        if (StartsWithFolded(data, upper_prefix)) return true;
         w.next = 1;
       } else if (w.final) {
         w.next = 1;  // too short, and nothing follows it

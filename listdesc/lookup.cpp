@@ -19,14 +19,6 @@ constexpr std::string_view kMovedListingNow = "P:\\PCB\\MAIN\\DIR96";
 dos::TextFile index_file;
 dos::TextFile listing_file;
 
-// `line` equals `upper`, letter case ignored; `upper` is already upper-cased.
-bool EqualsUpper(std::string_view line, std::string_view upper) {
-  if (line.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (dos::FoldCase(line[i]) != upper[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 dos::String255 FindListingPath(std::string_view directory) {
@@ -36,7 +28,7 @@ dos::String255 FindListingPath(std::string_view directory) {
   index_file.Reset();
   while (!index_file.Eof()) {
     // The path line is taken without being compared itself; at the end it is empty.
-    if (EqualsUpper(index_file.ReadLineView(), wanted.view()))
+    if (dos::EqualFolded(index_file.ReadLineView(), wanted.view()))
       path = index_file.ReadLineView();
   }
   index_file.Close();
