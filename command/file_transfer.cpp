@@ -11,6 +11,7 @@
 #include <string>
 
 #include "stop.hpp"
+#include "write_all.hpp"
 
 namespace command {
 namespace {
@@ -75,12 +76,10 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Outcome::kReadFault;
     if (got == 0) return Outcome::kCopied;
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = ::write(temp_fd, buffer + put, static_cast<std::size_t>(got - put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) return DataWriteOutcome(errno);
-      put += wrote;
-    }
+    const dos::WriteOutcome wrote =
+        dos::WriteAll(temp_fd, std::string_view(buffer, static_cast<std::size_t>(got)));
+    // A write that takes nothing of a regular file is a full disk.
+    if (!wrote.complete) return DataWriteOutcome(wrote.error != 0 ? wrote.error : ENOSPC);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "program_start.hpp"
 #include "stop.hpp"
 #include "terminal_device.hpp"
+#include "write_all.hpp"
 
 namespace console::output {
 namespace {
@@ -32,7 +33,7 @@ void EndLineBeforeReport() {
   if (current == &plain) {
     if (!plain.line_open()) return;
     static constexpr char kLineEnd = '\n';
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, &kLineEnd, 1);
+    dos::WriteAll(STDERR_FILENO, std::string_view(&kLineEnd, 1));
   } else if (terminal.line_open()) {
     device::Write("\r\n");
   }

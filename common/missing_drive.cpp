@@ -8,6 +8,7 @@
 #include "console.hpp"
 #include "dos_names.hpp"
 #include "run_error.hpp"
+#include "write_all.hpp"
 
 namespace dos {
 namespace {
@@ -50,7 +51,7 @@ bool TellMissingDrive(std::string_view dos_name) {
     line += set ? ": " + variable + "=" + mapped + " names no directory"
                 : ": not mapped; set " + variable + " to the host directory that stands for it";
     line += '\n';
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    WriteAll(STDERR_FILENO, line);
   }
   return true;
 }

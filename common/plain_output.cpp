@@ -6,6 +6,7 @@
 
 #include "console_paths.hpp"
 #include "cp437.hpp"
+#include "write_all.hpp"
 
 namespace console::output {
 
@@ -50,13 +51,7 @@ void PlainPath::GoTo(int column, int row) {
 }
 
 void PlainPath::ShowNow() {
-  std::string_view bytes = pending_;
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+  dos::WriteAll(STDERR_FILENO, pending_);
   pending_.clear();
   model_.ResetChanges();
 }

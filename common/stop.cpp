@@ -1,4 +1,5 @@
 #include "stop.hpp"
+#include "write_all.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -28,7 +29,7 @@ void OnInterrupt(int) { break_pending = 1; }
 
 void DefaultBreakEcho() {
   static constexpr char kEcho[] = "^C\n";
-  [[maybe_unused]] auto written = ::write(STDERR_FILENO, kEcho, sizeof kEcho - 1);
+  WriteAll(STDERR_FILENO, std::string_view(kEcho, sizeof kEcho - 1));
 }
 
 }  // namespace
@@ -75,11 +76,7 @@ void CtrlBreakStop(std::string_view report) {
   break_pending = 0;
   (break_echo ? break_echo : DefaultBreakEcho)();
   RunStopHooks();
-  while (!report.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, report.data(), report.size());
-    if (put <= 0) break;
-    report.remove_prefix(static_cast<std::size_t>(put));
-  }
+  WriteAll(STDERR_FILENO, report);
   std::_Exit(255);
 }
 

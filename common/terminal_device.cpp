@@ -14,6 +14,7 @@
 
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
+#include "write_all.hpp"
 
 namespace console::device {
 namespace {
@@ -38,12 +39,7 @@ std::string typed_ahead;
 void OnResize(int) { resized = 1; }
 
 void WriteRaw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(tty, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the terminal is gone: nothing more can be shown
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
+  dos::WriteAll(tty, bytes);  // when the terminal is gone, nothing more can be shown
 }
 
 void EnterRaw() {

@@ -18,6 +18,7 @@
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
+#include "write_all.hpp"
 
 namespace dos {
 namespace {
@@ -575,33 +576,16 @@ void TextFile::WriteLine(std::string_view text, Where where) {
 void TextFile::Flush(Where where) {
   RequireOutput(where);
   CheckCtrlBreak();
-  std::size_t done = 0;
-  while (done < end_) {
-    const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      end_ = 0;  // the stop hooks must not try it again
-      FailErrno(saved, "write", true, where);
-    }
-    if (put == 0) {
-      end_ = 0;
-      Fail(error::kDiskWriteError, "write", "write incomplete", where);
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  end_ = 0;
+  const WriteOutcome outcome = WriteAll(fd_, std::string_view(buffer_.get(), end_));
+  end_ = 0;  // also after a failure: the stop hooks must not try it again
+  if (outcome.complete) return;
+  if (outcome.error != 0) FailErrno(outcome.error, "write", true, where);
+  Fail(error::kDiskWriteError, "write", "write incomplete", where);
 }
 
 void TextFile::FlushForStop() noexcept {
   if (mode_ != Mode::kOutput || fd_ < 0) return;
-  std::size_t done = 0;
-  while (done < end_) {
-    const ssize_t put = ::write(fd_, buffer_.get() + done, end_ - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
+  WriteAll(fd_, std::string_view(buffer_.get(), end_));
   end_ = 0;
 }
 
