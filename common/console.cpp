@@ -9,6 +9,7 @@
 #include "console_output.hpp"
 #include "dos_system.hpp"
 #include "keyboard.hpp"
+#include "number_reader.hpp"
 #include "pause.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
@@ -152,13 +153,15 @@ long ReadNumber(dos::SourcePlace where) {
     std::string_view rest = line.view();
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     if (rest.empty()) continue;  // blanks and line ends are skipped
-    const std::size_t end = rest.find_first_of(" \t");
-    const auto converted = dos::Val(rest.substr(0, end));
-    if (!converted.ok()) {
+    // The word up to the next blank, in the range of a 16-bit program's long integer but for
+    // its most negative value.
+    dos::NumberReader number(-2147483647L, 2147483647L);
+    for (const char c : rest.substr(0, rest.find_first_of(" \t"))) number.Take(c);
+    if (!number.valid()) {
       dos::RunErrorStop(dos::error::kInvalidNumber,
                         {"read a number", "", "keyboard", "invalid numeric format"}, where);
     }
-    return converted.value;
+    return number.value();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "console.hpp"
 #include "dos_names.hpp"
 #include "line_breaks.hpp"
+#include "number_reader.hpp"
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
@@ -516,33 +517,15 @@ long TextFile::ReadNumber(Where where) {
     c = PeekByte(where);
   }
   if (c < 0 || c == kCtrlZ) return 0;
-  // An optional sign, then decimal digits up to the next blank or line end.
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    ++begin_;
-    c = PeekByte(where);
-  }
-  bool digits = false;
-  bool valid = true;
-  long value = 0;
+  // The word up to the next blank or line end; any long value.
+  NumberReader number(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
   while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
-    if (c >= '0' && c <= '9') {
-      digits = true;
-      const int digit = c - '0';
-      if (__builtin_mul_overflow(value, 10L, &value) ||
-          __builtin_sub_overflow(value, static_cast<long>(digit), &value))
-        valid = false;  // counted negative, so the most negative value fits
-    } else {
-      valid = false;
-    }
+    number.Take(static_cast<char>(c));
     ++begin_;
     c = PeekByte(where);
   }
-  if (!valid || !digits || (!negative && value == std::numeric_limits<long>::min()))
-    Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
-  if (!negative) value = -value;
-  return value;
+  if (!number.valid()) Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
+  return number.value();
 }
 
 void TextFile::Write(std::string_view text, Where where) {

@@ -212,6 +212,8 @@ TEST_P(TextFileRead, Numbers) {
       {"blanks only", " \r\n\t ", {0}},
       {"Ctrl-Z ends", "5 \x1A 6", {5, 0, 0}},
       {"leading zeros", "007 -0", {7, 0}},
+      {"the 64-bit range", "9223372036854775807 -9223372036854775808",
+       {9223372036854775807L, -9223372036854775807L - 1}},
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -108,6 +108,8 @@ TEST(TerminalPlain, ReadsNumbers) {
       {"blanks and empty lines skipped", {"number", "read"}, "\n   \n  -12  x\nrest\n",
        "\n\n\n-12\n<rest>", 0},
       {"plus sign", {"number"}, "+7\n", "\n7", 0},
+      {"the largest number taken", {"number"}, "2147483647\n", "\n2147483647", 0},
+      {"the most negative number taken", {"number"}, "-2147483647\n", "\n-2147483647", 0},
       {"end of input is Ctrl-Break", {"number"}, "\n  \n", "\n\n" + kKeyboardEnded, 255},
   };
   for (const PlainCase& c : cases) {
@@ -116,7 +118,8 @@ TEST(TerminalPlain, ReadsNumbers) {
     EXPECT_EQ(Placed(r.err), c.err) << c.name;
   }
   // The stop names the probe's line that asked for the number, not the console's.
-  for (const std::string bad : {"x\n", "5x files\n", "-\n", "99999999999\n"}) {
+  for (const std::string bad :
+       {"x\n", "5x files\n", "-\n", "99999999999\n", "2147483648\n", "-2147483648\n"}) {
     const RunResult r = Probe({"number"}, bad);
     EXPECT_EQ(r.exit_code, 106) << bad;
     EXPECT_NE(r.out.find("Runtime error 106 at "), std::string::npos) << bad;
