@@ -11,6 +11,7 @@
 
 #include "dos_names.hpp"
 #include "run_error.hpp"
+#include "stop.hpp"
 
 extern char** environ;
 
@@ -72,6 +73,41 @@ void PrepareFiles(posix_spawn_file_actions_t& actions) {
 #endif
 }
 
+// The child that runs now, for the stop hook: a program stopped by SIGTERM or SIGHUP while
+// its child copies must not leave the child to finish on its own (a file would arrive on the
+// floppy after its list was closed without it). The child is told to stop too, and waited for.
+volatile pid_t running_child = 0;
+bool child_hook_added = false;
+
+void EndChildAtStop() {
+  const pid_t child = running_child;
+  if (child <= 0) return;
+  ::kill(child, SIGTERM);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  running_child = 0;
+}
+
+// Blocks SIGTERM and SIGHUP while the child starts, so that the stop hook knows of every
+// child that was started.
+class StopsHeldAtStart {
+ public:
+  StopsHeldAtStart() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &previous_);
+  }
+  ~StopsHeldAtStart() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  StopsHeldAtStart(const StopsHeldAtStart&) = delete;
+  StopsHeldAtStart& operator=(const StopsHeldAtStart&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back) {
@@ -105,12 +141,22 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   if (hand_over_terminal != nullptr) hand_over_terminal();
   sigaction(SIGINT, &ignore, &previous_interrupt);
 
+  if (!child_hook_added) {
+    AddStopHook(EndChildAtStop);
+    child_hook_added = true;
+  }
   pid_t child = -1;
-  const int failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
+  int failed = 0;
+  {
+    const StopsHeldAtStart held;
+    failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
+    if (failed == 0) running_child = child;
+  }
   if (failed == 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    running_child = 0;
   }
 
   sigaction(SIGINT, &previous_interrupt, nullptr);
