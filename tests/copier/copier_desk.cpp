@@ -224,21 +224,23 @@ bool Copier::Ask(std::string_view prompt, std::string_view answer, int colour) {
 }
 
 bool Copier::WaitForFloppyQuestion(bool out_of_space) {
-  const bool up = t_.WaitUntil([&] {
+  const auto question_up = [&] {
     return t_.CursorColumn() == kWindowLeft + 29 && t_.CursorRow() == 10 &&
            WindowText(t_, 10) == "Enter Drive&Path to copy to:";
-  });
-  if (!up) {
-    ADD_FAILURE() << "no floppy question\n" << t_.ScreenText();
-    return false;
-  }
+  };
+  // The question asked before may still stand on the screen while the program works on the
+  // answer: wait for the question with the first line that this one should have.
   const std::string first = out_of_space ? "Out of space, enter new disk." : "Please enter a new disk.";
-  if (WindowText(t_, 8) != first || WindowText(t_, 9) != "") {
+  const bool up = t_.WaitUntil([&] {
+    return question_up() && WindowText(t_, 8) == first && WindowText(t_, 9).empty();
+  });
+  if (up) return true;
+  if (!question_up())
+    ADD_FAILURE() << "no floppy question\n" << t_.ScreenText();
+  else
     ADD_FAILURE() << "the floppy question should open with \"" << first << "\"\n"
                   << t_.ScreenText();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool Copier::Floppy(std::string_view destination, bool out_of_space) {
