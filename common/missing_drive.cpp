@@ -7,6 +7,7 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
+#include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
 
@@ -48,7 +49,7 @@ bool TellMissingDrive(std::string_view dos_name) {
     std::string line(ProgramName());
     line += ": drive ";
     line += drive;
-    line += set ? ": " + variable + "=" + mapped + " names no directory"
+    line += set ? ": " + variable + "=" + PrintableText(mapped) + " names no directory"
                 : ": not mapped; set " + variable + " to the host directory that stands for it";
     line += '\n';
     WriteAll(STDERR_FILENO, line);

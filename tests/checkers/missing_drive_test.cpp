@@ -103,5 +103,27 @@ TEST(MissingDrive, OnATerminalTheNoteAlsoGoesToALogOnStandardError) {
   }
 }
 
+// The variable's value is the operator's, but it reaches a log that is read on a terminal:
+// a control in it is shown, never sent.
+TEST(MissingDrive, AVariableNamingNoDirectoryIsShownEscapedInTheLog) {
+  testing_support::TempDir board;
+  for (const auto& [name, bytes] : Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
+    board.Write(name, bytes);
+  testing_support::TerminalOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", "exec \"$0\" order.txt found.lst 2> err.log",
+                  testing_support::BinPath("checkorder")};
+  options.cwd = (board / "work").string();
+  for (const char drive : {'R', 'P'})
+    options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+  options.env["DOS_DRIVE_N"] = (board / "gone\x1b[2J").string();
+
+  testing_support::TerminalSession session(options);
+  ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
+  EXPECT_EQ(board.Read("work/err.log"), "checkorder: drive N: DOS_DRIVE_N=" +
+                                            (board / "gone").string() +
+                                            "\\x1B[2J names no directory\n");
+}
+
 }  // namespace
 }  // namespace checkers_test
