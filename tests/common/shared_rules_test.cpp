@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "counted_table.hpp"
 #include "customer_list.hpp"
+#include "customer_list_text.hpp"
 #include "helpers.hpp"
 #include "keyboard.hpp"
 #include "order_names.hpp"
@@ -103,17 +105,10 @@ TEST(CustomerList, WrittenByteForByte) {
   const std::string before_closing = testing_support::ReadFile(path);
   customer_list::WriteClosing(list);
   const std::string dashes(64, '-');
-  const std::string heading = testing_support::CrLfLines({
-      "These are the files you ordered from the Skyport 4 BBS",
-      "that we could find with the names and directory numbers",
-      "that you supplied us with. In some cases we may have sub-",
-      "stituted files of one kind with another of the same kind ",
-      "if we could not find the one you mentioned. Enjoy and thanks!",
-      "",
-      "",
-      dashes,
-      "GAME.ZIP             [Dir 12]  is on disk #1",
-  });
+  std::vector<std::string> lines = testing_support::kCustomerListHeading;
+  lines.push_back(dashes);
+  lines.push_back("GAME.ZIP             [Dir 12]  is on disk #1");
+  const std::string heading = testing_support::CrLfLines(lines);
   EXPECT_EQ(before_closing, heading);
   EXPECT_EQ(testing_support::ReadFile(path), heading + dashes + "\r\n");
   EXPECT_FALSE(list.is_open());

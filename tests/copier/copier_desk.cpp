@@ -1,4 +1,5 @@
 #include "copier_desk.hpp"
+#include "customer_list_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using testing_support::TerminalCell;
 using testing_support::TerminalOptions;
 
 const std::string kRule(64, '-');
-const std::string kListHeader = CrLfLines({
-    "These are the files you ordered from the Skyport 4 BBS",
-    "that we could find with the names and directory numbers",
-    "that you supplied us with. In some cases we may have sub-",
-    "stituted files of one kind with another of the same kind ",
-    "if we could not find the one you mentioned. Enjoy and thanks!",
-    "",
-    "",
-});
+const std::string kListHeader = CrLfLines(testing_support::kCustomerListHeading);
 
 std::string ListFile(const std::vector<std::string>& lines) {
   return kListHeader + CrLfLines(lines);

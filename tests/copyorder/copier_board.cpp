@@ -1,4 +1,5 @@
 #include "copier_board.hpp"
+#include "customer_list_text.hpp"
 
 #include <unistd.h>
 
@@ -40,17 +41,7 @@ Files Contents(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::string Heading() {
-  return testing_support::CrLfLines({
-      "These are the files you ordered from the Skyport 4 BBS",
-      "that we could find with the names and directory numbers",
-      "that you supplied us with. In some cases we may have sub-",
-      "stituted files of one kind with another of the same kind ",
-      "if we could not find the one you mentioned. Enjoy and thanks!",
-      "",
-      "",
-  });
-}
+std::string Heading() { return testing_support::CrLfLines(testing_support::kCustomerListHeading); }
 
 std::string ListOf(const std::vector<std::string>& lines) {
   return Heading() + testing_support::CrLfLines(lines);

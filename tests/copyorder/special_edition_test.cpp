@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "copier_board.hpp"
+#include "customer_list_text.hpp"
 
 namespace copier_test {
 namespace {
@@ -13,8 +14,7 @@ namespace {
 using testing_support::CrLfLines;
 
 std::string Line(const std::string& name, const std::string& dir, int disk) {
-  std::string line = name + std::string(name.size() < 20 ? 20 - name.size() : 0, ' ');
-  return line + " [Dir " + dir + "]  is on disk #" + std::to_string(disk);
+  return testing_support::CustomerListLine(name, dir, disk);
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

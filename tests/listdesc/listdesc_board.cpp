@@ -1,4 +1,5 @@
 #include "listdesc_board.hpp"
+#include "customer_list_text.hpp"
 
 namespace listdesc_test {
 
@@ -28,22 +29,12 @@ const std::vector<std::string> kLetter = {
 std::string Dashes(std::size_t count) { return std::string(count, '-'); }
 
 std::string ListLine(const std::string& name, const std::string& directory, int disk) {
-  std::string line = name;
-  if (line.size() < 20) line.append(20 - line.size(), ' ');
-  return line + " [Dir " + directory + "]  is on disk #" + std::to_string(disk);
+  return testing_support::CustomerListLine(name, directory, disk);
 }
 
 std::string CustomerList(const std::vector<std::string>& lines, bool closed) {
-  std::vector<std::string> all = {
-      "These are the files you ordered from the Skyport 4 BBS",
-      "that we could find with the names and directory numbers",
-      "that you supplied us with. In some cases we may have sub-",
-      "stituted files of one kind with another of the same kind ",
-      "if we could not find the one you mentioned. Enjoy and thanks!",
-      "",
-      "",
-      Dashes(64),
-  };
+  std::vector<std::string> all = testing_support::kCustomerListHeading;
+  all.push_back(Dashes(64));
   all.insert(all.end(), lines.begin(), lines.end());
   if (closed) all.push_back(Dashes(64));
   return testing_support::CrLfLines(all);
