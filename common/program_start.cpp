@@ -152,11 +152,13 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
     failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
     if (failed == 0) running_child = child;
   }
+  int exit_code = -1;
   if (failed == 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     running_child = 0;
+    if (WIFEXITED(status)) exit_code = WEXITSTATUS(status);
   }
 
   sigaction(SIGINT, &previous_interrupt, nullptr);
@@ -168,6 +170,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
                                      std::strerror(failed));
   ProgramRun run;
   run.started = true;
+  run.exit_code = exit_code;
   return run;
 }
 

@@ -4,7 +4,7 @@
 // there is no search along PATH. The command tail, cut to its first 126 characters, is the
 // child's one argument; the child inherits the environment and the standard files. The console
 // hands the terminal back while the child runs (through the hooks below), and Ctrl-C then belongs to the child alone.
-// The child's own result is not examined; when it cannot be started at all the caller learns
+// The child's exit code is handed back; when it cannot be started at all the caller learns
 // why, in a code and in plain words, and decides what to do with it.
 #pragma once
 
@@ -22,6 +22,8 @@ struct ProgramRun {
   // 5 access denied, 8 not enough memory, 11 not a program file. 0 when it started.
   int code = 0;
   std::string reason;  // one line in plain words, naming the program and its host path
+  // The child's exit code when it ended by itself; -1 when a signal ended it or it never ran.
+  int exit_code = -1;
 };
 
 ProgramRun RunProgram(std::string_view program, std::string_view command_tail);

@@ -127,9 +127,12 @@ void ExplainInAnswerFile(std::string_view reason) {
   output.Close();
 }
 
-// Has the interpreter copy the file. False when the copy command cannot be given at all (no
-// destination, a destination that would change what it does, a line too long); USE.TXT then
-// says why, as it does when the interpreter cannot be started.
+// Has the interpreter copy the file. True only when the interpreter says it copied it (exit
+// code 0): a floppy reused from an earlier order may hold an old file of that name, which a
+// copy that failed (a full floppy, a read-only old file) leaves standing there. False too when
+// the copy command cannot be given at all (no destination, a destination that would change
+// what it does, a line too long); USE.TXT then says why, as it does when the interpreter
+// cannot be started.
 bool RunCopy(std::string_view source_path) {
   // Without a destination the interpreter would copy into the working directory, over the
   // operator's own files (files.lst among them).
@@ -150,7 +153,7 @@ bool RunCopy(std::string_view source_path) {
   }
   const dos::ProgramRun run = dos::RunProgram(kInterpreter, tail.text);
   if (!run.started) ExplainInAnswerFile(run.reason);
-  return true;
+  return run.exit_code == 0;
 }
 
 void CopyEntry(const OrderEntry& entry, std::size_t& index) {
@@ -168,9 +171,9 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
   console::WriteLine("Now attempting to copy to disk.");
   console::Pause(500);
 
-  const bool tried = RunCopy(source.path);
+  const bool copied = RunCopy(source.path);
   console::Clear();
-  copy_ok = tried && dos::FileExists(dos::Join(destination, "\\", entry.name));
+  copy_ok = copied && dos::FileExists(dos::Join(destination, "\\", entry.name));
   if (copy_ok) {
     InColor(130);
     console::WriteLine("Copied to disk!");

@@ -55,6 +55,10 @@ CopierRun RunCopier(const CopierOptions& options) {
   std::filesystem::create_directories(board / "B");
   if (!options.no_dirlist) board.Write("work/DIRLIST", DirList());
   for (const auto& [name, bytes] : options.files) board.Write(name, bytes);
+  for (const std::string& name : options.read_only)
+    std::filesystem::permissions(board / name, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
   if (!options.remove_interpreter)
     std::filesystem::create_symlink(testing_support::BinPath("COMMAND.COM"),
                                     board / "work" / "COMMAND.COM");

@@ -39,6 +39,7 @@ struct CopierOptions {
   bool no_dirlist = false;
   bool remove_interpreter = false;  // no COMMAND.COM in the working directory
   std::string inspect;          // a directory under the board to report on
+  std::vector<std::string> read_only;  // paths under the board made read-only (0444)
 };
 
 CopierRun RunCopier(const CopierOptions& options);

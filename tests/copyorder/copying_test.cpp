@@ -113,6 +113,23 @@ TEST(Copying, TheRoadOfAnOrder) {
   }
 }
 
+// A floppy reused from an earlier order holds an old GAME.ZIP that cannot be replaced: the
+// interpreter refuses the copy, and the old file standing there is not taken for it.
+TEST(Copying, AFailedCopyOverAnOldFileOfTheSameNameDoesNotArrive) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["A/GAME.ZIP"] = "an old order's game";
+  options.read_only = {"A/GAME.ZIP"};
+  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\nB:\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(Count(r.run.err, "Out of space, enter new disk."), 1u) << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, kDashes, Line("GAME.ZIP", "12", 2), kDashes}));
+  EXPECT_EQ(r.floppy_a, (Files{{"GAME.ZIP", "an old order's game"}}));
+  EXPECT_EQ(r.floppy_b, (Files{{"GAME.ZIP", "game bytes"}}));
+}
+
 TEST(Copying, ScreenTextAndUseTxt) {
   CopierOptions options;
   options.files = kBoard;
