@@ -7,6 +7,7 @@
 #include "copier.hpp"
 #include "copy_command_tail.hpp"
 #include "customer_list.hpp"
+#include "dos_names.hpp"
 #include "edition.hpp"
 #include "helpers.hpp"
 #include "missing_drive.hpp"
@@ -149,6 +150,17 @@ bool RunCopy(std::string_view source_path) {
   if (!tail.ok()) {
     ExplainInAnswerFile("The destination holds a character the copy command cannot take "
                         "(\" < > | * ? or a control character).");
+    return false;
+  }
+  // The copy arrives only in a directory, under its own name, which is what the check after
+  // it looks for. Given a name that is no directory, the interpreter would make a file of
+  // that name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the
+  // copy would still not arrive. A drive or directory that is not there is the interpreter's
+  // to report: nothing is written then.
+  const dos::HostName target = dos::ResolveDosName(destination);
+  if (!target.is_directory && target.missing != 3) {
+    ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
+                        "was made or replaced.");
     return false;
   }
   const dos::ProgramRun run = dos::RunProgram(kInterpreter, tail.text);

@@ -14,6 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kCopied = "        1 file(s) copied\r\n";
+const std::string kNotADirectory =
+    "The destination is not a directory: nothing was copied, no file was made or replaced.\r\n";
 
 struct Question {
   std::string destination;  // "@B": floppy B by its host path
@@ -86,6 +88,9 @@ TEST_P(RoadTest, FilesAfterTheRun) {
   for (const auto& entry : fs::directory_iterator(desk.path()))
     after.insert(entry.path().filename().string());
   EXPECT_EQ(after, expected);
+  // What stood there before the run stands as it was.
+  for (const auto& [name, bytes] : c.more_files) EXPECT_EQ(desk.Read(name), bytes) << name;
+  EXPECT_EQ(desk.Read("order.txt"), c.order_bytes ? *c.order_bytes : Order(c.order));
 }
 
 // The road of a run: floppy questions, disks, separators, not-found files, QUIT.
@@ -133,8 +138,7 @@ const RoadCase kRoad[] = {
      .order = {"GAME.ZIP", "12"},
      .questions = {{"quit"}, {"QUIT", true}},
      .list = {kRule},
-     .use_txt = kCopied,
-     .left_in_cwd = {{"quit", "GAME.ZIP"}}},
+     .use_txt = kNotADirectory},
     {.what = "QUIT ends at once without a closing line",
      .order = {"GAME.ZIP", "12", "DISK", "TERMPROG.ZIP", "12"},
      .questions = {{"A:"}, {"QUIT"}},
@@ -254,6 +258,15 @@ const RoadCase kMends[] = {
      .list = {kRule, kRule, kRule, kRule, Game(4), kRule},
      .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}},
      .use_txt = kCopied},
+    {.what = "a destination that is no directory makes or replaces no file",
+     .order = {"GAME.ZIP", "12"},
+     .questions = {{"MINE.TXT"}, {"order.txt", true}, {"A:\\OLD.GIF", true},
+                   {"NEWNAME", true}, {"A:", true}},
+     .list = {kRule, kRule, kRule, kRule, kRule, Game(5), kRule},
+     .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}, {"OLD.GIF", "SUNSET.GIF"}},
+     .use_txt = kCopied,
+     .more_files = {{"MINE.TXT", "the operator's own"},
+                    {"floppyA/OLD.GIF", Desk::Content("SUNSET.GIF")}}},
     {.what = "an empty destination copies nothing here",
      .order = {"GAME.ZIP", "12"},
      .questions = {{""}, {"A:", true}},
@@ -298,7 +311,6 @@ const RoadCase kSpecialEdition[] = {
      .list = {kRule, kRule, "EXTRA.ZIP            [Dir D:\\EXTRA\\]  is on disk #2", kRule},
      .floppy_a = {{"EXTRA.ZIP", "EXTRA.ZIP"}},
      .use_txt = kCopied,
-     .left_in_cwd = {{"QUIT", "EXTRA.ZIP"}},
      .program = "copyspcl"},
     {.what = "markers take no path line",
      .order = {"DISK", "EXTRA.ZIP", "D:\\EXTRA\\", "disk"},
