@@ -66,6 +66,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
       const int byte = output::ReadKeyByte(decoder.WaitingAfterEscape());
       if (byte == output::kNoKeyYet) {
         decoder.Timeout();
+        path.ShowNow();  // the terminal may have changed its size: shown at once
       } else if (byte < 0) {
         dos::KeyboardEndStop(where);
       } else {

@@ -70,7 +70,8 @@ void Hold();
 void Release();
 
 // One key byte from the terminal; kNoKeyYet when `short_wait` is set and nothing came in a
-// short while (after an ESC), -1 at the end of the keyboard input.
+// short while (after an ESC), or when the terminal changed its size meanwhile; -1 at the end
+// of the keyboard input.
 inline constexpr int kNoKeyYet = -2;
 int ReadKeyByte(bool short_wait);
 

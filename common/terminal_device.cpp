@@ -93,16 +93,23 @@ namespace {
 // A Ctrl-C noted before or during the wait stops the program. The interrupt is blocked from
 // the check until the wait begins, so one that comes in between cannot leave the program
 // waiting for a key.
+// A wait without a limit also ends, with false, when the terminal changes its size: the
+// screen is shown at its new size at once, not only at the next key.
 bool WaitForByte(int milliseconds) {
   sigset_t interrupt, previous;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
+  sigaddset(&interrupt, SIGWINCH);
   const timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   for (;;) {
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
     if (dos::CtrlBreakPending()) {
       sigprocmask(SIG_SETMASK, &previous, nullptr);
       dos::CtrlBreakStop();
+    }
+    if (milliseconds < 0 && resized) {
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      return false;
     }
     pollfd wait{tty, POLLIN, 0};
     const int ready = ::ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);

@@ -9,8 +9,9 @@ namespace console::device {
 // Opens /dev/tty and enters raw mode; false when there is no terminal.
 bool Open();
 void Write(std::string_view bytes);
-// One byte; kNoByteYet when `short_wait` and nothing came within a short while; -1 at the end
-// of the input (the terminal closed).
+// One byte; kNoByteYet when `short_wait` and nothing came within a short while, or when the
+// terminal changed its size meanwhile (TakeResize tells); -1 at the end of the input (the
+// terminal closed).
 inline constexpr int kNoByteYet = -2;
 int ReadByte(bool short_wait);
 // Columns and rows of the terminal (0 when unknown).

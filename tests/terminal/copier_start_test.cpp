@@ -207,9 +207,13 @@ TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
   ASSERT_TRUE(t.WaitForCursor(kMenuEnd, 8));
   EXPECT_EQ(t.RowText(8), "         │ 1] By File  2] By Input?") << "no right edge: it is past column 40";
   t.Resize(80, 25);
-  t.Type("x");  // the next screen change shows everything at the new size
-  ASSERT_TRUE(t.WaitForText("By Input? x", 8));
+  // Shown at the new size at once, while the menu waits for its answer.
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Cell(70, 17).character == U'┘'; }));
   ExpectLayout(t, std::string(20, ' ') + kTitle, "after growing");
+  EXPECT_EQ(t.CursorColumn(), kMenuEnd);
+  EXPECT_EQ(t.CursorRow(), 8);
+  t.Type("x");
+  ASSERT_TRUE(t.WaitForText("By Input? x", 8));
   t.Type("\r");
   t.Type("\x03");  // order entry follows the menu: Ctrl-Break ends the run there
   EXPECT_EQ(t.WaitExit(), 255);
