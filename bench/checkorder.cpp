@@ -1,8 +1,7 @@
 // checkorder over generated boards, against a floor process (floor_process) timed in pairs:
 //   1. 110 directories of 2,000 files, 100 order names in mixed case, half of them on the
 //      board; floor: read each directory once and stat the 11,000 names as spelled.
-//   2. The same with the names in the disk's own case; floor: the 11,000 stat calls alone,
-//      and reading the directories too.
+//   2. The same with the names in the disk's own case; the same floor.
 //   3. One directory of 20,000 files; floor: read it once and stat the 100 names.
 //   4. Peak RSS of checkorder over a hello-world C++ program (this one, run with --hello).
 #include <dirent.h>
@@ -120,11 +119,11 @@ fs::path WriteOrder(const Board& board, const std::vector<std::string>& names,
   return path;
 }
 
-// The floor's arguments: the board's directories, then the names; `list`: each directory
-// is read once before the stats.
+// The floor's arguments: the board's directories, each read once before the stats, then the
+// names.
 std::vector<std::string> FloorArgs(const std::string& floor, const Board& board,
-                                   const std::vector<std::string>& names, bool list) {
-  std::vector<std::string> args = {floor, list ? "scan" : "stat"};
+                                   const std::vector<std::string>& names) {
+  std::vector<std::string> args = {floor, "scan"};
   for (int n = 1; n <= board.directories; ++n)
     args.push_back((board.root / "P" / std::to_string(n)).string());
   args.push_back("--");
@@ -208,15 +207,14 @@ int main(int argc, char** argv) {
   const fs::path wide_order = WriteOrder(wide, wide_names, "mixed.txt");
 
   bench::Report("checkorder 110 x 2,000, names in another case / read dirs + stats",
-                Pairs(bin, big, mixed_order, FloorArgs(floor, big, mixed, true)), 1.5);
-  bench::Report("checkorder 110 x 2,000, names in the disk's case / stats",
-                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact, false)), 1.5);
+                Pairs(bin, big, mixed_order, FloorArgs(floor, big, mixed)), 1.5);
   // A name missing as spelled needs the directory's listing to rule out another spelling, so
-  // with half the names absent every directory is still read once: the same floor as above.
+  // with half the names absent every directory is still read once: the same floor as above
+  // (the stats alone would leave out work the answer needs).
   bench::Report("checkorder 110 x 2,000, names in the disk's case / read dirs + stats",
-                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact, true)), 1.5);
+                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact)), 1.5);
   bench::Report("checkorder 1 x 20,000, names in another case / read dir + stats",
-                Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names, true)), 1.5);
+                Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names)), 1.5);
 
   long hello_rss = 0;
   for (int i = 0; i < 5; ++i) {

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   fs::current_path(work);
 
   bool ok = true;
-  const std::vector<std::string> floor = {bench::FloorProcess(fs::absolute(argv[1]).string()),
+  const std::vector<std::string> floor = {bench::FloorProcess(interpreter.parent_path().string()),
                                           "copy", (work / "board/GAME.ZIP").string(),
                                           (work / "other/GAME.ZIP").string()};
   const bench::PairedRatio ratio = bench::TimePairs(

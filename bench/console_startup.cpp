@@ -9,6 +9,7 @@
 // sends (cursor moves, erases, repeats, colours).
 #include <pty.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,6 +138,8 @@ std::string StartUpBytes(const std::string& program, const std::string& dir,
     if (got <= 0) break;
     out.append(buffer, static_cast<std::size_t>(got));
   }
+  // The start-up is over; the copier would go on to ask for the order.
+  kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);

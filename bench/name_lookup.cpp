@@ -1,10 +1,10 @@
 // Case-blind name look-up over a board of 110 directories of 2,000 files: 11,000 FileExists
 // calls, 100 per directory and half of them misses, the way the order checker makes them.
 //
-// Names in another case than the disk's: over a floor of reading each directory once and
-// making the 11,000 exact-name stat calls. Names in the disk's own case: over the 11,000 stat
-// calls alone. Every timed run starts with no listing kept. Both sides run in this process,
-// timed alternately in pairs.
+// Names in another case than the disk's, and names in the disk's case of which half are
+// misses: over a floor of reading each directory once and making the 11,000 exact-name stat
+// calls. Hits alone in the disk's case: over their stat calls. Every timed run starts with no
+// listing kept. Both sides run in this process, timed alternately in pairs.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,10 +129,16 @@ int main() {
                     StatHits(disk_case);
                   });
                 }), 1.5);
-  bench::Report("11,000 look-ups in disk case (half misses) / 11,000 stat",
-                bench::TimePairs(kPairs, forget_then(disk_case), time_stats(disk_case)), 1.2);
-  // A miss can only be told case-blind from the directory's listing; with hits alone in the
-  // disk's case no listing is needed.
+  // A miss can only be told case-blind from the directory's listing: with half of them misses
+  // the floor reads the directories too. With hits alone in the disk's case no listing is
+  // needed, and the floor is the stat calls.
+  bench::Report("11,000 look-ups in disk case (half misses) / dirs read once + 11,000 stat",
+                bench::TimePairs(kPairs, forget_then(disk_case), [&] {
+                  return bench::Time([&] {
+                    ReadDirectories(board);
+                    StatHits(disk_case);
+                  });
+                }), 1.2);
   std::vector<Lookup> hits;
   for (const Lookup& l : disk_case)
     if (l.dos_name.find("MISS") == std::string::npos) hits.push_back(l);

@@ -105,13 +105,11 @@ struct Avx2Filter {
   std::ptrdiff_t anchor;
 };
 
-// The places among the 32 at p that the filter lets through, as bits. The anchoring byte is
-// compared against the table entry for its low four bits: LF and CR pass. For a whole line it
-// is compared with bit 4 cleared, so that the Ctrl-Z that ends the file passes too (and the
-// rare GS, 0x1D, which the comparison of the line then turns away), and a Ctrl-Z is looked for
-// only before a line that matched: most names are not there. A line start is mostly found,
-// near the end of a listing, so there every place that is a Ctrl-Z is let through. The middle
-// byte is folded only when it is a letter.
+// The places among the 32 at p that the filter lets through, as bits: every Ctrl-Z, and the
+// places whose three bytes fit. The anchoring byte is compared against the table entry for
+// its low four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so
+// that a Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of
+// the line then turns away). The middle byte is folded only when it is a letter.
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
                                                               const char* p) {
@@ -125,35 +123,9 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& 
   const __m256i heads =
       _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0),
                        _mm256_cmpeq_epi8(middle_bits, f.want1));
-  __m256i hits = _mm256_and_si256(lines, heads);
-  if (kind == FoldedMatch::kLineStart)
-    hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(first, f.z));
+  const __m256i hits =
+      _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, f.z));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
-}
-
-// The first Ctrl-Z in data[from, to), or `to`: a plain pass, a few times cheaper a byte than
-// the filter (and than memchr here, which is tuned for short runs).
-__attribute__((target("avx2"))) inline std::size_t Avx2FindCtrlZ(const char* data,
-                                                                  std::size_t from,
-                                                                  std::size_t to) {
-  const __m256i z = _mm256_set1_epi8(kCtrlZ);
-#define TOOLKIT_CTRL_Z_AT(b) \
-  _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + (b))), z)
-  std::size_t b = from;
-  for (; b + 128 <= to; b += 128) {
-    const __m256i any =
-        _mm256_or_si256(_mm256_or_si256(TOOLKIT_CTRL_Z_AT(b), TOOLKIT_CTRL_Z_AT(b + 32)),
-                        _mm256_or_si256(TOOLKIT_CTRL_Z_AT(b + 64), TOOLKIT_CTRL_Z_AT(b + 96)));
-    if (_mm256_movemask_epi8(any) != 0) break;
-  }
-  for (; b + 32 <= to; b += 32)
-    if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(TOOLKIT_CTRL_Z_AT(b)));
-        mask != 0)
-      return b + static_cast<std::size_t>(__builtin_ctz(mask));
-#undef TOOLKIT_CTRL_Z_AT
-  for (; b < to; ++b)
-    if (data[b] == kCtrlZ) return b;
-  return to;
 }
 
 template <FoldedMatch kind, bool kFoldMiddle>
@@ -176,17 +148,10 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   std::size_t b = lo;
   for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 31) != 0; ++b)
     if (Confirmed<kind>(data, b, name)) return b;
-  // For a whole line the filter does not look for a Ctrl-Z: one before a matching line is
-  // looked for then.
-  const std::size_t searched_from = b;
   auto first_match = [&](std::size_t base, std::uint64_t mask) {
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (kind == FoldedMatch::kLineStart) {
-        if (Confirmed<kind>(data, s, name)) return s;
-      } else if (LineMatches<kind>(data, s, name)) {
-        return Avx2FindCtrlZ(data, searched_from, s);
-      }
+      if (Confirmed<kind>(data, s, name)) return s;
     }
     return hi;
   };
@@ -204,10 +169,7 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
   for (; b + 32 <= hi; b += 32)
     if (const std::size_t s = first_match(b, Avx2Hits<kind, kFoldMiddle>(f, data + b)); s != hi)
       return s;
-  const std::size_t rest = ScalarFind<kind>(data, b, hi, name);
-  if (kind == FoldedMatch::kLineStart || rest == hi || data[rest] == kCtrlZ) return rest;
-  const std::size_t z = Avx2FindCtrlZ(data, searched_from, b);
-  return z < b ? z : rest;
+  return ScalarFind<kind>(data, b, hi, name);
 }
 #endif
 

@@ -5,11 +5,10 @@
 //                                                   buffer, COUNT times, in the order given
 //   floor_process scan DIR... -- NAME...           reads each directory once, then stats
 //                                                   DIR/NAME for every directory and name
-//   floor_process stat DIR... -- NAME...           the stats alone
 //   floor_process copy SOURCE DEST                  copies a file with a 64 KiB buffer
 //
-// It exits 1 when a file cannot be read or a directory listed, so that a floor that did not do
-// its work cannot pass for a fast one.
+// It exits 1 when a file cannot be read or a directory listed (or none is given), so that a
+// floor that did not do its work cannot pass for a fast one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,22 +43,21 @@ bool ListOnce(const std::string& dir) {
   return true;
 }
 
-int DirectoriesAndNames(int argc, char** argv, bool list) {
+int DirectoriesAndNames(int argc, char** argv) {
   std::vector<std::string> dirs;
   int i = 2;
   for (; i < argc && std::string_view(argv[i]) != "--"; ++i) dirs.emplace_back(argv[i]);
-  if (list)
-    for (const std::string& dir : dirs)
-      if (!ListOnce(dir)) return 1;
+  for (const std::string& dir : dirs)
+    if (!ListOnce(dir)) return 1;
+  // A name in another case than on disk is not found as spelled: the stats may all miss.
   struct stat st {};
-  long found = 0;
   std::string path;
   for (const std::string& dir : dirs)
     for (int n = i + 1; n < argc; ++n) {
       path.assign(dir).append("/").append(argv[n]);
-      found += ::stat(path.c_str(), &st) == 0;
+      (void)::stat(path.c_str(), &st);
     }
-  return found > 0 ? 0 : 1;
+  return dirs.empty() ? 1 : 0;
 }
 
 int Copy(const char* source, const char* dest) {
@@ -88,7 +86,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "copy" && argc == 4) return Copy(argv[2], argv[3]);
-  if (mode == "scan" || mode == "stat") return DirectoriesAndNames(argc, argv, mode == "scan");
-  std::fprintf(stderr, "usage: floor_process read COUNT PATH... | scan|stat DIR... -- NAME... | copy SOURCE DEST\n");
+  if (mode == "scan") return DirectoriesAndNames(argc, argv);
+  std::fprintf(stderr, "usage: floor_process read COUNT PATH... | scan DIR... -- NAME... | copy SOURCE DEST\n");
   return 2;
 }
