@@ -12,11 +12,11 @@
 // `name` is upper-case and holds no line break; 1 to 254 bytes for a whole line, 1 to 255 for
 // a line start. Bytes data[lo - 1] up to data[hi - 1 + name.size()] must be readable.
 //
-// A filter looks at three bytes of every place at once: the first byte and the byte in the
-// middle of the name, letters folded, and the byte that anchors the line (after the name for a
-// whole line, before the place for a line start). Only where all three fit is the name itself
-// compared. AVX2 takes 128 places a step with one branch for them; SSE2 takes 16 places a
-// step; other machines go byte by byte.
+// A filter looks at a few bytes of every place at once: the first byte of the name, letters
+// folded, the byte that anchors the line (after the name for a whole line, before the place
+// for a line start) and, for a whole line, the byte in the middle of the name. Only where they
+// fit is the name itself compared. AVX2 takes 128 places a step with one branch for them; SSE2
+// takes 16 places a step; other machines go byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -106,23 +106,27 @@ struct Avx2Filter {
 };
 
 // The places among the 32 at p that the filter lets through, as bits: every Ctrl-Z, and the
-// places whose three bytes fit. The anchoring byte is compared against the table entry for
-// its low four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so
-// that a Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of
-// the line then turns away). The middle byte is folded only when it is a letter.
+// places whose bytes fit. The anchoring byte is compared against the table entry for its low
+// four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so that a
+// Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of the
+// line then turns away), and the middle byte is looked at as well, folded only when it is a
+// letter: a lookup's lines are often of one length and begin alike. A line start with the
+// name's first byte is rare enough in a listing (continuation lines begin with a blank) that
+// a middle byte there would cost more than the comparisons it saves.
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
                                                               const char* p) {
   const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.mid));
   const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.anchor));
   const __m256i anchor_bits =
       kind == FoldedMatch::kWholeLine ? _mm256_and_si256(ends, f.low_five) : ends;
   const __m256i lines = _mm256_cmpeq_epi8(anchor_bits, _mm256_shuffle_epi8(f.breaks, ends));
-  const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, f.fold1) : middle;
-  const __m256i heads =
-      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0),
-                       _mm256_cmpeq_epi8(middle_bits, f.want1));
+  __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0);
+  if (kind == FoldedMatch::kWholeLine) {
+    const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.mid));
+    const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, f.fold1) : middle;
+    heads = _mm256_and_si256(heads, _mm256_cmpeq_epi8(middle_bits, f.want1));
+  }
   const __m256i hits =
       _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, f.z));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
@@ -189,7 +193,7 @@ inline std::size_t FindFolded(const char* data, std::size_t lo, std::size_t hi,
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (!avx2 || !Avx2Allowed()) return folded_search::Sse2Find<kind>(data, lo, hi, upper_name);
   const char middle = upper_name[upper_name.size() / 2];
-  return middle >= 'A' && middle <= 'Z'
+  return kind == FoldedMatch::kWholeLine && middle >= 'A' && middle <= 'Z'
              ? folded_search::Avx2Find<kind, true>(data, lo, hi, upper_name)
              : folded_search::Avx2Find<kind, false>(data, lo, hi, upper_name);
 #else
