@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <array>
 
@@ -62,7 +63,9 @@ void FillKind(HostName& result, EntryKind kind) {
 
 }  // namespace
 
-HostName ResolveDosName(std::string_view dos_name) {
+namespace {
+
+HostName Resolve(std::string_view dos_name, bool open_for_reading) {
   std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
   HostName result;
   std::string_view base;  // the drive's directory, "/" or nothing
@@ -153,8 +156,22 @@ HostName ResolveDosName(std::string_view dos_name) {
     if (!HasKeptListing(parent)) {
       const std::size_t parent_length = parent.size();
       AppendComponent(parent, parts[last]);
+      if (open_for_reading) {
+        int fd;
+        do {
+          fd = ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+          result.path = std::move(parent);
+          result.fd = fd;
+          return result;
+        }
+        // Not there as spelled is looked for case-blind below; one that may not be opened
+        // is told apart by the look-up, and the caller's own open says why.
+      }
       struct stat st {};
-      if (::stat(parent.c_str(), &st) == 0) {
+      if ((!open_for_reading || (errno != ENOENT && errno != ENOTDIR)) &&
+          ::stat(parent.c_str(), &st) == 0) {
         result.path = std::move(parent);
         result.regular_file = S_ISREG(st.st_mode);
         result.is_directory = S_ISDIR(st.st_mode);
@@ -211,6 +228,12 @@ HostName ResolveDosName(std::string_view dos_name) {
   FillKind(result, match.kind);
   return result;
 }
+
+}  // namespace
+
+HostName ResolveDosName(std::string_view dos_name) { return Resolve(dos_name, false); }
+
+HostName ResolveDosNameForReading(std::string_view dos_name) { return Resolve(dos_name, true); }
 
 bool IsReadableRegularFile(const HostName& name) {
   if (name.missing != 0 || !name.regular_file) return false;

@@ -29,9 +29,16 @@ struct HostName {
   bool drive_missing = false;
   bool regular_file = false;  // the last component exists and is a regular file (or a link)
   bool is_directory = false;  // the last component exists and is a directory
+  // ResolveDosNameForReading: the name opened read-only as it is spelled, for the caller to
+  // own and close; -1 when it was not opened on the way.
+  int fd = -1;
 };
 
 HostName ResolveDosName(std::string_view dos_name);
+// The same, and a name that exists as spelled is opened read-only in place of the look-up
+// that would find it: one system call where a file is opened for every name of an order.
+// The kinds (regular_file, is_directory) are not filled for an opened name.
+HostName ResolveDosNameForReading(std::string_view dos_name);
 
 // True for a name that the host will open as a regular, readable file.
 bool IsReadableRegularFile(const HostName& name);

@@ -112,15 +112,18 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     (void)::fstat(fd_, &st);
     return;
   }
-  const HostName resolved = ResolveDosName(name_);
+  // A file to be read is opened by the resolver where it is there as spelled.
+  const bool reading = flags == O_RDONLY;
+  const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
   host_path_ = resolved.path;
   if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
   if (resolved.missing == 2 && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
-  int fd;
-  do {
+  int fd = resolved.fd;
+  while (fd < 0) {
     fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EINTR) break;
+  }
   if (fd < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
     flags = (flags & ~O_ACCMODE) | O_WRONLY;  // appending without read access: no cut
     fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
