@@ -7,8 +7,8 @@ cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
 echo
 echo "Benchmarks: time over its floor, median of the pairs (middle half), $cores cores${cpu:+, $cpu}"
 awk -F '\t' '
-  BEGIN { printf "| %-70s | %5s | %-11s | %5s | %6s | %-4s |\n", "benchmark", "ratio", "middle half", "pairs", "goal", "";
-          printf "|%s|%s|%s|%s|%s|%s|\n", "-----------------------------------------------------------------------:", "------:", ":-----------:", "------:", "-------:", ":-----:" }
+  BEGIN { printf "| %-70s | %5s | %-11s | %5s | %7s | %-4s |\n", "benchmark", "ratio", "middle half", "pairs", "goal", "";
+          printf "|:%s|%s:|:%s:|%s:|%s:|:%s:|\n", "----------------------------------------------------------------------", "------", "-----------", "------", "-------", "----" }
   NF == 7 { spread = ($3 == "-") ? "" : $3 "-" $4;
-            printf "| %-70s | %5s | %-11s | %5s | <= %s | %-4s |\n", $1, $2, spread, $5 == "-" ? "" : $5, $6, $7 }
+            printf "| %-70s | %5s | %-11s | %5s | <= %4s | %-4s |\n", $1, $2, spread, $5 == "-" ? "" : $5, $6, $7 }
 ' "$results"
