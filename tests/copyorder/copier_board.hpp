@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "customer_list_text.hpp"
 #include "program_runner.hpp"
 
 namespace copier_test {
@@ -46,5 +47,18 @@ CopierRun RunCopier(const CopierOptions& options);
 
 // The list body after the heading: separators and file lines, as written.
 std::string ListOf(const std::vector<std::string>& lines);
+
+// A list line of files.lst: the name 20 wide, the directory as text, the disk.
+inline std::string Line(const std::string& name, const std::string& dir, int disk) {
+  return testing_support::CustomerListLine(name, dir, disk);
+}
+
+// How often `part` stands in `text` (a screen's messages, a log's lines).
+inline std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
 
 }  // namespace copier_test

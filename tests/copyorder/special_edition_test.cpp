@@ -6,23 +6,11 @@
 #include <vector>
 
 #include "copier_board.hpp"
-#include "customer_list_text.hpp"
 
 namespace copier_test {
 namespace {
 
 using testing_support::CrLfLines;
-
-std::string Line(const std::string& name, const std::string& dir, int disk) {
-  return testing_support::CustomerListLine(name, dir, disk);
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
 
 const std::string kLongDir = std::string(36, 'D');  // "C:\" + 36 + "\" is 40 characters
 
