@@ -15,12 +15,14 @@
 // A filter looks at a few bytes of every place at once: the first byte of the name, letters
 // folded, the byte that anchors the line (after the name for a whole line, before the place
 // for a line start) and, for a whole line, the byte in the middle of the name. Only where they
-// fit is the name itself compared. AVX2 takes 128 places a step with one branch for them; SSE2
-// takes 16 places a step; other machines go byte by byte.
+// fit is the name itself compared. AVX2 takes 128 places a step with one branch for them, each
+// of its loads made once, the first one aligned; SSE2 takes 16 places a step; other machines
+// go byte by byte.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "case_fold.hpp"
@@ -105,8 +107,9 @@ struct Avx2Filter {
   std::ptrdiff_t anchor;
 };
 
-// The places among the 32 at p that the filter lets through, as bits: every Ctrl-Z, and the
-// places whose bytes fit. The anchoring byte is compared against the table entry for its low
+// The places among the 32 at p that the filter lets through, as bits: the places whose bytes
+// fit and, when looking for a line start, every Ctrl-Z (Avx2Find finds the Ctrl-Z before a
+// whole line afterwards, once). The anchoring byte is compared against the table entry for its low
 // four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so that a
 // Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of the
 // line then turns away), and the middle byte is looked at as well, folded only when it is a
@@ -116,8 +119,11 @@ struct Avx2Filter {
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
                                                               const char* p) {
-  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.anchor));
+  __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.anchor));
+  // Each load once, into a register: folded into two instructions as memory operands, the
+  // unaligned one is read twice, across a cache line half the time.
+  asm("" : "+x"(first), "+x"(ends));
   const __m256i anchor_bits =
       kind == FoldedMatch::kWholeLine ? _mm256_and_si256(ends, f.low_five) : ends;
   const __m256i lines = _mm256_cmpeq_epi8(anchor_bits, _mm256_shuffle_epi8(f.breaks, ends));
@@ -127,13 +133,15 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& 
     const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, f.fold1) : middle;
     heads = _mm256_and_si256(heads, _mm256_cmpeq_epi8(middle_bits, f.want1));
   }
+  if (kind == FoldedMatch::kWholeLine)
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lines, heads)));
   const __m256i hits =
       _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, f.z));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
 
 template <FoldedMatch kind, bool kFoldMiddle>
-__attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
+__attribute__((target("avx2"))) inline std::size_t Avx2Scan(const char* data, std::size_t lo,
                                                              std::size_t hi,
                                                              std::string_view name) {
   Avx2Filter f;
@@ -174,6 +182,19 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
     if (const std::size_t s = first_match(b, Avx2Hits<kind, kFoldMiddle>(f, data + b)); s != hi)
       return s;
   return ScalarFind<kind>(data, b, hi, name);
+}
+
+// The whole-line filter does not look for a Ctrl-Z at every place (two instructions in some
+// eight): once a line is found, the bytes before it are searched for one, which then ends the
+// file before that line. Where no line is found, a Ctrl-Z need not be reported.
+template <FoldedMatch kind, bool kFoldMiddle>
+__attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
+                                                             std::size_t hi,
+                                                             std::string_view name) {
+  const std::size_t s = Avx2Scan<kind, kFoldMiddle>(data, lo, hi, name);
+  if (kind != FoldedMatch::kWholeLine || s == hi) return s;
+  const void* z = std::memchr(data + lo, kCtrlZ, s - lo);
+  return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : s;
 }
 #endif
 
