@@ -15,9 +15,9 @@
 // A filter looks at a few bytes of every place at once: the first byte of the name, letters
 // folded, the byte that anchors the line (after the name for a whole line, before the place
 // for a line start) and, for a whole line, the byte in the middle of the name. Only where they
-// fit is the name itself compared. AVX2 takes 128 places a step with one branch for them, each
-// of its loads made once, the first one aligned; SSE2 takes 16 places a step; other machines
-// go byte by byte.
+// fit is the name itself compared. AVX-512 and AVX2 take 128 places a step with one branch
+// for them, each of their loads made once, the first one aligned; SSE2 takes 16 places a
+// step; other machines go byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -108,7 +108,7 @@ struct Avx2Filter {
 };
 
 // The places among the 32 at p that the filter lets through, as bits: the places whose bytes
-// fit and, when looking for a line start, every Ctrl-Z (Avx2Find finds the Ctrl-Z before a
+// fit and, when looking for a line start, every Ctrl-Z (VectorFind finds the Ctrl-Z before a
 // whole line afterwards, once). The anchoring byte is compared against the table entry for its low
 // four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so that a
 // Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of the
@@ -184,14 +184,78 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Scan(const char* data, st
   return ScalarFind<kind>(data, b, hi, name);
 }
 
+// The same filter over 64 places at once, for processors with AVX-512: each comparison ends
+// in a mask register and narrows the one before it, so that no AND is needed between them.
+struct Avx512Filter {
+  __m512i breaks, low_five, z, fold0, want0, fold1, want1;
+  std::size_t mid;
+  std::ptrdiff_t anchor;
+};
+
+template <FoldedMatch kind, bool kFoldMiddle>
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Avx512Hits(
+    const Avx512Filter& f, const char* p) {
+  __m512i first = _mm512_load_si512(p);
+  __m512i ends = _mm512_loadu_si512(p + f.anchor);
+  asm("" : "+v"(first), "+v"(ends));
+  const __m512i anchor_bits =
+      kind == FoldedMatch::kWholeLine ? _mm512_and_si512(ends, f.low_five) : ends;
+  __mmask64 fit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(first, f.fold0), f.want0);
+  fit = _mm512_mask_cmpeq_epi8_mask(fit, anchor_bits, _mm512_shuffle_epi8(f.breaks, ends));
+  if (kind == FoldedMatch::kWholeLine) {
+    const __m512i middle = _mm512_loadu_si512(p + f.mid);
+    const __m512i middle_bits = kFoldMiddle ? _mm512_or_si512(middle, f.fold1) : middle;
+    return _mm512_mask_cmpeq_epi8_mask(fit, middle_bits, f.want1);
+  }
+  return fit | _mm512_cmpeq_epi8_mask(first, f.z);
+}
+
+template <FoldedMatch kind, bool kFoldMiddle>
+__attribute__((target("avx512f,avx512bw"))) inline std::size_t Avx512Scan(
+    const char* data, std::size_t lo, std::size_t hi, std::string_view name) {
+  Avx512Filter f;
+  // The table of the AVX2 filter in each 16-byte lane: LF at entry 10, CR at entry 13.
+  f.breaks = _mm512_set4_epi32(static_cast<int>(0xFFFF0DFFu), static_cast<int>(0xFF0AFFFFu),
+                               -1, -1);
+  f.low_five = _mm512_set1_epi8(static_cast<char>(0xEF));
+  f.z = _mm512_set1_epi8(kCtrlZ);
+  f.mid = name.size() / 2;
+  f.anchor = AnchorOffset<kind>(name.size());
+  f.fold0 = _mm512_set1_epi8(FoldBit(name[0]));
+  f.want0 = _mm512_set1_epi8(Wanted(name[0]));
+  f.fold1 = _mm512_set1_epi8(FoldBit(name[f.mid]));
+  f.want1 = _mm512_set1_epi8(Wanted(name[f.mid]));
+  // Up to a 64-byte boundary one by one, so that the loads of the first bytes are aligned.
+  std::size_t b = lo;
+  for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 63) != 0; ++b)
+    if (Confirmed<kind>(data, b, name)) return b;
+  auto first_match = [&](std::size_t base, std::uint64_t mask) {
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (Confirmed<kind>(data, s, name)) return s;
+    }
+    return hi;
+  };
+  // 128 places a step, one branch for all of them while nothing fits.
+  for (; b + 128 <= hi; b += 128) {
+    const std::uint64_t m0 = Avx512Hits<kind, kFoldMiddle>(f, data + b);
+    const std::uint64_t m1 = Avx512Hits<kind, kFoldMiddle>(f, data + b + 64);
+    if ((m0 | m1) == 0) continue;
+    std::size_t s = first_match(b, m0);
+    if (s == hi) s = first_match(b + 64, m1);
+    if (s != hi) return s;
+  }
+  return ScalarFind<kind>(data, b, hi, name);
+}
+
 // The whole-line filter does not look for a Ctrl-Z at every place (two instructions in some
 // eight): once a line is found, the bytes before it are searched for one, which then ends the
 // file before that line. Where no line is found, a Ctrl-Z need not be reported.
 template <FoldedMatch kind, bool kFoldMiddle>
-__attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, std::size_t lo,
-                                                             std::size_t hi,
-                                                             std::string_view name) {
-  const std::size_t s = Avx2Scan<kind, kFoldMiddle>(data, lo, hi, name);
+inline std::size_t VectorFind(const char* data, std::size_t lo, std::size_t hi,
+                              std::string_view name, bool avx512) {
+  const std::size_t s = avx512 ? Avx512Scan<kind, kFoldMiddle>(data, lo, hi, name)
+                               : Avx2Scan<kind, kFoldMiddle>(data, lo, hi, name);
   if (kind != FoldedMatch::kWholeLine || s == hi) return s;
   const void* z = std::memchr(data + lo, kCtrlZ, s - lo);
   return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : s;
@@ -200,9 +264,13 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Find(const char* data, st
 
 }  // namespace folded_search
 
-// AVX2 is used where the processor has it, unless this is turned off (the fuzz targets try
-// both ways).
+// AVX2 and AVX-512 are used where the processor has them, unless they are turned off (the
+// fuzz targets try every way).
 inline bool& Avx2Allowed() {
+  static bool allowed = true;
+  return allowed;
+}
+inline bool& Avx512Allowed() {
   static bool allowed = true;
   return allowed;
 }
@@ -212,11 +280,14 @@ inline std::size_t FindFolded(const char* data, std::size_t lo, std::size_t hi,
                               std::string_view upper_name) {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   if (!avx2 || !Avx2Allowed()) return folded_search::Sse2Find<kind>(data, lo, hi, upper_name);
+  const bool wide = avx512 && Avx512Allowed();
   const char middle = upper_name[upper_name.size() / 2];
   return kind == FoldedMatch::kWholeLine && middle >= 'A' && middle <= 'Z'
-             ? folded_search::Avx2Find<kind, true>(data, lo, hi, upper_name)
-             : folded_search::Avx2Find<kind, false>(data, lo, hi, upper_name);
+             ? folded_search::VectorFind<kind, true>(data, lo, hi, upper_name, wide)
+             : folded_search::VectorFind<kind, false>(data, lo, hi, upper_name, wide);
 #else
   return folded_search::ScalarFind<kind>(data, lo, hi, upper_name);
 #endif

@@ -3,7 +3,7 @@
 //
 // Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary,
 // byte 0 bit 6 reads the file in pieces instead of through a mapping, bit 5 searches without
-// AVX2;
+// AVX2, bit 4 without AVX-512;
 // byte 2 seeds the order of operations; the rest is the file. The searches look for the
 // file's first line (after the filler), upper-cased, or for a line of 255 bytes.
 #include <cstdint>
@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = FileBytes(data, size);
   dos::TextFile::AllowMapping((data[0] & 0x40) == 0);  // mapped, or read through the buffer
   dos::Avx2Allowed() = (data[0] & 0x20) == 0;
+  dos::Avx512Allowed() = (data[0] & 0x10) == 0;
   dos::TextFile file;
   file.Assign(fuzzing::ScratchFile(bytes));
   file.Reset();
