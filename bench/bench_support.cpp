@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string_view>
 
 extern char** environ;
 
@@ -130,30 +132,17 @@ void Report(const std::string& name, double ratio, double goal) {
   AddResultLine(name, ratio, 0, 0, 0, goal);
 }
 
-Spread SpreadOf(std::vector<double> ratios) {
-  Spread spread;
-  if (ratios.empty()) return spread;
-  std::sort(ratios.begin(), ratios.end());
-  auto at = [&](double fraction) {
-    const double place = fraction * static_cast<double>(ratios.size() - 1);
-    const auto below = static_cast<std::size_t>(place);
-    const std::size_t above = std::min(below + 1, ratios.size() - 1);
-    return ratios[below] + (ratios[above] - ratios[below]) * (place - static_cast<double>(below));
-  };
-  spread.median = at(0.5);
-  spread.low_quartile = at(0.25);
-  spread.high_quartile = at(0.75);
-  spread.least = ratios.front();
-  spread.most = ratios.back();
-  spread.pairs = ratios.size();
-  return spread;
+bool RunAsHelloWorld(int argc, char** argv) {
+  if (argc != 2 || std::string_view(argv[1]) != "--hello") return false;
+  std::cout << "hello, world\n";
+  return true;
 }
 
-void ReportSpread(const std::string& name, const Spread& spread, double goal) {
-  Report(name, spread.median, goal);
-  std::printf("  median of %zu pairs; middle half %.2f to %.2f, all %.2f to %.2f\n", spread.pairs,
-              spread.low_quartile, spread.high_quartile, spread.least, spread.most);
-  std::fflush(stdout);
+long HelloWorldPeakRssKib(const std::string& cwd) {
+  long peak = 0;
+  for (int i = 0; i < 5; ++i)
+    peak = std::max(peak, RunChild({"/proc/self/exe", "--hello"}, cwd).peak_rss_kib);
+  return peak;
 }
 
 }  // namespace bench

@@ -52,15 +52,11 @@ void Report(const std::string& name, const PairedRatio& ratio, double goal);
 // The same for a ratio that is no timing (bytes, memory): no spread.
 void Report(const std::string& name, double ratio, double goal);
 
-// Ratios of alternately timed pairs: their median and how far they spread.
-struct Spread {
-  double median = 0;
-  double low_quartile = 0, high_quartile = 0;
-  double least = 0, most = 0;
-  std::size_t pairs = 0;
-};
-Spread SpreadOf(std::vector<double> ratios);
-// The Report line for the median, then the spread on a line of its own.
-void ReportSpread(const std::string& name, const Spread& spread, double goal);
+// The hello-world C++ program that the programs' peak memory is measured against is every
+// benchmark binary itself: run with --hello as its only argument it prints one line and ends.
+// RunAsHelloWorld is true when it has done so (main then returns 0).
+bool RunAsHelloWorld(int argc, char** argv);
+// The largest peak RSS in KiB of a few such runs in `cwd`.
+long HelloWorldPeakRssKib(const std::string& cwd);
 
 }  // namespace bench

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,10 +178,7 @@ bench::PairedRatio Pairs(const std::string& bin, const Board& board, const fs::p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--hello") {
-    std::cout << "hello, world\n";
-    return 0;
-  }
+  if (bench::RunAsHelloWorld(argc, argv)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_checkorder BIN_DIR\n");
     return 2;
@@ -216,11 +212,7 @@ int main(int argc, char** argv) {
   bench::Report("checkorder 1 x 20,000, names in another case / read dir + stats",
                 Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names)), 1.5);
 
-  long hello_rss = 0;
-  for (int i = 0; i < 5; ++i) {
-    const auto run = bench::RunChild({"/proc/self/exe", "--hello"}, root.string());
-    hello_rss = std::max(hello_rss, run.peak_rss_kib);
-  }
+  const long hello_rss = bench::HelloWorldPeakRssKib(root.string());
   std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n", peak_rss_kib, hello_rss);
   bench::Report("checkorder peak RSS / hello world",
                 static_cast<double>(peak_rss_kib) / static_cast<double>(hello_rss), 2.0);

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -132,10 +131,7 @@ void Empty(const fs::path& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--hello") {
-    std::cout << "hello, world\n";
-    return 0;
-  }
+  if (bench::RunAsHelloWorld(argc, argv)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_copier BIN_DIR\n");
     return 2;
@@ -158,35 +154,34 @@ int main(int argc, char** argv) {
   fs::create_symlink(bin / "COMMAND.COM", work / "COMMAND.COM");
   const std::string copyorder = (bin / "copyorder").string();
 
+  // A failed run or a copy that did not arrive spoils the figure: the run ends with an error.
   bool ok = true;
-  std::vector<double> ratios;
-  double copier_total = 0, cp_total = 0;
-  for (int pair = 0; pair < kPairs && ok; ++pair) {
-    Empty(work / "floppy");
-    const CopierRun copier = RunCopier(copyorder, work, false);
-    ok = copier.exit_code == 0 && AllArrived(work / "floppy", work / "files.lst");
-
-    Empty(work / "other");
-    double cp_seconds = 0;
-    for (int i = 1; i <= kFiles && ok; ++i) {
-      const bench::ChildRun cp = bench::RunChild(
-          {"/bin/cp", (work / "board" / "12" / FileName(i)).string(), (work / "other").string()},
-          work.string());
-      ok = cp.exit_code == 0;
-      cp_seconds += cp.seconds;
-    }
-    ok = ok && AllArrived(work / "other", {});
-    ratios.push_back(copier.seconds / cp_seconds);
-    copier_total += copier.seconds;
-    cp_total += cp_seconds;
-  }
+  const bench::PairedRatio ratio = bench::TimePairs(
+      kPairs,
+      [&] {
+        Empty(work / "floppy");
+        const CopierRun copier = RunCopier(copyorder, work, false);
+        ok = ok && copier.exit_code == 0 && AllArrived(work / "floppy", work / "files.lst");
+        return copier.seconds;
+      },
+      [&] {
+        Empty(work / "other");
+        double cp_seconds = 0;
+        for (int i = 1; i <= kFiles && ok; ++i) {
+          const bench::ChildRun cp = bench::RunChild(
+              {"/bin/cp", (work / "board" / "12" / FileName(i)).string(), (work / "other").string()},
+              work.string());
+          ok = ok && cp.exit_code == 0;
+          cp_seconds += cp.seconds;
+        }
+        ok = ok && AllArrived(work / "other", {});
+        return cp_seconds;
+      });
 
   Empty(work / "floppy");
   const CopierRun watched = RunCopier(copyorder, work, true);
   ok = ok && watched.exit_code == 0 && AllArrived(work / "floppy", work / "files.lst");
-  long hello_kib = 0;
-  for (int i = 0; i < 9; ++i)
-    hello_kib = std::max(hello_kib, bench::RunChild({"/proc/self/exe", "--hello"}, work).peak_rss_kib);
+  const long hello_kib = bench::HelloWorldPeakRssKib(work.string());
 
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(work);
   if (!ok) {
@@ -194,10 +189,9 @@ int main(int argc, char** argv) {
                  work.c_str());
     return 1;
   }
-  std::printf("50 files of %zu bytes: copyorder %.1f ms, 50 x cp %.1f ms (means of %d pairs)\n",
-              kFileBytes, copier_total / kPairs * 1e3, cp_total / kPairs * 1e3, kPairs);
-  bench::ReportSpread("copyorder 50-file order on a pty / 50 cp process runs",
-                      bench::SpreadOf(ratios), 1.5);
+  std::printf("50 files of %zu bytes: copyorder %.1f ms, 50 x cp %.1f ms (medians of %d pairs)\n",
+              kFileBytes, ratio.program_seconds * 1e3, ratio.floor_seconds * 1e3, ratio.pairs);
+  bench::Report("copyorder 50-file order on a pty / 50 cp process runs", ratio, 1.5);
   std::printf("peak RSS: copyorder %ld KiB, hello world %ld KiB\n", watched.peak_kib, hello_kib);
   bench::Report("copyorder peak RSS / hello world",
                 static_cast<double>(watched.peak_kib) / static_cast<double>(hello_kib), 2.0);

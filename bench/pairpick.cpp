@@ -7,10 +7,8 @@
 #include <algorithm>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 
 #include "bench_support.hpp"
@@ -66,10 +64,7 @@ std::size_t CountLines(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--hello") == 0) {
-    std::cout << "hello, world\n";
-    return 0;
-  }
+  if (bench::RunAsHelloWorld(argc, argv)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s BIN_DIR\n", argv[0]);
     return 2;
@@ -109,9 +104,7 @@ int main(int argc, char** argv) {
   }
   bench::Report("pairpick 100 names x 20,000-line lookup / 100 reads of it", ratio, 1.2);
 
-  long hello = 0;
-  for (int i = 0; i < 3; ++i)
-    hello = std::max(hello, bench::RunChild({"/proc/self/exe", "--hello"}, dir.string()).peak_rss_kib);
+  const long hello = bench::HelloWorldPeakRssKib(dir.string());
   std::printf("peak RSS: pairpick %ld KiB, hello world %ld KiB\n", peak, hello);
   bench::Report("pairpick peak RSS / hello-world C++ program", static_cast<double>(peak) /
                 static_cast<double>(hello), 2.0);
