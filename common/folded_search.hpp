@@ -101,23 +101,75 @@ inline std::size_t Sse2Find(const char* data, std::size_t lo, std::size_t hi,
   return ScalarFind<kind>(data, b, hi, name);
 }
 
-struct Avx2Filter {
-  __m256i breaks, low_five, z, fold0, want0, fold1, want1;
+// What the wide filters compare the bytes with, the same at every width: each row is 64
+// copies of its byte (the break table once per 16-byte lane), loaded whole by AVX-512 and by
+// its first half by AVX2. The anchoring byte is compared against the break table's entry for
+// its low four bits: LF (entry 10) and CR (entry 13) pass.
+struct WideFilter {
+  alignas(64) char breaks[64];
+  alignas(64) char low_five[64];
+  alignas(64) char ctrl_z[64];
+  alignas(64) char fold0[64];
+  alignas(64) char want0[64];
+  alignas(64) char fold1[64];
+  alignas(64) char want1[64];
   std::size_t mid;
   std::ptrdiff_t anchor;
 };
 
+template <FoldedMatch kind>
+inline void SetUpWideFilter(WideFilter& f, std::string_view name) {
+  std::memset(f.breaks, -1, sizeof f.breaks);
+  for (std::size_t lane = 0; lane < sizeof f.breaks; lane += 16) {
+    f.breaks[lane + '\n'] = '\n';
+    f.breaks[lane + '\r'] = '\r';
+  }
+  f.mid = name.size() / 2;
+  f.anchor = AnchorOffset<kind>(name.size());
+  std::memset(f.low_five, 0xEF, sizeof f.low_five);
+  std::memset(f.ctrl_z, kCtrlZ, sizeof f.ctrl_z);
+  std::memset(f.fold0, FoldBit(name[0]), sizeof f.fold0);
+  std::memset(f.want0, Wanted(name[0]), sizeof f.want0);
+  std::memset(f.fold1, FoldBit(name[f.mid]), sizeof f.fold1);
+  std::memset(f.want1, Wanted(name[f.mid]), sizeof f.want1);
+}
+
+// Place by place up to a boundary of `alignment` bytes, so that the wide loads of the first
+// bytes are aligned: true when a place on the way is confirmed, `b` then standing at it.
+template <FoldedMatch kind>
+inline bool ScanToBoundary(const char* data, std::size_t& b, std::size_t hi,
+                           std::uintptr_t alignment, std::string_view name) {
+  for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & (alignment - 1)) != 0; ++b)
+    if (Confirmed<kind>(data, b, name)) return true;
+  return false;
+}
+
+// The first of the places a filter let through (bit i of `mask` is place base + i) that is
+// confirmed, or hi.
+template <FoldedMatch kind>
+inline std::size_t FirstConfirmed(const char* data, std::size_t base, std::uint64_t mask,
+                                  std::size_t hi, std::string_view name) {
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+    if (Confirmed<kind>(data, s, name)) return s;
+  }
+  return hi;
+}
+
+__attribute__((target("avx2"))) inline __m256i Row256(const char* row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(row));
+}
+
 // The places among the 32 at p that the filter lets through, as bits: the places whose bytes
 // fit and, when looking for a line start, every Ctrl-Z (VectorFind finds the Ctrl-Z before a
-// whole line afterwards, once). The anchoring byte is compared against the table entry for its low
-// four bits: LF and CR pass. For a whole line it is compared with bit 4 cleared, so that a
-// Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the comparison of the
-// line then turns away), and the middle byte is looked at as well, folded only when it is a
-// letter: a lookup's lines are often of one length and begin alike. A line start with the
-// name's first byte is rare enough in a listing (continuation lines begin with a blank) that
-// a middle byte there would cost more than the comparisons it saves.
+// whole line afterwards, once). For a whole line the anchoring byte is compared with bit 4
+// cleared, so that a Ctrl-Z that ends the line passes too (and the rare GS, 0x1D, which the
+// comparison of the line then turns away), and the middle byte is looked at as well, folded
+// only when it is a letter: a lookup's lines are often of one length and begin alike. A line
+// start with the name's first byte is rare enough in a listing (continuation lines begin with
+// a blank) that a middle byte there would cost more than the comparisons it saves.
 template <FoldedMatch kind, bool kFoldMiddle>
-__attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& f,
+__attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const WideFilter& f,
                                                               const char* p) {
   __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
   __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.anchor));
@@ -125,48 +177,29 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Hits(const Avx2Filter& 
   // unaligned one is read twice, across a cache line half the time.
   asm("" : "+x"(first), "+x"(ends));
   const __m256i anchor_bits =
-      kind == FoldedMatch::kWholeLine ? _mm256_and_si256(ends, f.low_five) : ends;
-  const __m256i lines = _mm256_cmpeq_epi8(anchor_bits, _mm256_shuffle_epi8(f.breaks, ends));
-  __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(first, f.fold0), f.want0);
+      kind == FoldedMatch::kWholeLine ? _mm256_and_si256(ends, Row256(f.low_five)) : ends;
+  const __m256i lines =
+      _mm256_cmpeq_epi8(anchor_bits, _mm256_shuffle_epi8(Row256(f.breaks), ends));
+  __m256i heads = _mm256_cmpeq_epi8(_mm256_or_si256(first, Row256(f.fold0)), Row256(f.want0));
   if (kind == FoldedMatch::kWholeLine) {
     const __m256i middle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + f.mid));
-    const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, f.fold1) : middle;
-    heads = _mm256_and_si256(heads, _mm256_cmpeq_epi8(middle_bits, f.want1));
+    const __m256i middle_bits = kFoldMiddle ? _mm256_or_si256(middle, Row256(f.fold1)) : middle;
+    heads = _mm256_and_si256(heads, _mm256_cmpeq_epi8(middle_bits, Row256(f.want1)));
   }
   if (kind == FoldedMatch::kWholeLine)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lines, heads)));
   const __m256i hits =
-      _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, f.z));
+      _mm256_or_si256(_mm256_and_si256(lines, heads), _mm256_cmpeq_epi8(first, Row256(f.ctrl_z)));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
 
 template <FoldedMatch kind, bool kFoldMiddle>
-__attribute__((target("avx2"))) inline std::size_t Avx2Scan(const char* data, std::size_t lo,
+__attribute__((target("avx2"))) inline std::size_t Avx2Scan(const WideFilter& f,
+                                                             const char* data, std::size_t lo,
                                                              std::size_t hi,
                                                              std::string_view name) {
-  Avx2Filter f;
-  f.breaks = _mm256_setr_epi8(
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1,
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, '\n', -1, -1, '\r', -1, -1);
-  f.low_five = _mm256_set1_epi8(static_cast<char>(0xEF));
-  f.z = _mm256_set1_epi8(kCtrlZ);
-  f.mid = name.size() / 2;
-  f.anchor = AnchorOffset<kind>(name.size());
-  f.fold0 = _mm256_set1_epi8(FoldBit(name[0]));
-  f.want0 = _mm256_set1_epi8(Wanted(name[0]));
-  f.fold1 = _mm256_set1_epi8(FoldBit(name[f.mid]));
-  f.want1 = _mm256_set1_epi8(Wanted(name[f.mid]));
-  // Up to a 32-byte boundary one by one, so that the loads of the first bytes are aligned.
   std::size_t b = lo;
-  for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 31) != 0; ++b)
-    if (Confirmed<kind>(data, b, name)) return b;
-  auto first_match = [&](std::size_t base, std::uint64_t mask) {
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (Confirmed<kind>(data, s, name)) return s;
-    }
-    return hi;
-  };
+  if (ScanToBoundary<kind>(data, b, hi, 32, name)) return b;
   // 128 places a step, one branch for all of them while nothing fits.
   for (; b + 128 <= hi; b += 128) {
     const std::uint32_t m0 = Avx2Hits<kind, kFoldMiddle>(f, data + b);
@@ -174,75 +207,56 @@ __attribute__((target("avx2"))) inline std::size_t Avx2Scan(const char* data, st
     const std::uint32_t m2 = Avx2Hits<kind, kFoldMiddle>(f, data + b + 64);
     const std::uint32_t m3 = Avx2Hits<kind, kFoldMiddle>(f, data + b + 96);
     if ((m0 | m1 | m2 | m3) == 0) continue;
-    std::size_t s = first_match(b, m0 | std::uint64_t{m1} << 32);
-    if (s == hi) s = first_match(b + 64, m2 | std::uint64_t{m3} << 32);
+    std::size_t s = FirstConfirmed<kind>(data, b, m0 | std::uint64_t{m1} << 32, hi, name);
+    if (s == hi) s = FirstConfirmed<kind>(data, b + 64, m2 | std::uint64_t{m3} << 32, hi, name);
     if (s != hi) return s;
   }
-  for (; b + 32 <= hi; b += 32)
-    if (const std::size_t s = first_match(b, Avx2Hits<kind, kFoldMiddle>(f, data + b)); s != hi)
-      return s;
+  for (; b + 32 <= hi; b += 32) {
+    const std::uint32_t m = Avx2Hits<kind, kFoldMiddle>(f, data + b);
+    if (const std::size_t s = FirstConfirmed<kind>(data, b, m, hi, name); s != hi) return s;
+  }
   return ScalarFind<kind>(data, b, hi, name);
 }
 
 // The same filter over 64 places at once, for processors with AVX-512: each comparison ends
 // in a mask register and narrows the one before it, so that no AND is needed between them.
-struct Avx512Filter {
-  __m512i breaks, low_five, z, fold0, want0, fold1, want1;
-  std::size_t mid;
-  std::ptrdiff_t anchor;
-};
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Row512(const char* row) {
+  return _mm512_load_si512(row);
+}
 
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t Avx512Hits(
-    const Avx512Filter& f, const char* p) {
+    const WideFilter& f, const char* p) {
   __m512i first = _mm512_load_si512(p);
   __m512i ends = _mm512_loadu_si512(p + f.anchor);
   asm("" : "+v"(first), "+v"(ends));
   const __m512i anchor_bits =
-      kind == FoldedMatch::kWholeLine ? _mm512_and_si512(ends, f.low_five) : ends;
-  __mmask64 fit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(first, f.fold0), f.want0);
-  fit = _mm512_mask_cmpeq_epi8_mask(fit, anchor_bits, _mm512_shuffle_epi8(f.breaks, ends));
+      kind == FoldedMatch::kWholeLine ? _mm512_and_si512(ends, Row512(f.low_five)) : ends;
+  __mmask64 fit = _mm512_cmpeq_epi8_mask(_mm512_or_si512(first, Row512(f.fold0)),
+                                         Row512(f.want0));
+  fit = _mm512_mask_cmpeq_epi8_mask(fit, anchor_bits,
+                                    _mm512_shuffle_epi8(Row512(f.breaks), ends));
   if (kind == FoldedMatch::kWholeLine) {
     const __m512i middle = _mm512_loadu_si512(p + f.mid);
-    const __m512i middle_bits = kFoldMiddle ? _mm512_or_si512(middle, f.fold1) : middle;
-    return _mm512_mask_cmpeq_epi8_mask(fit, middle_bits, f.want1);
+    const __m512i middle_bits = kFoldMiddle ? _mm512_or_si512(middle, Row512(f.fold1)) : middle;
+    return _mm512_mask_cmpeq_epi8_mask(fit, middle_bits, Row512(f.want1));
   }
-  return fit | _mm512_cmpeq_epi8_mask(first, f.z);
+  return fit | _mm512_cmpeq_epi8_mask(first, Row512(f.ctrl_z));
 }
 
 template <FoldedMatch kind, bool kFoldMiddle>
 __attribute__((target("avx512f,avx512bw"))) inline std::size_t Avx512Scan(
-    const char* data, std::size_t lo, std::size_t hi, std::string_view name) {
-  Avx512Filter f;
-  // The table of the AVX2 filter in each 16-byte lane: LF at entry 10, CR at entry 13.
-  f.breaks = _mm512_set4_epi32(static_cast<int>(0xFFFF0DFFu), static_cast<int>(0xFF0AFFFFu),
-                               -1, -1);
-  f.low_five = _mm512_set1_epi8(static_cast<char>(0xEF));
-  f.z = _mm512_set1_epi8(kCtrlZ);
-  f.mid = name.size() / 2;
-  f.anchor = AnchorOffset<kind>(name.size());
-  f.fold0 = _mm512_set1_epi8(FoldBit(name[0]));
-  f.want0 = _mm512_set1_epi8(Wanted(name[0]));
-  f.fold1 = _mm512_set1_epi8(FoldBit(name[f.mid]));
-  f.want1 = _mm512_set1_epi8(Wanted(name[f.mid]));
-  // Up to a 64-byte boundary one by one, so that the loads of the first bytes are aligned.
+    const WideFilter& f, const char* data, std::size_t lo, std::size_t hi,
+    std::string_view name) {
   std::size_t b = lo;
-  for (; b < hi && (reinterpret_cast<std::uintptr_t>(data + b) & 63) != 0; ++b)
-    if (Confirmed<kind>(data, b, name)) return b;
-  auto first_match = [&](std::size_t base, std::uint64_t mask) {
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t s = base + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (Confirmed<kind>(data, s, name)) return s;
-    }
-    return hi;
-  };
+  if (ScanToBoundary<kind>(data, b, hi, 64, name)) return b;
   // 128 places a step, one branch for all of them while nothing fits.
   for (; b + 128 <= hi; b += 128) {
     const std::uint64_t m0 = Avx512Hits<kind, kFoldMiddle>(f, data + b);
     const std::uint64_t m1 = Avx512Hits<kind, kFoldMiddle>(f, data + b + 64);
     if ((m0 | m1) == 0) continue;
-    std::size_t s = first_match(b, m0);
-    if (s == hi) s = first_match(b + 64, m1);
+    std::size_t s = FirstConfirmed<kind>(data, b, m0, hi, name);
+    if (s == hi) s = FirstConfirmed<kind>(data, b + 64, m1, hi, name);
     if (s != hi) return s;
   }
   return ScalarFind<kind>(data, b, hi, name);
@@ -254,8 +268,10 @@ __attribute__((target("avx512f,avx512bw"))) inline std::size_t Avx512Scan(
 template <FoldedMatch kind, bool kFoldMiddle>
 inline std::size_t VectorFind(const char* data, std::size_t lo, std::size_t hi,
                               std::string_view name, bool avx512) {
-  const std::size_t s = avx512 ? Avx512Scan<kind, kFoldMiddle>(data, lo, hi, name)
-                               : Avx2Scan<kind, kFoldMiddle>(data, lo, hi, name);
+  WideFilter f;
+  SetUpWideFilter<kind>(f, name);
+  const std::size_t s = avx512 ? Avx512Scan<kind, kFoldMiddle>(f, data, lo, hi, name)
+                               : Avx2Scan<kind, kFoldMiddle>(f, data, lo, hi, name);
   if (kind != FoldedMatch::kWholeLine || s == hi) return s;
   const void* z = std::memchr(data + lo, kCtrlZ, s - lo);
   return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - data) : s;
