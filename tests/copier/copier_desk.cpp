@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace copier_test {
 
@@ -77,6 +78,16 @@ std::map<std::string, std::string> Desk::env() const {
           {"DOS_DRIVE_D", (dir_ / "board/D").string()},
           {"DOS_DRIVE_N", (dir_ / "board/N").string()},
           {"DOS_DRIVE_P", (dir_ / "board/P").string()}};
+}
+
+testing_support::RunSpec Desk::PlainRun(std::string input) const {
+  testing_support::RunSpec spec;
+  spec.program = "copyorder";
+  spec.cwd = path();
+  spec.env = env();
+  spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
+  spec.input = std::move(input);
+  return spec;
 }
 
 std::map<std::string, std::string> Desk::Files(const fs::path& directory) {

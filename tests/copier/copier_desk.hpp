@@ -46,6 +46,8 @@ class Desk {
     dir_.Write(relative, bytes);
   }
   std::map<std::string, std::string> env() const;
+  // copyorder in the desk without a terminal: `input` is its keyboard, pauses are skipped.
+  testing_support::RunSpec PlainRun(std::string input) const;
   // Every file under a directory: relative path ("ORDER/GAME.ZIP") to its bytes.
   static std::map<std::string, std::string> Files(const std::filesystem::path& directory);
   std::optional<std::string> Read(const std::string& name) const;

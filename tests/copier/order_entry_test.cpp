@@ -174,13 +174,8 @@ TEST(OrderEntry, OrderFromStandardInputAtATerminal) {
 // and the answers after it are still the keyboard's.
 TEST(OrderEntry, OrderFromStandardInputWithoutATerminal) {
   Desk desk;
-  testing_support::RunSpec spec;
-  spec.program = "copyorder";
-  spec.cwd = desk.path();
-  spec.env = desk.env();
-  spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
-  spec.input = "1\n\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\n";
-  const testing_support::RunResult r = testing_support::Run(spec);
+  const testing_support::RunResult r =
+      testing_support::Run(desk.PlainRun("1\n\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\n"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(desk.Read("files.lst"),
             ListFile({kRule, "GAME.ZIP             [Dir 12]  is on disk #1", kRule}));
@@ -235,12 +230,7 @@ TEST(OrderEntry, TypedTableBound) {
   auto run = [](int files, bool over) {
     Desk desk;
     desk.Write("files.lst", "an old list\r\n");
-    testing_support::RunSpec spec;
-    spec.program = "copyorder";
-    spec.cwd = desk.path();
-    spec.env = desk.env();
-    spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
-    spec.input = "2\n";
+    testing_support::RunSpec spec = desk.PlainRun("2\n");
     for (int i = 0; i < files; ++i) spec.input += "NOSUCH.ZIP\n12\n";
     spec.input += "DONE\nA:\n";
     const testing_support::RunResult r = testing_support::Run(spec);

@@ -73,12 +73,7 @@ TEST_P(InputEndTest, EndsAsCtrlBreak) {
   const InputEndCase& c = GetParam();
   Desk desk;
   desk.Write("order.txt", Order(kTwoDisks));
-  testing_support::RunSpec spec;
-  spec.program = "copyorder";
-  spec.cwd = desk.path();
-  spec.env = desk.env();
-  spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
-  spec.input = c.input;
+  testing_support::RunSpec spec = desk.PlainRun(c.input);
   spec.close_stdin = c.input.empty();
   const testing_support::RunResult r = testing_support::Run(spec);
   EXPECT_EQ(r.exit_code, 255) << r.err;

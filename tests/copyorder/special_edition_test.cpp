@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copier_board.hpp"
@@ -19,6 +20,17 @@ const Files kBoard = {
     {"work/LOCAL.ZIP", "local"},
     {"C/" + kLongDir + "/LONG.ZIP", "long"},
 };
+
+// The special edition over the board above, with its order file and what is typed.
+CopierOptions SpecialEdition(std::string order_file, std::string input) {
+  CopierOptions options;
+  options.program = "copyspcl";
+  options.no_dirlist = true;  // the edition reads none
+  options.files = kBoard;
+  options.files["work/order.txt"] = std::move(order_file);
+  options.input = std::move(input);
+  return options;
+}
 
 TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
   const struct {
@@ -45,13 +57,8 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
        {kDashes, kDashes}, {}, "C:\\EXTRA\\GAME.ZIP not found!\r\n"},
   };
   for (const auto& c : cases) {
-    CopierOptions options;
-    options.program = "copyspcl";
-    options.no_dirlist = true;  // the edition reads none
-    options.files = kBoard;
-    options.files["work/order.txt"] = CrLfLines(c.order);
-    options.input = "1\norder.txt\nA:\nA:\n";
-    const CopierRun r = RunCopier(options);
+    const CopierRun r =
+        RunCopier(SpecialEdition(CrLfLines(c.order), "1\norder.txt\nA:\nA:\n"));
     EXPECT_EQ(r.run.exit_code, 0) << c.what << "\n" << r.run.err << r.run.out;
     EXPECT_EQ(r.list, ListOf(c.list)) << c.what;
     EXPECT_EQ(r.floppy_a, c.floppy) << c.what;
@@ -60,12 +67,8 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
 }
 
 TEST(SpecialEdition, EchoesTitleAndKeyboard) {
-  CopierOptions options;
-  options.program = "copyspcl";
-  options.no_dirlist = true;
-  options.files = kBoard;
-  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "C:\\EXTRA\\"});
-  options.input = "1\norder.txt\nA:\n";
+  CopierOptions options =
+      SpecialEdition(CrLfLines({"GAME.ZIP", "C:\\EXTRA\\"}), "1\norder.txt\nA:\n");
   CopierRun r = RunCopier(options);
   EXPECT_NE(r.run.err.find("Path->: C:\\EXTRA\\\nDirectory: C:\\EXTRA\\\nFile Name: GAME.ZIP\n"),
             std::string::npos) << r.run.err;
@@ -85,13 +88,8 @@ TEST(SpecialEdition, EchoesTitleAndKeyboard) {
 }
 
 TEST(SpecialEdition, QuitIsADestinationLikeAnyOther) {
-  CopierOptions options;
-  options.program = "copyspcl";
-  options.no_dirlist = true;
-  options.files = kBoard;
-  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "C:\\EXTRA\\"});
-  options.input = "1\norder.txt\nQUIT\nA:\n";
-  const CopierRun r = RunCopier(options);
+  const CopierRun r = RunCopier(
+      SpecialEdition(CrLfLines({"GAME.ZIP", "C:\\EXTRA\\"}), "1\norder.txt\nQUIT\nA:\n"));
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_EQ(Count(r.run.err, "Out of space, enter new disk."), 1u);
   EXPECT_EQ(r.list, ListOf({kDashes, kDashes, Line("GAME.ZIP", "C:\\EXTRA\\", 2), kDashes}));
@@ -101,13 +99,7 @@ TEST(SpecialEdition, OneThousandEntriesAndNoMore) {
   for (const int names : {999, 1000}) {
     std::string order;
     for (int i = 0; i < names; ++i) order += "X\r\nC:\\NONE\\\r\n";
-    CopierOptions options;
-    options.program = "copyspcl";
-    options.no_dirlist = true;
-    options.files = kBoard;
-    options.files["work/order.txt"] = order;
-    options.input = "1\norder.txt\nA:\n";
-    const CopierRun r = RunCopier(options);
+    const CopierRun r = RunCopier(SpecialEdition(order, "1\norder.txt\nA:\n"));
     EXPECT_EQ(r.run.exit_code, names == 999 ? 0 : 1) << names;
     EXPECT_EQ(r.has_list, names == 999) << names;
     if (names == 1000) {
