@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -141,8 +143,35 @@ class NameTable {
   std::size_t longest_ = 0;
 };
 
-// Every entry of the directory open as `fd` offered to the table; false on a read error.
-bool ReadEntries(int fd, NameTable& table) {
+EntryKind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return EntryKind::kRegular;
+    case DT_DIR: return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN: return EntryKind::kUnknown;
+    default: return EntryKind::kOther;
+  }
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kRegular;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(mode)) return EntryKind::kUnknown;
+  return EntryKind::kOther;
+}
+
+int OpenDirectory(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
+// bounded by its record; false on a read error.
+template <typename Offer>
+bool ForEachEntry(int fd, Offer&& offer) {
   for (;;) {
     const ssize_t got = ::getdents64(fd, entry_buffer, sizeof entry_buffer);
     if (got < 0 && errno == EINTR) continue;
@@ -151,16 +180,20 @@ bool ReadEntries(int fd, NameTable& table) {
     for (ssize_t offset = 0; offset < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entry_buffer + offset);
       offset += entry->d_reclen;
-      table.Offer(entry->d_name, entry->d_type);
+      offer(entry, static_cast<std::size_t>(entry->d_reclen) - offsetof(dirent64, d_name));
     }
   }
 }
 
+// Every entry of the directory open as `fd` offered to the table; false on a read error.
+bool ReadEntries(int fd, NameTable& table) {
+  return ForEachEntry(fd, [&](const dirent64* entry, std::size_t) {
+    table.Offer(entry->d_name, entry->d_type);
+  });
+}
+
 bool ReadDirectory(const std::string& path, NameTable& table) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenDirectory(path);
   if (fd < 0) return false;
   const bool ok = ReadEntries(fd, table);
   ::close(fd);
@@ -215,6 +248,30 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
     unsigned char type = DT_UNKNOWN;
     found[in_pass[k]] = table.Answer(k, spelling, type) && ReadableEntry(directory.path, spelling, type);
   }
+}
+
+DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
+  const int fd = OpenDirectory(directory);
+  if (fd < 0) return {};
+  DirectoryMatch best;
+  const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
+    if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
+        ::strnlen(entry->d_name, name.size()) != name.size() ||
+        !SameFolded(entry->d_name, name.data(), name.size()))
+      return;
+    const std::string_view spelling(entry->d_name, name.size());
+    if (best.kind == EntryKind::kMissing || spelling < std::string_view(best.name)) {
+      best.name.assign(spelling);
+      best.kind = KindOfType(entry->d_type);
+    }
+  });
+  ::close(fd);
+  return ok ? best : DirectoryMatch{};
 }
 
 }  // namespace dos

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "dir_listing.hpp"
 
 namespace dos {
 
@@ -19,5 +22,12 @@ namespace dos {
 // elements.
 void FilesExistIn(std::string_view prefix, std::span<const std::string_view> names,
                   std::span<bool> found);
+
+// The entry `name` of host directory `directory` as the resolver matches it, for one look-up
+// in a directory that changes between look-ups (a floppy being filled): the exact spelling
+// when an entry has it (one lstat, the directory is not read), else the first case-blind
+// match in byte order from one pass over the entries, of which nothing is kept. kMissing when
+// there is none or the directory cannot be read.
+DirectoryMatch FindEntry(const std::string& directory, std::string_view name);
 
 }  // namespace dos

@@ -124,14 +124,32 @@ TEST_P(DestTest, CopyArrivesWithContentAndTime) {
 INSTANTIATE_TEST_SUITE_P(Forms, DestTest, testing::ValuesIn(kDestCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The copy replaces the entry the name matches: its own spelling first, else the first
+// case-blind match in byte order ("GAME.ZIP" < "Game.zip" < "game.ZIP" < "game.zip").
 TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
-  Board board;
-  board.dir().Write("floppy/game.zip", "old floppy content");
-  const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
-  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER", "game.zip"}));
-  EXPECT_EQ(board.dir().Read("floppy/game.zip"), board.content());
+  const struct {
+    std::vector<std::string> on_floppy;
+    std::string replaced;
+  } cases[] = {
+      {{"game.zip"}, "game.zip"},
+      {{"game.zip", "Game.zip", "game.ZIP"}, "Game.zip"},
+      {{"game.zip", "GAME.ZIP", "Game.zip"}, "GAME.ZIP"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    for (const std::string& name : c.on_floppy) board.dir().Write("floppy/" + name, "old " + name);
+    const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+    EXPECT_EQ(run.exit_code, 0) << c.replaced;
+    EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied)) << c.replaced;
+    std::vector<std::string> entries = c.on_floppy;
+    entries.push_back("ORDER");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(board.floppy()), entries) << c.replaced;
+    for (const std::string& name : c.on_floppy)
+      EXPECT_EQ(board.dir().Read("floppy/" + name),
+                name == c.replaced ? board.content() : "old " + name)
+          << name;
+  }
 }
 
 TEST(CopyReplace, NamedExistingFileIsReplacedKeepingItsModes) {

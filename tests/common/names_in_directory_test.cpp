@@ -105,4 +105,32 @@ TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) 
   EXPECT_TRUE(found[1]);
 }
 
+// One name alone: the same match as the kept listings give it, for a directory that changes
+// between look-ups.
+TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
+  const struct {
+    const char* name;
+    const char* match;  // "" for none
+    dos::EntryKind kind;
+  } cases[] = {
+      {"GAME.ZIP", "GAME.ZIP", dos::EntryKind::kRegular},  // its own spelling first
+      {"game.ZIP", "game.ZIP", dos::EntryKind::kRegular},
+      {"gAmE.zIp", "GAME.ZIP", dos::EntryKind::kRegular},  // else the first in byte order
+      {"SubDir", "SUBDIR", dos::EntryKind::kDirectory},
+      {"DANGLE", "DANGLE", dos::EntryKind::kUnknown},      // a link, dangling or not
+      {"Dangle", "DANGLE", dos::EntryKind::kUnknown},
+      {"GAME.ZI", "", dos::EntryKind::kMissing},           // neither shorter
+      {"GAME.ZIPX", "", dos::EntryKind::kMissing},         // nor longer
+      {"NEW.TXT", "", dos::EntryKind::kMissing},
+  };
+  for (const auto& c : cases) {
+    const dos::DirectoryMatch alone = dos::FindEntry(At("12"), c.name);
+    EXPECT_EQ(alone.name, c.match) << c.name;
+    EXPECT_EQ(alone.kind, c.kind) << c.name;
+    const dos::DirectoryMatch listed = dos::FindInDirectory(At("12"), c.name);
+    EXPECT_EQ(alone.name, listed.name) << c.name;
+  }
+  EXPECT_EQ(dos::FindEntry(At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
+}
+
 }  // namespace
