@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console_output.hpp"
@@ -124,6 +125,11 @@ bool IsOwnTerminal(int fd) {
 bool HasTerminal() {
   output::Current();
   return output::HasTerminal();
+}
+
+bool NoColorRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
 }
 
 bool ReadFileLine(dos::String255& line, dos::SourcePlace where) {

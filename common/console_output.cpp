@@ -5,6 +5,7 @@
 #include "console_paths.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
+#include "terminal_capabilities.hpp"
 #include "terminal_device.hpp"
 #include "write_all.hpp"
 
@@ -49,10 +50,15 @@ Path& Current() {
   dos::SetBreakEcho(EchoBreak);
   dos::SetReportLead(EndLineBeforeReport);
   dos::SetChildTerminalHooks(HandOverForChild, TakeBackAfterChild);
-  if (!device::Open()) {
+  // A terminal that cannot place its cursor (TERM=dumb) gets the plain stream, as none does.
+  const TerminalCapabilities caps = ReadTerminalCapabilities(STDERR_FILENO);
+  if (!caps.addressable || !device::Open(TerminalRestore(caps))) {
+    // Text shown on a terminal follows the locale's character set; in a file it stays UTF-8.
+    plain.SetUnicode(caps.unicode || !::isatty(STDERR_FILENO));
     current = &plain;
     return plain;
   }
+  terminal.renderer.SetCapabilities(caps);
   terminal.TakeSize(false);
   terminal.renderer.SetCursorShared(device::SharedWithStandardOutput());
   current = &stream;

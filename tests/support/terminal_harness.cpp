@@ -122,8 +122,11 @@ TerminalSession::TerminalSession(const TerminalOptions& options)
                                             ? BinPath(options.program)
                                             : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"TOOLKIT_PAUSE_SCALE", "0"}};
+  // A UTF-8 xterm, as the console's bytes are made for, unless a test says otherwise.
+  std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"},
+                                            {"TERM", "xterm-256color"},
+                                            {"LC_ALL", "C.UTF-8"},
+                                            {"TOOLKIT_PAUSE_SCALE", "0"}};
   for (const auto& [name, value] : options.env) env[name] = value;
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
