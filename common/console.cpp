@@ -56,7 +56,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   line.clear();
   if (!output::HasTerminal()) {
     if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
-    path.LineEnd();
+    output::PlainLineEndAfterRead();
     return true;
   }
   path.ShowNow();

@@ -1,5 +1,6 @@
 #include "console_output.hpp"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "console_paths.hpp"
@@ -66,6 +67,15 @@ Path& Current() {
 }
 
 bool HasTerminal() { return current != nullptr && current != &plain; }
+
+void PlainLineEndAfterRead() {
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+    plain.EchoedLineEnd();
+  } else {
+    plain.LineEnd();
+  }
+}
 
 bool IsOwnTerminal(int fd) { return HasTerminal() && device::IsSameTerminal(fd); }
 

@@ -26,6 +26,9 @@ class PlainPath final : public Path {
   bool line_open() const { return line_open_; }
   // Glyphs in UTF-8, or else in their nearest ASCII.
   void SetUnicode(bool unicode) { unicode_ = unicode; }
+  // The Enter of a line that a terminal echoed itself (TERM=dumb): the line end is shown
+  // already.
+  void EchoedLineEnd();
 
  private:
   std::string pending_;

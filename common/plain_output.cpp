@@ -25,6 +25,11 @@ void PlainPath::LineEnd() {
   Show();
 }
 
+void PlainPath::EchoedLineEnd() {
+  model_.LineEnd();
+  line_open_ = false;
+}
+
 void PlainPath::Backspace() {
   model_.Backspace();
   Show();

@@ -60,6 +60,7 @@ TerminalCell ReadCell(VTermScreen* screen, int column, int row) {
   out.foreground = DosColor(cell.fg, false);
   out.background = DosColor(cell.bg, true);
   out.blink = cell.attrs.blink != 0;
+  out.bold = cell.attrs.bold != 0;
   return out;
 }
 
@@ -294,6 +295,12 @@ void TerminalSession::HangUp() {
 
 void TerminalSession::Kill(int signal_number) {
   if (running()) ::kill(pid_, signal_number);
+}
+
+void TerminalSession::SignalForeground(int signal_number) {
+  if (master_ < 0) return;
+  const pid_t group = tcgetpgrp(master_);
+  if (group > 0) ::kill(-group, signal_number);
 }
 
 void TerminalSession::Resize(int columns, int rows) {
