@@ -12,6 +12,8 @@
 #include <csignal>
 #include <string>
 
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
 #include "write_all.hpp"
@@ -51,7 +53,7 @@ void EnterRaw() {
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (tcsetattr(tty, TCSANOW, &mode) == 0) raw = 1;
+  if (dos::RetryInterrupted([&] { return tcsetattr(tty, TCSANOW, &mode); }) == 0) raw = 1;
 }
 
 void GiveBackAtStop() {
@@ -149,6 +151,7 @@ int ReadByte(bool short_wait) {
       dos::CheckCtrlBreak();
       continue;
     }
+    if (got < 0) dos::KeyboardReadErrorStop(errno);  // never taken for the end of the input
     return -1;
   }
 }
