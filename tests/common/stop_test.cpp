@@ -161,7 +161,7 @@ TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
   };
   const RunResult locked_in = Probe(dir, {"exists", "LOCKED/IN.TXT"}, true);
   EXPECT_EQ(locked_in.exit_code, 5) << locked_in.out << locked_in.err;
-  EXPECT_NE(locked_in.err.find("read the directory \"" + (dir / "LOCKED").string() + "\""),
+  EXPECT_NE(locked_in.err.find("read the directory \"LOCKED\": Permission denied"),
             std::string::npos)
       << locked_in.err;
   for (const auto& e : exists) {
