@@ -1,4 +1,4 @@
-// A board directory that may be searched but not read (mode 0711): a name there as spelled is
+// A board directory that may be searched but not read (mode 0311): a name there as spelled is
 // found, but of any other name nothing is known. The checkers and the copier stop with the
 // access stop naming the directory; they never report such a name "not found".
 #include <sys/stat.h>
@@ -55,7 +55,7 @@ TEST(UnreadableDirectory, IsTheAccessStopNamingIt) {
     ::chmod(dir.path().c_str(), 0755);
     ::chmod((dir / "work").c_str(), 0777);
     ::chmod((dir / "A").c_str(), 0777);
-    ::chmod((dir / "N/1").c_str(), 0711);
+    ::chmod((dir / "N/1").c_str(), 0311);  // searchable, not readable, by its owner too
     RunSpec spec;
     spec.program = c.program;
     spec.args = c.args;
