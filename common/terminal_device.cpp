@@ -12,6 +12,8 @@
 #include <csignal>
 #include <string>
 
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
 #include "write_all.hpp"
@@ -228,6 +230,7 @@ int ReadByte(bool short_wait) {
       dos::CheckCtrlBreak();
       continue;
     }
+    if (got < 0) dos::KeyboardReadErrorStop(errno);  // never taken for the end of the input
     return -1;
   }
 }
