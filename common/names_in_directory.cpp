@@ -14,6 +14,7 @@
 
 #include "dos_names.hpp"
 #include "helpers.hpp"
+#include "interrupted_call.hpp"
 #include "short_string.hpp"
 
 namespace dos {
@@ -161,11 +162,8 @@ EntryKind KindOfMode(mode_t mode) {
 }
 
 int OpenDirectory(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  const char* name = path.empty() ? "." : path.c_str();
+  return RetryInterrupted([&] { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
 }
 
 // Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
@@ -173,8 +171,8 @@ int OpenDirectory(const std::string& path) {
 template <typename Offer>
 bool ForEachEntry(int fd, Offer&& offer) {
   for (;;) {
-    const ssize_t got = ::getdents64(fd, entry_buffer, sizeof entry_buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got =
+        RetryInterrupted([&] { return ::getdents64(fd, entry_buffer, sizeof entry_buffer); });
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t offset = 0; offset < got;) {
@@ -256,8 +254,9 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
   path += name;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
+  // What a directory that cannot be read means is the listing's own rule to apply.
   const int fd = OpenDirectory(directory);
-  if (fd < 0) return {};
+  if (fd < 0) return FindInDirectory(directory, name);
   DirectoryMatch best;
   const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
     if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
@@ -271,7 +270,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
     }
   });
   ::close(fd);
-  return ok ? best : DirectoryMatch{};
+  return ok ? best : FindInDirectory(directory, name);
 }
 
 }  // namespace dos

@@ -27,7 +27,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
 // in a directory that changes between look-ups (a floppy being filled): the exact spelling
 // when an entry has it (one lstat, the directory is not read), else the first case-blind
 // match in byte order from one pass over the entries, of which nothing is kept. kMissing when
-// there is none or the directory cannot be read.
+// there is none; a directory that cannot be read is taken as FindInDirectory takes it.
 DirectoryMatch FindEntry(const std::string& directory, std::string_view name);
 
 }  // namespace dos
