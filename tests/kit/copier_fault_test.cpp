@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "case_name.hpp"
 #include "copier_desk.hpp"
@@ -65,6 +69,96 @@ TEST_P(StoppedMidCopy, TheInterpreterEndsWithTheCopier) {
 const StopCase kStops[] = {{"SIGTERM", false}, {"hang_up", true}};
 INSTANTIATE_TEST_SUITE_P(Copier, StoppedMidCopy, testing::ValuesIn(kStops),
                          testing_support::CaseName<StopCase>);
+
+// The stand-in interpreter, in `mode` (see interpreter_stand_in.cpp), copying GAME.ZIP of
+// directory 12 onto floppy A.
+void UseStandIn(const Desk& desk, const std::string& mode) {
+  fs::remove(desk.path() / "COMMAND.COM");
+  fs::create_symlink(testing_support::BinPath("interpreter_stand_in"), desk.path() / "COMMAND.COM");
+  desk.Write("stand_in.mode", mode + "\n" + (desk.path() / "board/N/12/GAME.ZIP").string() +
+                                  "\n" + (desk.floppy_a() / "GAME.ZIP").string() + "\n");
+}
+
+// The copier up to the interpreter's start, for the order of GAME.ZIP alone.
+bool UpToTheCopy(const Desk& desk, Copier& copier) {
+  desk.Write("order.txt", copier_test::Order({"GAME.ZIP", "12"}));
+  return copier.Menu("1") && copier.FileName("order.txt") && copier.Floppy("A:") &&
+         copier.t().WaitUntil([&] {
+           return fs::exists(desk.path() / "started") &&
+                  fs::file_size(desk.path() / "started") > 0;
+         });
+}
+
+const std::string kGameLine = "GAME.ZIP             [Dir 12]  is on disk #1";
+const std::string kDashes(64, '-');  // the separator, for the tables of this file
+
+// SIGTERM while the interpreter copies: what it said of the copy decides, so that files.lst
+// and the floppy agree. A copy it said it made is listed before the copier stops; one it put
+// in place without saying so is taken away; a file an earlier order left there stays.
+struct ArrivalCase {
+  const char* what;
+  std::string mode;
+  std::optional<std::string> old_file;  // GAME.ZIP on the floppy before the run
+  std::map<std::string, std::string> floppy;
+  std::vector<std::string> list;  // after the heading
+};
+void PrintTo(const ArrivalCase& c, std::ostream* os) { *os << c.what; }
+
+class StoppedAsTheCopyArrives : public testing::TestWithParam<ArrivalCase> {};
+
+TEST_P(StoppedAsTheCopyArrives, TheListAndTheFloppyAgree) {
+  const ArrivalCase& c = GetParam();
+  Desk desk;
+  UseStandIn(desk, c.mode);
+  if (c.old_file) desk.Write("floppyA/GAME.ZIP", *c.old_file);
+  Copier copier(desk);
+  ASSERT_TRUE(UpToTheCopy(desk, copier)) << copier.Screen();
+  copier.t().Kill(SIGTERM);
+  EXPECT_NE(copier.End(), -2);
+  EXPECT_TRUE(desk.Read("stopped").has_value());
+  EXPECT_EQ(Desk::Files(desk.floppy_a()), c.floppy);
+  EXPECT_EQ(desk.Read("files.lst"), copier_test::ListFile(c.list));
+}
+
+const ArrivalCase kArrivals[] = {
+    {"said_copied", "finish-at-stop", std::nullopt, {{"GAME.ZIP", Desk::Content("GAME.ZIP")}},
+     {kDashes, kGameLine}},
+    {"said_copied_over_an_old_file", "finish-at-stop", "an old order's",
+     {{"GAME.ZIP", Desk::Content("GAME.ZIP")}}, {kDashes, kGameLine}},
+    {"in_place_but_not_said", "placed", std::nullopt, {}, {kDashes}},
+    {"an_old_file_stays", "waits", "an old order's", {{"GAME.ZIP", "an old order's"}},
+     {kDashes}},
+};
+INSTANTIATE_TEST_SUITE_P(Copier, StoppedAsTheCopyArrives, testing::ValuesIn(kArrivals),
+                         testing_support::CaseName<ArrivalCase>);
+
+// Whether a process has ended (a zombie no one reaps counts as ended).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+// The copier killed outright (SIGKILL runs no handler): its interpreter is told to stop by the
+// system, so no copy arrives after the copier has gone, unlisted.
+TEST(KilledMidCopy, TheInterpreterDiesWithTheCopier) {
+  Desk desk;
+  UseStandIn(desk, "late");
+  Copier copier(desk);
+  ASSERT_TRUE(UpToTheCopy(desk, copier)) << copier.Screen();
+  const pid_t interpreter = std::stoi(*desk.Read("started"));
+  copier.t().Kill(SIGKILL);
+  EXPECT_EQ(copier.End(), -1);
+  EXPECT_TRUE(copier.t().WaitUntil([&] { return desk.Read("stopped").has_value(); }))
+      << "the interpreter was not told to stop";
+  desk.Write("go", "");  // a copy still going on would now put its file in place
+  EXPECT_TRUE(copier.t().WaitUntil([&] { return Gone(interpreter); }));
+  if (!Gone(interpreter)) ::kill(interpreter, SIGKILL);
+  EXPECT_TRUE(Desk::Files(desk.floppy_a()).empty());
+  EXPECT_EQ(desk.Read("files.lst"), copier_test::ListFile({copier_test::kRule}));
+}
 
 }  // namespace
 
