@@ -1,8 +1,15 @@
 // The copier stopped by SIGTERM or a hang-up while its interpreter copies: the interpreter is
 // told to stop too and has ended when the copier has, so no copy arrives after the run was
 // stopped; files.lst and KOPALO.TXT keep every line written, and the terminal is given back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -141,20 +148,65 @@ bool Gone(pid_t pid) {
   return close == std::string::npos || text.substr(close + 2, 1) == "Z";
 }
 
-// The copier killed outright (SIGKILL runs no handler): its interpreter is told to stop by the
-// system, so no copy arrives after the copier has gone, unlisted.
+// Until `done` holds, looked at every 10 ms for at most 10 seconds; whether it came to hold.
+bool Eventually(const std::function<bool()>& done) {
+  for (int look = 0; look < 1000; ++look) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// The copier killed outright (SIGKILL runs no handler) from another terminal, as `kill -9`
+// does: nothing hangs up its interpreter, which must not go on to put its copy on the floppy
+// after the copier has gone, unlisted. The copier runs with no terminal here (a terminal
+// whose session leader dies would hang up the interpreter by itself).
 TEST(KilledMidCopy, TheInterpreterDiesWithTheCopier) {
   Desk desk;
   UseStandIn(desk, "late");
-  Copier copier(desk);
-  ASSERT_TRUE(UpToTheCopy(desk, copier)) << copier.Screen();
+  desk.Write("order.txt", copier_test::Order({"GAME.ZIP", "12"}));
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "TOOLKIT_PAUSE_SCALE=0"};
+  for (const auto& [name, value] : desk.env()) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& text : env_strings) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::string program = testing_support::BinPath("copyorder");
+  char* argv[] = {program.data(), nullptr};
+  const std::string console = (desk.path() / "console.txt").string();
+
+  int keyboard[2];
+  ASSERT_EQ(::pipe(keyboard), 0);
+  const pid_t copier = ::fork();
+  ASSERT_GE(copier, 0);
+  if (copier == 0) {
+    ::setsid();
+    ::dup2(keyboard[0], STDIN_FILENO);
+    ::close(keyboard[0]);
+    ::close(keyboard[1]);
+    const int out = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    if (::chdir(desk.path().c_str()) == 0) ::execve(argv[0], argv, envp.data());
+    ::_exit(127);
+  }
+  ::close(keyboard[0]);
+  const std::string answers = "1\norder.txt\nA:\n";
+  ASSERT_EQ(::write(keyboard[1], answers.data(), answers.size()),
+            static_cast<ssize_t>(answers.size()));
+  const bool started = Eventually([&] {
+    return fs::exists(desk.path() / "started") && fs::file_size(desk.path() / "started") > 0;
+  });
+  ::kill(copier, SIGKILL);
+  int status = 0;
+  ::waitpid(copier, &status, 0);
+  ::close(keyboard[1]);
+  ASSERT_TRUE(started) << *desk.Read("console.txt");
   const pid_t interpreter = std::stoi(*desk.Read("started"));
-  copier.t().Kill(SIGKILL);
-  EXPECT_EQ(copier.End(), -1);
-  EXPECT_TRUE(copier.t().WaitUntil([&] { return desk.Read("stopped").has_value(); }))
+
+  EXPECT_TRUE(Eventually([&] { return desk.Read("stopped").has_value(); }))
       << "the interpreter was not told to stop";
-  desk.Write("go", "");  // a copy still going on would now put its file in place
-  EXPECT_TRUE(copier.t().WaitUntil([&] { return Gone(interpreter); }));
+  desk.Write("go", "");  // a copy still going on now puts its file in place
+  EXPECT_TRUE(Eventually([&] { return Gone(interpreter); }));
   if (!Gone(interpreter)) ::kill(interpreter, SIGKILL);
   EXPECT_TRUE(Desk::Files(desk.floppy_a()).empty());
   EXPECT_EQ(desk.Read("files.lst"), copier_test::ListFile({copier_test::kRule}));
