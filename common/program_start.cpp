@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
@@ -133,10 +134,16 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
 // Waits for the child to end and takes its exit code. The child is looked at before it is
 // reaped, and reaped with the stops held, so the stop hook never waits for a child that is
 // gone (or for another process that got its number).
-int WaitForChild(pid_t child) {
+int WaitForChild(pid_t child, std::string_view program, const std::string& path) {
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
+  if (RetryInterrupted([&] {
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+      }) < 0) {
+    // What the child did is not known: neither a success nor a failure may be told. The
+    // stop ends the child (its hook), gives the terminal back and names the failure.
+    const int failure = errno;
+    RunErrorStop(ErrorCodeFromErrno(failure),
+                 {"wait for the program", program, path, std::strerror(failure)});
   }
   const StopsHeld held;
   int status = 0;
@@ -193,10 +200,17 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   if (!child_hook_added) {
     AddStopHook(EndChildAtStop);
     child_hook_added = true;
+    // Only a child whose end is not ignored can be waited for: a parent that ignored SIGCHLD
+    // would leave its ignoring to this program, and every wait would then fail, without the
+    // child's exit code.
+    struct sigaction child_end {};
+    child_end.sa_handler = SIG_DFL;
+    sigemptyset(&child_end.sa_mask);
+    sigaction(SIGCHLD, &child_end, nullptr);
   }
   pid_t child = -1;
   const int failed = StartChild(path.c_str(), argv, child);
-  const int exit_code = failed == 0 ? WaitForChild(child) : kNoExitCode;
+  const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
   sigaction(SIGINT, &previous_interrupt, nullptr);
   if (take_back_terminal != nullptr) take_back_terminal();

@@ -42,6 +42,7 @@ struct CopierOptions {
   std::string inspect;          // a directory under the board to report on
   std::vector<std::string> read_only;  // paths under the board made read-only (0444)
   std::map<char, std::string> drives;  // more drives: the letter and a directory under the board
+  bool child_end_ignored = false;  // started by a parent that ignores SIGCHLD
 };
 
 // In CopierOptions::input, stands for the board's absolute path.
