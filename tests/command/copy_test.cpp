@@ -1,4 +1,5 @@
 // COMMAND.COM run as the copier runs it: one argument "/c copy ... > USE.TXT", drives mapped.
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -123,6 +124,48 @@ TEST_P(DestTest, CopyArrivesWithContentAndTime) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DestTest, testing::ValuesIn(kDestCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The names that came into a directory while the watch lived: created, or renamed there.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const fs::path& directory)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, directory.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back((event->mask & IN_MOVED_TO ? "renamed " : "created ") +
+                        std::string(event->len > 0 ? event->name : ""));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A copy where no file of its name stands gets that name in one step: there is no moment at
+// which it stands under a hidden temporary name, which a SIGKILL then would leave behind.
+TEST(CopyNew, NeverStandsUnderAnotherName) {
+  Board board;
+  const DirectoryWatch watch(board.floppy());
+  ASSERT_TRUE(watch.ok()) << std::strerror(errno);
+  const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(watch.Names(), std::vector<std::string>{"created GAME.ZIP"});
+  EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content());
+}
 
 // The copy replaces the entry the name matches: its own spelling first, else the first
 // case-blind match in byte order ("GAME.ZIP" < "Game.zip" < "game.ZIP" < "game.zip").
