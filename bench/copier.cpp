@@ -1,6 +1,7 @@
 // copyorder filling a 50-file order onto one floppy directory, driven through a pseudo-
-// terminal with pauses skipped (TOOLKIT_PAUSE_SCALE=0), against 50 runs of the host's cp on
-// the same files, each a process start as each of the copier's copies is. The two are timed
+// terminal with pauses skipped (TOOLKIT_PAUSE_SCALE=0), against 50 runs of a plain copy
+// (floor_process copy, which syncs each file and its directory as COMMAND.COM does) on the
+// same files, each a process start as each of the copier's copies is. The two are timed
 // alternately, pair after pair; the median ratio is the figure.
 // Then the copier's peak RSS during such a run (read from /proc while it runs, so its
 // interpreter children do not count) over a hello-world C++ program (this one, run with
@@ -169,7 +170,9 @@ int main(int argc, char** argv) {
         double cp_seconds = 0;
         for (int i = 1; i <= kFiles && ok; ++i) {
           const bench::ChildRun cp = bench::RunChild(
-              {"/bin/cp", (work / "board" / "12" / FileName(i)).string(), (work / "other").string()},
+              {bench::FloorProcess(bin.string()), "copy",
+               (work / "board" / "12" / FileName(i)).string(),
+               (work / "other" / FileName(i)).string()},
               work.string());
           ok = ok && cp.exit_code == 0;
           cp_seconds += cp.seconds;
@@ -189,9 +192,9 @@ int main(int argc, char** argv) {
                  work.c_str());
     return 1;
   }
-  std::printf("50 files of %zu bytes: copyorder %.1f ms, 50 x cp %.1f ms (medians of %d pairs)\n",
+  std::printf("50 files of %zu bytes: copyorder %.1f ms, 50 synced copies %.1f ms (medians of %d pairs)\n",
               kFileBytes, ratio.program_seconds * 1e3, ratio.floor_seconds * 1e3, ratio.pairs);
-  bench::Report("copyorder 50-file order on a pty / 50 cp process runs", ratio, 1.5);
+  bench::Report("copyorder 50-file order on a pty / 50 synced copy process runs", ratio, 1.5);
   std::printf("peak RSS: copyorder %ld KiB, hello world %ld KiB\n", watched.peak_kib, hello_kib);
   bench::Report("copyorder peak RSS / hello world",
                 static_cast<double>(watched.peak_kib) / static_cast<double>(hello_kib), 2.0);

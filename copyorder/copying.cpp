@@ -113,6 +113,7 @@ void LogNotFound(std::string_view source_path) {
   dos::TellMissingDrive(source_path);
   console::Pause(1000);
   dos::TextFile log;
+  log.SyncToDisk();
   dos::AppendOrCreate(log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
@@ -203,6 +204,8 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
 
 RunEnd CopyOrder(const OrderTable& order) {
   customer_list_file.Assign(customer_list::kFileName);
+  // The record of what went onto which floppy is on the disk at the end and at every stop.
+  customer_list_file.SyncToDisk();
   customer_list_file.Rewrite();
   customer_list::WriteHeading(customer_list_file);
   disk_number = 0;
