@@ -226,7 +226,7 @@ RunResult ProbeWith(const TempDir& dir, std::vector<std::string> args,
 }
 
 std::map<std::string, std::string> SignalAfterWrite(int signal_number, int writes) {
-  return {{"LD_PRELOAD", TOOLKIT_SIGNAL_AFTER_WRITE},
+  return {{"LD_PRELOAD", TOOLKIT_CALL_WATCH},
           {"TEST_SIGNAL_AFTER_WRITE", std::to_string(signal_number) + ":" + std::to_string(writes)}};
 }
 
