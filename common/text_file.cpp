@@ -15,8 +15,10 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
 #include "line_breaks.hpp"
 #include "number_reader.hpp"
+#include "replace_link.hpp"
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
@@ -121,14 +123,18 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
   if (resolved.missing == 2 && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
+  // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
+  const auto open_file = [&] {
+    if (replace_link_ && (flags & O_CREAT))
+      return OpenReplacingLink(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    return WaitUnlessStopped(
+        [&] { return ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+  };
   int fd = resolved.fd;
-  while (fd < 0) {
-    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EINTR) break;
-  }
+  if (fd < 0) fd = open_file();
   if (fd < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
     flags = (flags & ~O_ACCMODE) | O_WRONLY;  // appending without read access: no cut
-    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = open_file();
   }
   if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
   // The one look at the open file: a directory is refused, and a regular file's identity
@@ -274,7 +280,8 @@ void TextFile::Rewrite(Where where) {
     // is being replaced (pairpick's names as its output) simply ends.
     if (owns_fd_ && S_ISREG(st.st_mode)) {
       CutShortEverywhere(st.st_dev, st.st_ino, 0);
-      if (::ftruncate(fd_, 0) != 0) FailErrno(errno, "create", true, where);
+      if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+        FailErrno(errno, "create", true, where);
     }
   }
   StartOutput(st, 0);
@@ -345,12 +352,14 @@ void TextFile::Append(Where where) {
     if (size < 0) FailErrno(errno, "open for appending", true, where);
     const off_t tail = std::min<off_t>(size, 128);
     char last[128];
-    const ssize_t got = ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
+    const ssize_t got = RetryInterrupted(
+        [&] { return ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
         CutShortEverywhere(st.st_dev, st.st_ino, cut);
-        if (::ftruncate(fd_, cut) != 0) FailErrno(errno, "open for appending", true, where);
+        if (RetryInterrupted([&] { return ::ftruncate(fd_, cut); }) != 0)
+          FailErrno(errno, "open for appending", true, where);
       }
     }
     end_of_file = ::lseek(fd_, 0, SEEK_END);
@@ -395,7 +404,7 @@ void TextFile::Close(Where where) {
 
 void TextFile::SyncFile(const Where& where) {
   // A file system that cannot sync (some pipes' and devices' drivers) has nothing to lose.
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+  if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
     FailErrno(errno, "write", true, where);
 }
 
@@ -463,12 +472,8 @@ std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
   if (console_) return ReadTypedLine(at, room, where);
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
-  ssize_t got;
-  for (;;) {
-    got = ::read(fd_, at, room);
-    if (got >= 0 || errno != EINTR) break;
-    CheckCtrlBreak();
-  }
+  // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
+  const ssize_t got = WaitUnlessStopped([&] { return ::read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", false, where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
   return static_cast<std::size_t>(got);
@@ -663,11 +668,23 @@ WriteOutcome TextFile::HandOver() noexcept {
     end_ = 0;
     Account(bytes, outcome);
   } else {
-    // A pipe or terminal may keep the write waiting, and a stop must still end it.
-    in_flight_ = 1;
-    outcome = WriteAll(fd_, bytes);
-    end_ = 0;
-    in_flight_ = 0;
+    // A pipe or FIFO whose reader does not read makes the write wait: Ctrl-C ends that wait.
+    // What it took is counted off as it goes (begin_), so a stop writes only the rest; a stop
+    // that comes before a write's count is kept cannot know what it took, and writes none of
+    // the rest.
+    while (begin_ < end_) {
+      in_flight_ = 1;
+      const ssize_t put = WaitUnlessStopped(
+          [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
+      if (put > 0) begin_ += static_cast<std::size_t>(put);
+      in_flight_ = 0;
+      if (put > 0) continue;
+      outcome.error = put < 0 ? errno : 0;
+      outcome.complete = false;
+      break;
+    }
+    outcome.written = begin_;
+    begin_ = end_ = 0;  // also after a failure: the stop hooks must not try it again
   }
   return outcome;
 }
@@ -679,7 +696,7 @@ void TextFile::Account(std::string_view bytes, const WriteOutcome& outcome) noex
     whole_lines_end_ = written_end_ + (static_cast<const char*>(lf) - went.data()) + 1;
   written_end_ += static_cast<off_t>(outcome.written);
   if (outcome.complete || written_end_ == whole_lines_end_) return;
-  if (::ftruncate(fd_, whole_lines_end_) == 0 &&
+  if (RetryInterrupted([&] { return ::ftruncate(fd_, whole_lines_end_); }) == 0 &&
       ::lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
     written_end_ = whole_lines_end_;
 }
@@ -690,10 +707,11 @@ void TextFile::FlushForStop() noexcept {
     return;
   }
   if (mode_ != Mode::kOutput || fd_ < 0 || in_flight_) return;
-  const std::string_view bytes(buffer_.get(), end_);
-  end_ = 0;
-  Account(bytes, WriteAll(fd_, bytes));
-  if (sync_) ::fsync(fd_);
+  // A stop never waits for a reader that does not read.
+  const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
+  begin_ = end_ = 0;
+  Account(bytes, WriteWithoutWaiting(fd_, bytes));
+  if (sync_) RetryInterrupted([&] { return ::fsync(fd_); });
 }
 
 }  // namespace dos

@@ -86,6 +86,9 @@ class TextFile {
   // What is written is on the disk (fsync, then the directory's entry) when the file is
   // closed, and the file's bytes at every stop.
   void SyncToDisk() { sync_ = true; }
+  // For a file the program makes for itself under a fixed name: Rewrite replaces a symbolic
+  // link found under the name, never writes through it.
+  void ReplaceLink() { replace_link_ = true; }
 
   // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
   // once: valid until the next operation on this file. Empty only at the end of the file; a
@@ -186,7 +189,7 @@ class TextFile {
   dev_t device_ = 0;               // the open file's identity, for CutShort
   ino_t inode_ = 0;
   std::size_t buffer_size_ = 0;
-  std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
+  std::size_t begin_ = 0;    // next unread byte (input) / first not yet written (output)
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
   bool in_blocks_ = false;      // asked for by the program
@@ -200,6 +203,7 @@ class TextFile {
   // A write to a pipe or terminal is under way: a stop meanwhile cannot know what it took,
   // and writes none of it again.
   volatile std::sig_atomic_t in_flight_ = 0;
+  bool replace_link_ = false;   // asked for by the program
   bool flush_lines_ = true;     // this open file gets each line at its end
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
   std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short
