@@ -10,9 +10,11 @@
 #include "console.hpp"
 #include "counted_table.hpp"
 #include "dir_list.hpp"
+#include "directory_lock.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
+#include "scratch_file.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
 #include "stop.hpp"
@@ -61,6 +63,7 @@ bool Searchable(std::size_t number) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
   if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
@@ -68,11 +71,16 @@ int main(int argc, char** argv) {
     dos::EndProgram(1);
   }
 
-  dos::ExportDirList(kExportName);
-  ReadNumberedDirs();
+  {
+    // Any stop on the way takes the export away: a later run must not read this one's paths.
+    const dos::ScratchFile export_file(kExportName);
+    dos::ExportDirList(kExportName);
+    ReadNumberedDirs();
+  }
 
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
+  found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;

@@ -133,6 +133,7 @@ void LogNotFound(std::string_view source_path, bool looked_up) {
   if (looked_up) dos::TellMissingDrive(source_path);
   // Logged before the message's two seconds, so that a Ctrl-C meanwhile still has it logged.
   dos::TextFile log;
+  log.SyncToDisk();
   dos::AppendOrCreate(log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
@@ -255,6 +256,8 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
 
 RunEnd CopyOrder(const OrderTable& order) {
   customer_list_file.Assign(customer_list::kFileName);
+  // The record of what went onto which floppy is on the disk at the end and at every stop.
+  customer_list_file.SyncToDisk();
   customer_list_file.Rewrite();
   customer_list::WriteHeading(customer_list_file);
   disk_number = 0;

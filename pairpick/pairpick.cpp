@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   output_file.Assign(dos::ParamStr(3));
 
   names_file.Reset();
-  output_file.WriteInBlocks();  // of use only whole; every stop still writes out what it holds
+  output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
   output_file.Rewrite();
   while (!names_file.Eof()) {
     names_file.ReadLine(current_name);

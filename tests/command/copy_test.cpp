@@ -353,6 +353,43 @@ TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// "1 file(s) copied" only once the copy is on the disk: its bytes synced, then its name in
+// place and the directory that holds it synced, so that a floppy taken out at that moment
+// holds the whole file.
+TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
+  const Board board;
+  const fs::path log = board.dir() / "calls.log";
+  const fs::path order = fs::canonical(board.floppy() / "ORDER");
+  testing_support::RunSpec spec;
+  spec.program = "COMMAND.COM";
+  spec.args = {"/c copy N:\\12\\GAME.ZIP A:\\ORDER"};
+  spec.cwd = board.dir().path();
+  spec.env = {{"DOS_DRIVE_A", board.floppy().string()},
+              {"DOS_DRIVE_N", (board.dir() / "board").string()},
+              {"LD_PRELOAD", TOOLKIT_CALL_WATCH},
+              {"TEST_CALL_LOG", log.string()}};
+  const RunResult run = testing_support::Run(spec);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, CrLfLines(kCopied));
+  // What reached the disk, in order; the temporary's name is its own.
+  std::vector<std::string> calls;
+  std::string calls_text = testing_support::ReadFile(log);
+  for (std::size_t at = 0; at < calls_text.size();) {
+    const std::size_t end = calls_text.find('\n', at);
+    std::string call = calls_text.substr(at, end - at);
+    at = end + 1;
+    if (call.rfind("fsync regular " + order.string() + "/", 0) == 0) call = "fsync the copy";
+    if (call.rfind("rename " + order.string() + "/.GAME.ZIP.", 0) == 0 &&
+        call.size() > order.string().size() && call.ends_with(" " + order.string() + "/GAME.ZIP"))
+      call = "rename the copy";
+    calls.push_back(call);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync the copy", "rename the copy",
+                                             "fsync directory " + order.string(),
+                                             "write standard output"}));
+  EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
+}
+
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
   if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
     GTEST_SKIP() << why;
