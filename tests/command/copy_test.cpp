@@ -356,38 +356,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
 // "1 file(s) copied" only once the copy is on the disk: its bytes synced, then its name in
 // place and the directory that holds it synced, so that a floppy taken out at that moment
 // holds the whole file.
+// What reaches the disk, in order: the bytes, then the name (given in one step to a new file,
+// by a rename over an old one), then the directory, and only then the message.
 TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
-  const Board board;
-  const fs::path log = board.dir() / "calls.log";
-  const fs::path order = fs::canonical(board.floppy() / "ORDER");
-  testing_support::RunSpec spec;
-  spec.program = "COMMAND.COM";
-  spec.args = {"/c copy N:\\12\\GAME.ZIP A:\\ORDER"};
-  spec.cwd = board.dir().path();
-  spec.env = {{"DOS_DRIVE_A", board.floppy().string()},
-              {"DOS_DRIVE_N", (board.dir() / "board").string()},
-              {"LD_PRELOAD", TOOLKIT_CALL_WATCH},
-              {"TEST_CALL_LOG", log.string()}};
-  const RunResult run = testing_support::Run(spec);
-  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_EQ(run.out, CrLfLines(kCopied));
-  // What reached the disk, in order; the temporary's name is its own.
-  std::vector<std::string> calls;
-  std::string calls_text = testing_support::ReadFile(log);
-  for (std::size_t at = 0; at < calls_text.size();) {
-    const std::size_t end = calls_text.find('\n', at);
-    std::string call = calls_text.substr(at, end - at);
-    at = end + 1;
-    if (call.rfind("fsync regular " + order.string() + "/", 0) == 0) call = "fsync the copy";
-    if (call.rfind("rename " + order.string() + "/.GAME.ZIP.", 0) == 0 &&
-        call.size() > order.string().size() && call.ends_with(" " + order.string() + "/GAME.ZIP"))
-      call = "rename the copy";
-    calls.push_back(call);
+  for (const bool replacing : {false, true}) {
+    const Board board;
+    const fs::path log = board.dir() / "calls.log";
+    const fs::path order = fs::canonical(board.floppy() / "ORDER");
+    if (replacing) board.dir().Write("floppy/ORDER/GAME.ZIP", "old floppy content");
+    testing_support::RunSpec spec;
+    spec.program = "COMMAND.COM.interposable";  // the installed one is static: nothing to watch
+    spec.args = {"/c copy N:\\12\\GAME.ZIP A:\\ORDER"};
+    spec.cwd = board.dir().path();
+    spec.env = {{"DOS_DRIVE_A", board.floppy().string()},
+                {"DOS_DRIVE_N", (board.dir() / "board").string()},
+                {"LD_PRELOAD", TOOLKIT_CALL_WATCH},
+                {"TEST_CALL_LOG", log.string()}};
+    const RunResult run = testing_support::Run(spec);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, CrLfLines(kCopied));
+    const std::string target = order.string() + "/GAME.ZIP";
+    std::vector<std::string> calls;
+    std::string calls_text = testing_support::ReadFile(log);
+    for (std::size_t at = 0; at < calls_text.size();) {
+      const std::size_t end = calls_text.find('\n', at);
+      std::string call = calls_text.substr(at, end - at);
+      at = end + 1;
+      if (call.rfind("fsync regular " + order.string() + "/", 0) == 0) call = "fsync the copy";
+      if (call.rfind("rename " + order.string() + "/.GAME.ZIP.", 0) == 0 &&
+          call.ends_with(" " + target))
+        call = "rename the copy";
+      if (call.rfind("link " + order.string() + "/.GAME.ZIP.", 0) == 0) call = "hidden name";
+      if (call == "link " + target) call = "name the copy";
+      calls.push_back(call);
+    }
+    const std::vector<std::string> named =
+        replacing ? std::vector<std::string>{"hidden name", "rename the copy"}
+                  : std::vector<std::string>{"name the copy"};
+    std::vector<std::string> expected{"fsync the copy"};
+    expected.insert(expected.end(), named.begin(), named.end());
+    expected.push_back("fsync directory " + order.string());
+    expected.push_back("write standard output");
+    EXPECT_EQ(calls, expected) << (replacing ? "replacing" : "new");
+    EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
+    EXPECT_EQ(board.dir().Read("floppy/ORDER/GAME.ZIP"), board.content());
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync the copy", "rename the copy",
-                                             "fsync directory " + order.string(),
-                                             "write standard output"}));
-  EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
 }
 
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {

@@ -7,7 +7,8 @@
 //                                     second; "9:1:4096": SIGKILL after the first full block)
 //   TEST_CALL_LOG=PATH                appends a line to PATH for every fsync ("fsync regular
 //                                     /the/file", "fsync directory /the/dir"), rename
-//                                     ("rename FROM TO") and write to standard output
+//                                     ("rename FROM TO"), link ("link TO") and write to
+//                                     standard output
 //                                     ("write standard output"), in the order they are made
 //
 // Only calls made through the C library are seen. A signal the program holds back arrives
@@ -84,5 +85,11 @@ extern "C" int fsync(int fd) {
 extern "C" int rename(const char* from, const char* to) {
   const long result = ::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
   if (result == 0) Log("rename", from, to);
+  return static_cast<int>(result);
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  const long result = ::syscall(SYS_linkat, from_dir, from, to_dir, to, flags);
+  if (result == 0) Log("link", to);
   return static_cast<int>(result);
 }
