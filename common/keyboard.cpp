@@ -24,24 +24,21 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
 }
 
 // One byte from `fd`: -1 at the end of the input. A Ctrl-C noted meanwhile stops the program.
+// What finishes a line that the last reader of standard input left open is passed over.
 int ReadByte(int fd) {
   for (;;) {
-    char back;
-    if (fd == STDIN_FILENO && dos::TakeReturnedStandardInput(&back, 1) == 1)
-      return static_cast<unsigned char>(back);
-    unsigned char byte;
-    const ssize_t got = ::read(fd, &byte, 1);
-    if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) {
-      dos::CheckCtrlBreak();
-      continue;
+    char byte;
+    if (fd != STDIN_FILENO || dos::TakeReturnedStandardInput(&byte, 1) != 1) {
+      const ssize_t got = ::read(fd, &byte, 1);
+      if (got < 0 && errno == EINTR) {
+        dos::CheckCtrlBreak();
+        continue;
+      }
+      if (got != 1) return -1;
     }
-    return -1;
+    if (dos::FinishOpenLine(&byte, 1) == 1) return static_cast<unsigned char>(byte);
   }
 }
-
-// CR LF is one line end: the LF after a CR that ended the last line is skipped.
-bool plain_after_cr = false;
 
 }  // namespace
 
@@ -143,11 +140,7 @@ bool ReadPlainLine(int fd, dos::String255& line) {
   for (;;) {
     const int c = ReadByte(fd);
     if (c < 0) return any;
-    if (c == '\n' && plain_after_cr && !any) {
-      plain_after_cr = false;
-      continue;
-    }
-    plain_after_cr = c == '\r';
+    if (c == '\r') dos::LeaveLineOpen(dos::LineLeftOpen::kLfAfterCr);  // CR LF is one line end
     if (c == '\r' || c == '\n') return true;
     any = true;
     if (taken < kMaxTypedLine) {
