@@ -292,6 +292,36 @@ TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A drive is a directory. One whose variable names a file (an image) or a device (here a link
+// to one, so that a copy that went wrong would replace the link, not the device) is a drive
+// that is not there: as destination and as source, the named file stays as it was.
+TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
+  const struct { const char* what; std::string line; } cases[] = {
+      {"to the drive", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
+      {"to its root", "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT"},
+      {"to its parent", "/c copy N:\\12\\GAME.ZIP A:\\.. > USE.TXT"},
+      {"to a file on it", "/c copy N:\\12\\GAME.ZIP A:GAME.ZIP > USE.TXT"},
+      {"from the drive", "/c copy A: N:\\12\\NEW.ZIP > USE.TXT"},
+  };
+  for (const char* kind : {"image", "device"}) {
+    for (const auto& c : cases) {
+      Board board;
+      const fs::path drive = board.dir() / "drive";
+      if (std::string(kind) == "image") board.dir().Write("drive", "a floppy image");
+      else fs::create_symlink("/dev/null", drive);
+      const RunResult run = testing_support::Run(
+          {"COMMAND.COM", {c.line}, board.dir().path(), "",
+           {{"DOS_DRIVE_A", drive.string()}, {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+      const std::string what = std::string(kind) + ", " + c.what;
+      EXPECT_EQ(run.exit_code, 1) << what << "\n" << run.out << run.err;
+      EXPECT_EQ(board.UseTxt(), CrLfLines({"Invalid drive specification"})) << what;
+      if (std::string(kind) == "image") EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
+      else EXPECT_TRUE(fs::is_symlink(drive)) << what;
+      EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
+    }
+  }
+}
+
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
   if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
     GTEST_SKIP() << why;
