@@ -76,6 +76,7 @@ uninstall:
 	for page in $(notdir $(wildcard man/*.1)); do \
 	  rm -f "$$root/share/man/man1/$$page.gz" "$$root/share/man/man1/$$page"; \
 	done; \
+	rm -f "$$root/share/lintian/overrides/order-toolkit"; \
 	rm -rf "$$root/libexec/order-toolkit" "$$root/share/doc/order-toolkit"; \
 	echo "the order toolkit is removed from $$root"
 
