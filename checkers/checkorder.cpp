@@ -59,6 +59,29 @@ bool Searchable(std::size_t number) {
   return !path.empty() && path.find('?') == std::string_view::npos;
 }
 
+// The list is exported up to its last number only, so a directory it named before a line
+// with a lower number is never searched, and its files come out "not found". The closing
+// screen says which and why, so that the operator can put the list in order.
+void TellUnsearched(const dos::DirListExport& exported) {
+  if (exported.left_out.none()) return;
+  std::string numbers;  // ranges: "8-20, 25"
+  bool several = false;
+  for (int first = 1; first <= dos::kDirectoryCount; ++first) {
+    if (!exported.left_out[first]) continue;
+    int last = first;
+    while (last < dos::kDirectoryCount && exported.left_out[last + 1]) ++last;
+    several = several || last > first || !numbers.empty();
+    if (!numbers.empty()) numbers += ", ";
+    numbers += dos::IntToText(first);
+    if (last > first) numbers += "-" + dos::IntToText(last);
+    first = last;
+  }
+  console::WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
+                     numbers + " of R:\\ARLO\\DIRLIST.");
+  console::WriteLine("Its last directory is " + dos::IntToText(exported.last_clean) +
+                     ": the list is searched up to its last number only.");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,10 +94,11 @@ int main(int argc, char** argv) {
     dos::EndProgram(1);
   }
 
+  dos::DirListExport exported;
   {
     // Any stop on the way takes the export away: a later run must not read this one's paths.
     const dos::ScratchFile export_file(kExportName);
-    dos::ExportDirList(kExportName);
+    exported = dos::ExportDirList(kExportName);
     ReadNumberedDirs();
   }
 
@@ -93,5 +117,6 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
+  TellUnsearched(exported);
   dos::EndProgram(0);
 }

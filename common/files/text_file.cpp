@@ -422,18 +422,23 @@ void TextFile::SyncDirectory() noexcept {
 
 void TextFile::ReturnUnread() {
   std::string_view rest(data_ + begin_, end_ - begin_);
-  if (pending_lf_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
+  if (pending_lf_) {
+    if (rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+    else if (rest.front() == '\n') rest.remove_prefix(1);
+  }
   pending_lf_ = false;
   // The text ended at a Ctrl-Z: that line is the end mark, and what follows it is the next
-  // reader's.
+  // reader's. Its line end may not have arrived yet; then it is passed over when it does.
   if (!rest.empty() && rest.front() == kCtrlZ) {
     const std::size_t line_end = rest.find_first_of("\r\n");
     if (line_end == std::string_view::npos) {
+      LeaveLineOpen(LineLeftOpen::kRestOfLine);
       rest = {};
     } else {
-      const bool cr_lf = rest[line_end] == '\r' && line_end + 1 < rest.size() &&
-                         rest[line_end + 1] == '\n';
+      const bool cr = rest[line_end] == '\r';
+      const bool cr_lf = cr && line_end + 1 < rest.size() && rest[line_end + 1] == '\n';
       rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
+      if (cr && !cr_lf && rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     }
   }
   ReturnStandardInput(rest);
@@ -466,10 +471,20 @@ void TextFile::RequireOutput(const Where& where) {
 
 std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
   if (!owns_fd_) {
-    const std::size_t back = TakeReturnedStandardInput(at, room);
-    if (back > 0) return back;
+    // Standard input: what the last reader handed back comes first, and what finishes the
+    // line it left open is not this file's.
+    for (;;) {
+      std::size_t got = TakeReturnedStandardInput(at, room);
+      if (got == 0) got = console_ ? ReadTypedLine(at, room, where) : ReadFromFd(at, room, where);
+      if (got == 0) return 0;
+      got = FinishOpenLine(at, got);
+      if (got > 0) return got;
+    }
   }
-  if (console_) return ReadTypedLine(at, room, where);
+  return ReadFromFd(at, room, where);
+}
+
+std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where) {
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.

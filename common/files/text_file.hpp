@@ -150,6 +150,7 @@ class TextFile {
   // Reads at most `room` bytes to `at`: standard input given back first, a typed line from the
   // console, or what the file holds (no more than is left of a file cut short); 0 at the end.
   std::size_t ReadInto(char* at, std::size_t room, const Where& where);
+  std::size_t ReadFromFd(char* at, std::size_t room, const Where& where);  // one read(2)
   bool Fill(const Where& where);  // false at the end of the file
   // One typed line with its CR LF into `at` (at least 257 bytes of room): 0 at Ctrl-Z or
   // Ctrl-D.

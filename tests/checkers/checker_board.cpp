@@ -137,7 +137,7 @@ bool IsStopLine(const std::string& out, int code) {
   char digits[4];
   std::snprintf(digits, sizeof digits, "%03d", code);
   return std::regex_match(
-      out, std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+      out, std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }
 
 }  // namespace checkers_test

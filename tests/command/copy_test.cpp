@@ -353,9 +353,6 @@ TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// "1 file(s) copied" only once the copy is on the disk: its bytes synced, then its name in
-// place and the directory that holds it synced, so that a floppy taken out at that moment
-// holds the whole file.
 // What reaches the disk, in order: the bytes, then the name (given in one step to a new file,
 // by a rename over an old one), then the directory, and only then the message.
 TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
@@ -400,6 +397,36 @@ TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
     EXPECT_EQ(calls, expected) << (replacing ? "replacing" : "new");
     EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
     EXPECT_EQ(board.dir().Read("floppy/ORDER/GAME.ZIP"), board.content());
+  }
+}
+
+// A drive is a directory. One whose variable names a file (an image) or a device (here a link
+// to one, so that a copy that went wrong would replace the link, not the device) is a drive
+// that is not there: as destination and as source, the named file stays as it was.
+TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
+  const struct { const char* what; std::string line; } cases[] = {
+      {"to the drive", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
+      {"to its root", "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT"},
+      {"to its parent", "/c copy N:\\12\\GAME.ZIP A:\\.. > USE.TXT"},
+      {"to a file on it", "/c copy N:\\12\\GAME.ZIP A:GAME.ZIP > USE.TXT"},
+      {"from the drive", "/c copy A: N:\\12\\NEW.ZIP > USE.TXT"},
+  };
+  for (const char* kind : {"image", "device"}) {
+    for (const auto& c : cases) {
+      Board board;
+      const fs::path drive = board.dir() / "drive";
+      if (std::string(kind) == "image") board.dir().Write("drive", "a floppy image");
+      else fs::create_symlink("/dev/null", drive);
+      const RunResult run = testing_support::Run(
+          {"COMMAND.COM", {c.line}, board.dir().path(), "",
+           {{"DOS_DRIVE_A", drive.string()}, {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+      const std::string what = std::string(kind) + ", " + c.what;
+      EXPECT_EQ(run.exit_code, 1) << what << "\n" << run.out << run.err;
+      EXPECT_EQ(board.UseTxt(), CrLfLines({"Invalid drive specification"})) << what;
+      if (std::string(kind) == "image") EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
+      else EXPECT_TRUE(fs::is_symlink(drive)) << what;
+      EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
+    }
   }
 }
 

@@ -44,7 +44,7 @@ void ExpectStop(const RunResult& run, int code, const std::string& operation,
   // The report is the last line of standard output, whatever the program wrote before it.
   ASSERT_TRUE(std::regex_search(run.out, place,
                                 std::regex("(^|\n)" + std::string(expected_start) +
-                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\n$")))
+                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n$")))
       << what << ": " << run.out;
   EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), dos::SourceFileNumber("common_probe.cpp"))
       << what;

@@ -32,7 +32,7 @@ TEST_P(Failure, StopsWithTheRunTimeError) {
   std::snprintf(code, sizeof code, "%03d", c.code);
   EXPECT_TRUE(std::regex_match(outcome.run.out,
                                std::regex(std::string("Runtime error ") + code +
-                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
       << outcome.run.out;
   EXPECT_EQ(outcome.list_kept, c.list_kept);
   EXPECT_EQ(outcome.letter, c.letter);
