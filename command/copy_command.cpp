@@ -9,7 +9,7 @@
 
 #include "dos_names.hpp"
 #include "file_transfer.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "names_in_directory.hpp"
 

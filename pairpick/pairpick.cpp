@@ -3,10 +3,10 @@
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
 // of LOOKUP equal to it, a to z taken as capitals. LOOKUP is read from its start for every name.
 #include "dos_system.hpp"
-#include "helpers.hpp"
 #include "line_search.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace customer_list {
 

@@ -1,8 +1,9 @@
-// The text cursor and framed boxes, through the console.
+#include "box_and_cursor.hpp"
+
 #include <array>
 
 #include "console.hpp"
-#include "helpers.hpp"
+#include "upper_case.hpp"
 
 namespace dos {
 namespace {

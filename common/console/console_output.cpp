@@ -3,8 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console_paths.hpp"
+#include "plain_path.hpp"
 #include "program_start.hpp"
+#include "screen_path.hpp"
 #include "stop.hpp"
 #include "terminal_capabilities.hpp"
 #include "terminal_device.hpp"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "cp437.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 
 namespace dos {
 

@@ -15,7 +15,7 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 #include "line_breaks.hpp"
 #include "number_reader.hpp"
 #include "replace_link.hpp"

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "dir_listing.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 
 namespace dos {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos_names.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "interrupted_call.hpp"
 #include "short_string.hpp"
 

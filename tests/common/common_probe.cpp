@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"

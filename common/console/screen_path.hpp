@@ -1,5 +1,5 @@
-// The three output paths of the console (see console_output.hpp), for the module that chooses
-// among them.
+// The terminal's two output paths of the console (see console_output.hpp): the stream, at the
+// terminal's cursor, and the screen, which owns the 80 x 25 area, with the terminal they share.
 #pragma once
 
 #include <string>
@@ -10,31 +10,6 @@
 #include "terminal_renderer.hpp"
 
 namespace console::output {
-
-// No terminal: text and line ends as UTF-8 on standard error, nothing else.
-class PlainPath final : public Path {
- public:
-  using Path::Path;
-  void Write(std::string_view text) override;
-  void LineEnd() override;
-  void Backspace() override;
-  void Clear() override;
-  void SetWindow(int left, int top, int right, int bottom) override;
-  void GoTo(int column, int row) override;
-  void ShowNow() override;
-  // Text was written since the last line end.
-  bool line_open() const { return line_open_; }
-  // Glyphs in UTF-8, or else in their nearest ASCII.
-  void SetUnicode(bool unicode) { unicode_ = unicode; }
-  // The Enter of a line that a terminal echoed itself (TERM=dumb): the line end is shown
-  // already.
-  void EchoedLineEnd();
-
- private:
-  std::string pending_;
-  bool line_open_ = false;
-  bool unicode_ = true;
-};
 
 // The terminal that the stream and the screen share: its size, the renderer, the bytes not
 // yet written, and what a stop leaves after them.

@@ -1,10 +1,11 @@
 // The console with no terminal: the model keeps the cursor and window, standard error gets
 // the text and a "\n" for every line end.
+#include "plain_path.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console_paths.hpp"
 #include "terminal_renderer.hpp"
 #include "write_all.hpp"
 
