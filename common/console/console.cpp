@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console_output.hpp"
+#include "console_session.hpp"
 #include "dos_system.hpp"
 #include "keyboard.hpp"
 #include "number_reader.hpp"
@@ -106,9 +107,6 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   }
 }
 
-// CR LF written to a file on the console is one line end, even when the two come apart.
-bool file_text_after_cr = false;
-
 }  // namespace
 
 dos::String255 ReadLine(dos::SourcePlace where) {
@@ -143,8 +141,8 @@ void WriteFileText(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const bool after_cr = file_text_after_cr;
-    file_text_after_cr = c == '\r';
+    // CR LF written to a file on the console is one line end, even when the two come apart.
+    const bool after_cr = output::TheSession().NoteFileTextByte(c);
     if (c != '\r' && c != '\n') continue;
     path.Write(text.substr(start, i - start));
     start = i + 1;
@@ -195,6 +193,8 @@ HeldDisplay::HeldDisplay() {
 }
 
 HeldDisplay::~HeldDisplay() { output::Release(); }
+
+void Start() { output::TheSession(); }
 
 void Suspend() { output::Current().Suspend(); }
 void Resume() { output::Current().Resume(); }

@@ -18,6 +18,11 @@
 
 namespace console {
 
+// Makes the program's console, right after dos::StartProgram: from then on the stop, the
+// error report, a child program's start and the text files on the terminal go through it.
+// Nothing is shown and the terminal is left as it is until the first console operation.
+void Start();
+
 void SetTextColor(int color);
 void SetBackground(int color);
 // Left column, top row, right column, bottom row on the whole screen; the cursor goes to the

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-#include "console.hpp"
+#include "console_terminal.hpp"
 #include "dos_names.hpp"
 #include "stoppable_wait.hpp"
 #include "line_breaks.hpp"
@@ -112,7 +112,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     owns_fd_ = false;
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
-    console_ = console::IsOwnTerminal(fd_);
+    console_ = IsConsoleTerminal(fd_);
     (void)::fstat(fd_, &st);
     return;
   }
@@ -551,7 +551,7 @@ void TextFile::ConsumeLine(std::size_t at) {
 
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
   String255 typed;
-  if (room < String255::capacity + 2 || !console::ReadFileLine(typed, where)) return 0;
+  if (room < String255::capacity + 2 || !ReadConsoleLine(typed, where)) return 0;
   std::memcpy(at, typed.data(), typed.size());
   std::memcpy(at + typed.size(), "\r\n", 2);
   return typed.size() + 2;
@@ -637,7 +637,7 @@ long TextFile::ReadNumber(Where where) {
 void TextFile::Write(std::string_view text, Where where) {
   RequireOutput(where);
   if (console_) {
-    console::WriteFileText(text);
+    WriteConsoleText(text);
     return;
   }
   while (!text.empty()) {

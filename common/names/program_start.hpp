@@ -39,7 +39,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
 int EndChildForStop() noexcept;
 
 // Who hands the terminal back while a child runs, and takes it again after: the console sets
-// them once it is in use.
+// them once it is made.
 using TerminalHook = void (*)();
 void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back);
 

@@ -37,12 +37,12 @@ void OnInterrupt(int) {
   }
 }
 
-void DefaultBreakEcho() {
+}  // namespace
+
+void PlainBreakEcho() {
   static constexpr char kEcho[] = "^C\n";
   WriteAll(STDERR_FILENO, std::string_view(kEcho, sizeof kEcho - 1));
 }
-
-}  // namespace
 
 void AddStopHook(StopHook hook) {
   if (hook_count >= kMaxHooks) return;
@@ -95,7 +95,7 @@ void LeadReport() {
 void CtrlBreakStop(std::string_view report) {
   in_stoppable_wait = 0;
   break_pending = 0;
-  (break_echo ? break_echo : DefaultBreakEcho)();
+  (break_echo ? break_echo : PlainBreakEcho)();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
   std::_Exit(255);

@@ -22,9 +22,11 @@ void InstallStopHandlers();
 bool CtrlBreakPending();
 void NoteCtrlBreak();
 
-// Who writes "^C" and the line end on Ctrl-Break: the console, once it is in use.
+// Who writes "^C" and the line end on Ctrl-Break: the console, once it is made.
 using BreakEcho = void (*)();
 void SetBreakEcho(BreakEcho echo);
+// The echo with none set: "^C" and a line end on standard error.
+void PlainBreakEcho();
 
 // Who ends an open console line before a stop's report on standard error, so that the report
 // starts a line of its own (the console with no terminal; with one, giving it back does that).

@@ -44,6 +44,7 @@ int Number(int n) { return std::atoi(std::string(dos::ParamStr(n)).c_str()); }
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv);
+  console::Start();
   int i = 1;
   while (i <= dos::ParamCount()) {
     const std::string_view op = dos::ParamStr(i++);
