@@ -12,7 +12,7 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
             libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
-            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat
+            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat mtools:/usr/bin/mcopy
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
