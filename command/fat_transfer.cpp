@@ -193,6 +193,32 @@ Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
   return Outcome::kCreationError;
 }
 
+bool OnVolumeNow(FatVolume& volume, const std::string& path) {
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) return false;
+  const auto slash = path.rfind('/');
+  const VolumeDirectory* directory =
+      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
+  return directory != nullptr &&
+         listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The copy is whole under its temporary name and the rename failed. Where the old file is
+// still there, the temporary one goes and nothing has changed; where mren took the old one
+// away first, the new copy is the only one left, and it stays under its temporary name.
+Outcome RenameFailed(const ToolRun& renamed, FatVolume& volume, const std::string& temporary,
+                     const std::string& target) {
+  if (!OnVolumeNow(volume, target) && OnVolumeNow(volume, temporary)) {
+    Say(renamed.Problem("mren"));
+    Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
+    return Outcome::kCreationError;
+  }
+  RemoveFromVolume(volume, temporary);
+  dos::CheckCtrlBreak();
+  return WriteProblem(renamed, "mren");
+}
+
 Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume& volume,
                        std::string_view dest_name, const VolumePlace& source_place) {
   if (HasWildcard(dest_name)) return Outcome::kCreationError;
@@ -247,11 +273,8 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
   }
   const ToolRun renamed =
       volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
-  if (!renamed.ok()) {
-    RemoveFromVolume(volume, temporary);
-    dos::CheckCtrlBreak();
-    return WriteProblem(renamed, "mren");
-  }
+  volume.Changed();
+  if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target);
   if (!volume.Sync()) {
     Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
         std::strerror(errno));
