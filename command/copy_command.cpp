@@ -9,12 +9,12 @@
 #include <string>
 
 #include "copy_source.hpp"
-#include "dir_listing.hpp"
 #include "dos_names.hpp"
 #include "fat_transfer.hpp"
 #include "file_transfer.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
+#include "names_in_directory.hpp"
 
 namespace command {
 namespace {
@@ -49,7 +49,9 @@ Target FindTarget(std::string_view dest, const std::string& name) {
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
-    const dos::DirectoryMatch match = dos::FindInDirectory(resolved.path, name);
+    // A floppy being filled changes with every copy: the name is looked up alone, the
+    // directory read only when the name is not there as spelled.
+    const dos::DirectoryMatch match = dos::FindEntry(resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;

@@ -1,4 +1,5 @@
 // COMMAND.COM run as the copier runs it: one argument "/c copy ... > USE.TXT", drives mapped.
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,14 +125,74 @@ TEST_P(DestTest, CopyArrivesWithContentAndTime) {
 INSTANTIATE_TEST_SUITE_P(Forms, DestTest, testing::ValuesIn(kDestCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
+// The names that came into a directory while the watch lived: created, or renamed there.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const fs::path& directory)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, directory.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back((event->mask & IN_MOVED_TO ? "renamed " : "created ") +
+                        std::string(event->len > 0 ? event->name : ""));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A copy where no file of its name stands gets that name in one step: there is no moment at
+// which it stands under a hidden temporary name, which a SIGKILL then would leave behind.
+TEST(CopyNew, NeverStandsUnderAnotherName) {
   Board board;
-  board.dir().Write("floppy/game.zip", "old floppy content");
+  const DirectoryWatch watch(board.floppy());
+  ASSERT_TRUE(watch.ok()) << std::strerror(errno);
   const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
-  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER", "game.zip"}));
-  EXPECT_EQ(board.dir().Read("floppy/game.zip"), board.content());
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(watch.Names(), std::vector<std::string>{"created GAME.ZIP"});
+  EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content());
+}
+
+// The copy replaces the entry the name matches: its own spelling first, else the first
+// case-blind match in byte order ("GAME.ZIP" < "Game.zip" < "game.ZIP" < "game.zip").
+TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
+  const struct {
+    std::vector<std::string> on_floppy;
+    std::string replaced;
+  } cases[] = {
+      {{"game.zip"}, "game.zip"},
+      {{"game.zip", "Game.zip", "game.ZIP"}, "Game.zip"},
+      {{"game.zip", "GAME.ZIP", "Game.zip"}, "GAME.ZIP"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    for (const std::string& name : c.on_floppy) board.dir().Write("floppy/" + name, "old " + name);
+    const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+    EXPECT_EQ(run.exit_code, 0) << c.replaced;
+    EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied)) << c.replaced;
+    std::vector<std::string> entries = c.on_floppy;
+    entries.push_back("ORDER");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(board.floppy()), entries) << c.replaced;
+    for (const std::string& name : c.on_floppy)
+      EXPECT_EQ(board.dir().Read("floppy/" + name),
+                name == c.replaced ? board.content() : "old " + name)
+          << name;
+  }
 }
 
 TEST(CopyReplace, NamedExistingFileIsReplacedKeepingItsModes) {
@@ -291,6 +352,83 @@ TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// What reaches the disk, in order: the bytes, then the name (given in one step to a new file,
+// by a rename over an old one), then the directory, and only then the message.
+TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
+  for (const bool replacing : {false, true}) {
+    const Board board;
+    const fs::path log = board.dir() / "calls.log";
+    const fs::path order = fs::canonical(board.floppy() / "ORDER");
+    if (replacing) board.dir().Write("floppy/ORDER/GAME.ZIP", "old floppy content");
+    testing_support::RunSpec spec;
+    spec.program = "COMMAND.COM.interposable";  // the installed one is static: nothing to watch
+    spec.args = {"/c copy N:\\12\\GAME.ZIP A:\\ORDER"};
+    spec.cwd = board.dir().path();
+    spec.env = {{"DOS_DRIVE_A", board.floppy().string()},
+                {"DOS_DRIVE_N", (board.dir() / "board").string()},
+                {"LD_PRELOAD", TOOLKIT_CALL_WATCH},
+                {"TEST_CALL_LOG", log.string()}};
+    const RunResult run = testing_support::Run(spec);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, CrLfLines(kCopied));
+    const std::string target = order.string() + "/GAME.ZIP";
+    std::vector<std::string> calls;
+    std::string calls_text = testing_support::ReadFile(log);
+    for (std::size_t at = 0; at < calls_text.size();) {
+      const std::size_t end = calls_text.find('\n', at);
+      std::string call = calls_text.substr(at, end - at);
+      at = end + 1;
+      if (call.rfind("fsync regular " + order.string() + "/", 0) == 0) call = "fsync the copy";
+      if (call.rfind("rename " + order.string() + "/.GAME.ZIP.", 0) == 0 &&
+          call.ends_with(" " + target))
+        call = "rename the copy";
+      if (call.rfind("link " + order.string() + "/.GAME.ZIP.", 0) == 0) call = "hidden name";
+      if (call == "link " + target) call = "name the copy";
+      calls.push_back(call);
+    }
+    const std::vector<std::string> named =
+        replacing ? std::vector<std::string>{"hidden name", "rename the copy"}
+                  : std::vector<std::string>{"name the copy"};
+    std::vector<std::string> expected{"fsync the copy"};
+    expected.insert(expected.end(), named.begin(), named.end());
+    expected.push_back("fsync directory " + order.string());
+    expected.push_back("write standard output");
+    EXPECT_EQ(calls, expected) << (replacing ? "replacing" : "new");
+    EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
+    EXPECT_EQ(board.dir().Read("floppy/ORDER/GAME.ZIP"), board.content());
+  }
+}
+
+// A drive is a directory. One whose variable names a file (an image) or a device (here a link
+// to one, so that a copy that went wrong would replace the link, not the device) is a drive
+// that is not there: as destination and as source, the named file stays as it was.
+TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
+  const struct { const char* what; std::string line; } cases[] = {
+      {"to the drive", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
+      {"to its root", "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT"},
+      {"to its parent", "/c copy N:\\12\\GAME.ZIP A:\\.. > USE.TXT"},
+      {"to a file on it", "/c copy N:\\12\\GAME.ZIP A:GAME.ZIP > USE.TXT"},
+      {"from the drive", "/c copy A: N:\\12\\NEW.ZIP > USE.TXT"},
+  };
+  for (const char* kind : {"image", "device"}) {
+    for (const auto& c : cases) {
+      Board board;
+      const fs::path drive = board.dir() / "drive";
+      if (std::string(kind) == "image") board.dir().Write("drive", "a floppy image");
+      else fs::create_symlink("/dev/null", drive);
+      const RunResult run = testing_support::Run(
+          {"COMMAND.COM", {c.line}, board.dir().path(), "",
+           {{"DOS_DRIVE_A", drive.string()}, {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+      const std::string what = std::string(kind) + ", " + c.what;
+      EXPECT_EQ(run.exit_code, 1) << what << "\n" << run.out << run.err;
+      EXPECT_EQ(board.UseTxt(), CrLfLines({"Invalid drive specification"})) << what;
+      if (std::string(kind) == "image") EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
+      else EXPECT_TRUE(fs::is_symlink(drive)) << what;
+      EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
+    }
+  }
+}
 
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
   if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())

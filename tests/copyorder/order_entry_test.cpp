@@ -97,6 +97,18 @@ TEST(OrderFile, AnOrderOnStandardInputLeavesTheAnswersAfterIt) {
   EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), "game");
 }
 
+// Every answer ends in CR LF, as from a script written on DOS: the LF after the empty file
+// name is that answer's, not the order's first line.
+TEST(OrderFile, AnOrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.input = "1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, Line("GAME.ZIP", "12", 1), kDashes}));
+  EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), "game");
+}
+
 TEST(OrderFile, ANumberThatIsNoNumberStopsBeforeAnythingIsCopied) {
   for (const std::string bad : {"12a", "abc", "1.5"}) {
     CopierOptions options;
@@ -143,7 +155,7 @@ TEST(Keyboard, NamesDirectoriesMarkersAndDone) {
   }
 }
 
-TEST(Keyboard, HeadingEchoAndAnInvalidNumber) {
+TEST(Keyboard, HeadingAndEcho) {
   CopierOptions options;
   options.files = kBoard;
   options.input = "\nGAME.ZIP\n12\nDONE\nA:\n";
@@ -152,11 +164,23 @@ TEST(Keyboard, HeadingEchoAndAnInvalidNumber) {
             std::string::npos) << r.run.err;
   EXPECT_NE(r.run.err.find("Drive/Path: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
             std::string::npos) << r.run.err;
+}
 
-  options.input = "2\nGAME.ZIP\nabc\n";
-  r = RunCopier(options);
-  EXPECT_EQ(r.run.exit_code, 106);
-  EXPECT_FALSE(r.has_list);
+// At "Directory #: " a typo, or a number that does not fit, is asked again like 0 or 97: the
+// order typed so far is not lost, and no number wraps round to another directory (65548,
+// -65524 and 4294967308 would each be 12, where GAME.ZIP is).
+TEST(Keyboard, ANumberThatIsNoneOrDoesNotFitIsAskedAgain) {
+  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308", "97", "0"}) {
+    CopierOptions options;
+    options.files = kBoard;
+    options.input = "2\nREADME.TXT\n3\nGAME.ZIP\n" + typed + "\n3\nDONE\nA:\n";
+    const CopierRun r = RunCopier(options);
+    EXPECT_EQ(r.run.exit_code, 0) << typed << "\n" << r.run.err << r.run.out;
+    EXPECT_EQ(Count(r.run.err, "Directory #: "), 3u) << typed << "\n" << r.run.err;
+    EXPECT_EQ(r.list, ListOf({kDashes, Line("README.TXT", "3", 1), kDashes})) << typed;
+    EXPECT_EQ(r.log, "N:\\3\\GAME.ZIP not found!\r\n") << typed;
+    EXPECT_TRUE(r.floppy_a.count("GAME.ZIP") == 0) << typed;
+  }
 }
 
 TEST(Keyboard, TheEndOfInputIsCtrlBreak) {

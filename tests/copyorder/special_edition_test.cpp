@@ -53,6 +53,8 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
       {"a marker takes no path line", {"DISK", "GAME.ZIP", "C:\\EXTRA\\"},
        {kDashes, kDashes, Line("GAME.ZIP", "C:\\EXTRA\\", 2), kDashes}, {{"GAME.ZIP", "game"}},
        ""},
+      {"an empty name is never looked up, whatever its path names", {"", "C:\\EXTRA\\GAME.ZIP"},
+       {kDashes, kDashes}, {}, "C:\\EXTRA\\GAME.ZIP not found!\r\n"},
       {"a name with a directory is still not looked up", {"EXTRA\\GAME.ZIP", "C:\\"},
        {kDashes, kDashes}, {}, "C:\\EXTRA\\GAME.ZIP not found!\r\n"},
   };
@@ -64,6 +66,17 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
     EXPECT_EQ(r.floppy_a, c.floppy) << c.what;
     EXPECT_EQ(r.log, c.log) << c.what;
   }
+}
+
+// The order on standard input after an empty file name that ended in CR LF: its LF starts no
+// order line, so names and paths stay paired.
+TEST(SpecialEdition, OrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  const CopierRun r = RunCopier(
+      SpecialEdition("", "1\r\n\r\nGAME.ZIP\r\nC:\\EXTRA\\\r\n\x1a\r\nA:\r\n"));
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, Line("GAME.ZIP", "C:\\EXTRA\\", 1), kDashes}));
+  EXPECT_EQ(r.floppy_a, (Files{{"GAME.ZIP", "game"}}));
+  EXPECT_EQ(r.log, "");
 }
 
 TEST(SpecialEdition, EchoesTitleAndKeyboard) {

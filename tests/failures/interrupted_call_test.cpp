@@ -24,18 +24,22 @@ struct InterruptedCase {
   std::string bytes;
 };
 
+// COMMAND.COM is linked fully static, so nothing can be preloaded into it: its calls are cut
+// short in the same interpreter linked dynamically.
+constexpr const char* kInterposable = "COMMAND.COM.interposable";
+
 TEST(InterruptedCall, IsMadeAgain) {
   const std::string game = "game bytes";
   const InterruptedCase cases[] = {
-      {"pairpick's output emptied", "ftruncate",
-       "pairpick", {"names.txt", "lookup.txt", "out.txt"}, "work/out.txt",
-       CrLfLines({"A", "B"})},
-      {"checkorder's found list emptied", "ftruncate",
+      // pairpick's output and the found lists are written whole, never emptied in place.
+      {"checkspecial's report cut at its Ctrl-Z", "ftruncate",
+       "checkspecial", {"order.txt", "found.txt"}, "work/found.txt", ""},
+      {"checkorder's export emptied", "ftruncate",
        "checkorder", {"order.txt", "found.txt"}, "work/found.txt", ""},
       {"the interpreter's > USE.TXT opened", "open",
-       "COMMAND.COM", {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
+       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
       {"the interpreter's > USE.TXT put in place", "dup2",
-       "COMMAND.COM", {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
+       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
   };
   for (const InterruptedCase& c : cases) {
     const TempDir dir;
@@ -44,6 +48,8 @@ TEST(InterruptedCall, IsMadeAgain) {
     dir.Write("work/out.txt", "an old output that is longer\r\n");
     dir.Write("work/order.txt", "NOTHERE.ZIP\r\n");
     dir.Write("work/found.txt", "an old found list\r\n");
+    dir.Write("work/FINDSPC.DRS", "");
+    dir.Write("work/findspc.not", "an old report\r\n\x1A");
     dir.Write("R/ARLO/DIRLIST", "");
     dir.Write("N/1/GAME.ZIP", game);
     dir.Write("A/.keep", "");
@@ -60,7 +66,7 @@ TEST(InterruptedCall, IsMadeAgain) {
     ASSERT_TRUE(dir.Exists("note")) << c.what << ": the call was never made";
     EXPECT_EQ(run.exit_code, 0) << c.what << "\n" << run.out << run.err;
     EXPECT_EQ(dir.Read(c.made), c.bytes) << c.what;
-    if (c.program == "COMMAND.COM") {
+    if (c.program == kInterposable) {
       EXPECT_EQ(dir.Read("work/USE.TXT"), "        1 file(s) copied\r\n") << c.what;
     }
   }
