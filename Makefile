@@ -70,7 +70,7 @@ install: build
 
 # Takes away what `install` put under the same PREFIX and DESTDIR: the programs and man pages
 # by name, and the toolkit's own directories. It needs no build.
-PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick
+PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick floppy
 uninstall:
 	@root="$(DESTDIR)$(PREFIX)"; \
 	for program in $(PROGRAMS); do rm -f "$$root/bin/$$program"; done; \

@@ -15,8 +15,11 @@
 #include "fat_drive.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
+#include "printable_text.hpp"
+#include "run_error.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
+#include "write_all.hpp"
 
 namespace command {
 namespace {
@@ -292,9 +295,13 @@ std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;
+  // USE.TXT says what it says of any drive that is not there; the reason goes where the
+  // operator sees it.
   for (const FatDriveName* drive : {&source_drive, &dest_drive})
     if (drive->kind == DriveVolumeKind::kNotThere) {
-      Say(drive->problem);
+      const std::string note =
+          std::string(dos::ProgramName()) + ": " + dos::PrintableText(drive->problem) + "\n";
+      dos::WriteAll(STDERR_FILENO, note);
       return Outcome::kInvalidDrive;
     }
 

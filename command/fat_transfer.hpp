@@ -17,8 +17,9 @@
 namespace command {
 
 // The copy, when its source or destination lies on a drive that holds a FAT volume, or on a
-// drive whose variable names a file or device that holds none (that drive is not there, and
-// the answer says why); std::nullopt when neither does, for the copy between directories.
+// drive whose variable names a file or device that holds none (that drive is not there, as
+// any other; standard error says why); std::nullopt when neither does, for the copy between
+// directories.
 std::optional<Outcome> CopyIfOnFatVolume(std::string_view source, std::string_view dest);
 
 }  // namespace command

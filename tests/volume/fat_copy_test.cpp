@@ -270,11 +270,9 @@ TEST_F(FatCopy, ADriveThatIsNoFatVolumeIsNotThere) {
                                        std::pair{"A:\\GAME.ZIP", "out.zip"}}) {
       const RunResult result = Copy(source, dest);
       EXPECT_EQ(result.exit_code, 1);
-      ASSERT_NE(result.out.find("\r\n"), std::string::npos);
-      const std::string first = result.out.substr(0, result.out.find("\r\n"));
-      EXPECT_EQ(first.find("drive A: (DOS_DRIVE_A) "), 0u) << first;
-      EXPECT_NE(first.find(c.reason), std::string::npos) << first;
-      EXPECT_EQ(result.out.substr(first.size() + 2), CrLfLines({"Invalid drive specification"}));
+      EXPECT_EQ(result.out, CrLfLines({"Invalid drive specification"}));
+      EXPECT_EQ(result.err.find("COMMAND.COM: drive A: (DOS_DRIVE_A) "), 0u) << result.err;
+      EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     }
   }
   EXPECT_EQ(dir_.Read("notes.txt"), "no file system here\n");
