@@ -186,7 +186,7 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
                                             POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
   const int spawned = host::PosixSpawnp(&pid, argv[0], &actions, &attributes, argv.data(),
-                                     envp.data());
+                                        envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   out_write.Close();
