@@ -194,7 +194,7 @@ bool WaitForByte(int milliseconds) {
       return false;
     }
     pollfd wait{tty, POLLIN, 0};
-    const int ready = ::ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);
+    const int ready = host::Ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);
     const int saved = errno;
     host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (ready < 0 && saved == EINTR) continue;

@@ -3,7 +3,6 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +39,7 @@ constexpr Calls kLibc = {
     .dup2 = ::dup2,
     .pipe2 = ::pipe2,
     .poll = ::poll,
+    .ppoll = ::ppoll,
     .mmap = ::mmap,
     .munmap = ::munmap,
     .copy_file_range = ::copy_file_range,
@@ -64,6 +64,7 @@ constexpr Calls kLibc = {
     .execve = ::execve,
     .posix_spawnp = ::posix_spawnp,
     .waitpid = ::waitpid,
+    .waitid = ::waitid,
     .kill = ::kill,
     .raise = ::raise,
     .sigaction = ::sigaction,

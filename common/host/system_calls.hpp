@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ struct Calls {
   int (*dup2)(int fd, int into);
   int (*pipe2)(int ends[2], int flags);
   int (*poll)(struct pollfd* fds, nfds_t count, int timeout_ms);
+  int (*ppoll)(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+               const sigset_t* mask);
   void* (*mmap)(void* at, std::size_t size, int protection, int flags, int fd, off_t offset);
   int (*munmap)(void* area, std::size_t size);
   ssize_t (*copy_file_range)(int from, off_t* from_offset, int to, off_t* to_offset,
@@ -78,6 +81,7 @@ struct Calls {
                       const posix_spawnattr_t* attributes, char* const argv[],
                       char* const envp[]);
   pid_t (*waitpid)(pid_t pid, int* status, int options);
+  int (*waitid)(idtype_t kind, id_t id, siginfo_t* info, int options);
   int (*kill)(pid_t pid, int signal_number);
   int (*raise)(int signal_number);
   int (*sigaction)(int signal_number, const struct sigaction* action,
@@ -155,6 +159,10 @@ inline int Pipe2(int ends[2], int flags) { return Table().pipe2(ends, flags); }
 inline int Poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
   return Table().poll(fds, count, timeout_ms);
 }
+inline int Ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+                 const sigset_t* mask) {
+  return Table().ppoll(fds, count, timeout, mask);
+}
 inline void* Mmap(void* at, std::size_t size, int protection, int flags, int fd, off_t offset) {
   return Table().mmap(at, size, protection, flags, fd, offset);
 }
@@ -206,6 +214,9 @@ inline int PosixSpawnp(pid_t* pid, const char* file, const posix_spawn_file_acti
 }
 inline pid_t Waitpid(pid_t pid, int* status, int options) {
   return Table().waitpid(pid, status, options);
+}
+inline int Waitid(idtype_t kind, id_t id, siginfo_t* info, int options) {
+  return Table().waitid(kind, id, info, options);
 }
 inline int Kill(pid_t pid, int signal_number) { return Table().kill(pid, signal_number); }
 inline int Raise(int signal_number) { return Table().raise(signal_number); }

@@ -138,7 +138,7 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
 int WaitForChild(pid_t child, std::string_view program, const std::string& path) {
   siginfo_t info{};
   if (RetryInterrupted([&] {
-        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        return host::Waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
       }) < 0) {
     // What the child did is not known: neither a success nor a failure may be told. The
     // stop ends the child (its hook), gives the terminal back and names the failure.
