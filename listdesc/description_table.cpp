@@ -30,16 +30,18 @@ void DescriptionTable::Settle(std::size_t key) {
   --unsettled_;
 }
 
-void DescriptionTable::TakeLine(std::string_view line) {
+bool DescriptionTable::TakeLine(std::string_view line) {
+  bool settled = false;
   if (!open_.empty()) {
     if (Continues(line)) {
       for (std::size_t key : open_) entries_[key].lines.emplace_back(line);
     } else {
       for (std::size_t key : open_) Settle(key);
       open_.clear();
+      settled = true;
     }
   }
-  if (wanted_ == 0) return;
+  if (wanted_ == 0) return settled;
   const bool letter_fits =
       !line.empty() && first_bytes_[static_cast<unsigned char>(dos::FoldCase(line.front()))];
   const std::size_t longest = std::min(line.size(), lengths_.size() - 1);
@@ -55,6 +57,7 @@ void DescriptionTable::TakeLine(std::string_view line) {
     }
     if (length == 0) break;
   }
+  return settled;
 }
 
 void DescriptionTable::EndOfListing() {

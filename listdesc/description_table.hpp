@@ -26,8 +26,8 @@ class DescriptionTable {
   bool Settled(std::size_t i) const { return entries_[key_of_name_[i]].state == kSettled; }
   bool AllSettled() const { return unsettled_ == 0; }
 
-  // The next line of the listing.
-  void TakeLine(std::string_view line);
+  // The next line of the listing: true when it settled an entry.
+  bool TakeLine(std::string_view line);
   // The listing has ended: an entry under way is complete, one not found adds nothing.
   void EndOfListing();
 

@@ -4,6 +4,7 @@
 #include "console.hpp"
 #include "description_table.hpp"
 #include "helpers.hpp"
+#include "line_search.hpp"
 #include "run_error.hpp"
 
 namespace listdesc {
@@ -61,10 +62,10 @@ void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
   std::size_t next = 0;  // the first name whose entry is not written yet
   listing_file.Assign(path);
   listing_file.Reset();
-  while (!table.AllSettled() && !listing_file.Eof()) {
-    table.TakeLine(listing_file.ReadLineView());
-    WriteSettled(letter, path, table, next);
-  }
+  dos::ForEachLine(listing_file, [&](std::string_view line) {
+    if (table.TakeLine(line)) WriteSettled(letter, path, table, next);
+    return !table.AllSettled();
+  });
   table.EndOfListing();
   WriteSettled(letter, path, table, next);
   listing_file.Close();

@@ -4,6 +4,7 @@
 // of LOOKUP equal to it, letter case ignored. NAMES is read first; LOOKUP is then read once,
 // from its start to its end, for all the names together, so it may be a pipe.
 #include "dos_system.hpp"
+#include "line_search.hpp"
 #include "partner_table.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
@@ -36,13 +37,13 @@ void TakePartner(std::size_t key, std::string_view partner) {
 // other name, so at most one name waits for its partner at any line.
 void GatherPartners() {
   std::size_t waiting = pairpick::PartnerTable::kNone;
-  while (!lookup_file.Eof()) {
-    const std::string_view line = lookup_file.ReadLineView();
+  dos::ForEachLine(lookup_file, [&waiting](std::string_view line) {
     const std::size_t taken_by = waiting;
     if (taken_by != pairpick::PartnerTable::kNone) TakePartner(taken_by, line);
     const std::size_t key = table.Find(line);
     waiting = key != taken_by ? key : pairpick::PartnerTable::kNone;
-  }
+    return true;
+  });
   if (waiting != pairpick::PartnerTable::kNone) TakePartner(waiting, {});
 }
 
