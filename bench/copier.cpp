@@ -83,6 +83,7 @@ CopierRun RunCopier(const std::string& copyorder, const fs::path& work, bool wat
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TOOLKIT_PAUSE_SCALE", "0", 1);
     setenv("DOS_DRIVE_A", (work / "floppy").c_str(), 1);
     setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);

@@ -10,6 +10,7 @@
 #include "dir_listing.hpp"
 #include "dos_names.hpp"
 #include "file_transfer.hpp"
+#include "interrupted_call.hpp"
 #include "messages.hpp"
 
 namespace command {
@@ -82,7 +83,8 @@ Outcome Copy(std::string_view source_name, std::string_view dest_name) {
   if (HasWildcard(source_name)) return Outcome::kNotFound;
   if (source.missing != 0 || !source.regular_file) return Outcome::kNotFound;
 
-  const int source_fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int source_fd = dos::WaitUnlessStopped(
+      [&] { return ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (source_fd < 0)
     return errno == EACCES || errno == EPERM ? Outcome::kAccessDenied : Outcome::kNotFound;
   struct stat source_stat {};

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "interrupted_call.hpp"
 #include "stop.hpp"
 #include "write_all.hpp"
 
@@ -134,7 +135,8 @@ int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int fd = dos::RetryInterrupted(
+      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console_output.hpp"
@@ -55,7 +56,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   line.clear();
   if (!output::HasTerminal()) {
     if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
-    path.LineEnd();
+    output::PlainLineEndAfterRead();
     return true;
   }
   path.ShowNow();
@@ -124,6 +125,11 @@ bool IsOwnTerminal(int fd) {
 bool HasTerminal() {
   output::Current();
   return output::HasTerminal();
+}
+
+bool NoColorRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
 }
 
 bool ReadFileLine(dos::String255& line, dos::SourcePlace where) {

@@ -51,6 +51,9 @@ long ReadNumber(dos::SourcePlace where = dos::SourcePlace::current());
 bool IsOwnTerminal(int fd);
 // True when the console is a terminal; false when it is plain text on standard error.
 bool HasTerminal();
+// The user asked for no colours (NO_COLOR set and not empty): a program with a black and
+// white mode takes it.
+bool NoColorRequested();
 // One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the start
 // of a line ends the file ("^Z" is shown): false then.
 bool ReadFileLine(dos::String255& line, dos::SourcePlace where = dos::SourcePlace::current());

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
 
@@ -144,6 +145,13 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   if (!child_hook_added) {
     AddStopHook(EndChildAtStop);
     child_hook_added = true;
+    // Only a child whose end is not ignored can be waited for: a parent that ignored SIGCHLD
+    // would leave its ignoring to this program, and every wait would then fail, without the
+    // child's exit code.
+    struct sigaction child_end {};
+    child_end.sa_handler = SIG_DFL;
+    sigemptyset(&child_end.sa_mask);
+    sigaction(SIGCHLD, &child_end, nullptr);
   }
   pid_t child = -1;
   int failed = 0;
@@ -155,7 +163,12 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   int exit_code = -1;
   if (failed == 0) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (RetryInterrupted([&] { return ::waitpid(child, &status, 0); }) < 0) {
+      // What the child did is not known: neither a success nor a failure may be told. The
+      // stop ends the child (its hook), gives the terminal back and names the failure.
+      const int failure = errno;
+      RunErrorStop(ErrorCodeFromErrno(failure),
+                   {"wait for the program", program, path, std::strerror(failure)});
     }
     running_child = 0;
     if (WIFEXITED(status)) exit_code = WEXITSTATUS(status);

@@ -38,6 +38,7 @@ constexpr Piece kFloppyQuestion[] = {
 void WriteAnswerFile() {
   dos::TextFile answers;
   answers.Assign(dos::kCopyOutputFile);
+  answers.ReplaceLink();
   answers.Rewrite();
   answers.WriteLine();
   answers.WriteLine("SKYPORT 4");
@@ -123,6 +124,7 @@ void LogNotFound(std::string_view source_path) {
 void ExplainInAnswerFile(std::string_view reason) {
   dos::TextFile output;
   output.Assign(dos::kCopyOutputFile);
+  output.ReplaceLink();
   output.Rewrite();
   output.WriteLine(reason);
   output.Close();

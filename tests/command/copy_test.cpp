@@ -461,6 +461,32 @@ TEST_P(RedirectFailureTest, NothingIsCopied) {
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectFailureTest, testing::ValuesIn(kRedirectFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The exit code says whether the copy arrived, also when what the interpreter says cannot be
+// written (a full disk under USE.TXT): the copier must not copy again a file that is there.
+TEST(CopyMessages, AMessageThatCannotBeWrittenLeavesTheExitCodeToTheCopy) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+  const struct {
+    const char* what;
+    std::string line;
+    int exit_code;
+    std::vector<std::string> floppy;
+    std::string told;  // on standard error
+  } cases[] = {
+      {"the copy arrives", "/c copy N:\\12\\GAME.ZIP A: > /dev/full", 0, {"GAME.ZIP", "ORDER"},
+       "cannot write \"        1 file(s) copied\" to standard output: No space left on device"},
+      {"the copy fails", "/c copy N:\\12\\NONE A: > /dev/full", 1, {"ORDER"},
+       "cannot write \"File not found - N:\\12\\NONE\" to standard output"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    const RunResult run = board.Command(c.line);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what << "\n" << run.out << run.err;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_NE(run.err.find("COMMAND.COM: " + c.told), std::string::npos) << c.what << run.err;
+    EXPECT_EQ(Entries(board.floppy()), c.floppy) << c.what;
+  }
+}
+
 TEST(CopyNames, BlankInQuotedNamesOnBothSides) {
   Board board;
   board.dir().Write("board/12/MY GAME.ZIP", "spaced");

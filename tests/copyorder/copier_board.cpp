@@ -66,6 +66,11 @@ CopierRun RunCopier(const CopierOptions& options) {
   testing_support::RunSpec spec;
   spec.program = options.program;
   spec.args = options.args;
+  if (options.child_end_ignored) {
+    spec.program = CHILD_END_IGNORED;
+    spec.args = {testing_support::BinPath(options.program)};
+    spec.args.insert(spec.args.end(), options.args.begin(), options.args.end());
+  }
   spec.cwd = board / "work";
   spec.input = options.input;
   spec.close_stdin = options.input.empty();

@@ -41,6 +41,7 @@ struct CopierOptions {
   bool remove_interpreter = false;  // no COMMAND.COM in the working directory
   std::string inspect;          // a directory under the board to report on
   std::vector<std::string> read_only;  // paths under the board made read-only (0444)
+  bool child_end_ignored = false;  // started by a parent that ignores SIGCHLD
 };
 
 CopierRun RunCopier(const CopierOptions& options);

@@ -118,6 +118,24 @@ TEST(Copying, AFailedCopyOverAnOldFileOfTheSameNameDoesNotArrive) {
   EXPECT_EQ(r.floppy_b, (Files{{"GAME.ZIP", "game bytes"}}));
 }
 
+// A parent that ignored SIGCHLD leaves the copier unable to learn its interpreter's exit code
+// unless the copier takes the signal's default back: a failed copy over an old file of the
+// same name must still not arrive.
+TEST(Copying, AnIgnoredChildSignalDoesNotHideTheInterpretersExitCode) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.files["A/GAME.ZIP"] = "an old order's game";
+  options.read_only = {"A/GAME.ZIP"};
+  options.files["work/order.txt"] = CrLfLines({"GAME.ZIP", "12"});
+  options.input = "1\norder.txt\nA:\nB:\n";
+  options.child_end_ignored = true;
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, kDashes, Line("GAME.ZIP", "12", 2), kDashes}));
+  EXPECT_EQ(r.floppy_a, (Files{{"GAME.ZIP", "an old order's game"}}));
+  EXPECT_EQ(r.floppy_b, (Files{{"GAME.ZIP", "game bytes"}}));
+}
+
 TEST(Copying, ScreenTextAndUseTxt) {
   CopierOptions options;
   options.files = kBoard;
