@@ -5,10 +5,15 @@
 // call into the file.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "line_breaks.hpp"
 #include "short_string.hpp"
@@ -16,6 +21,36 @@
 #include "text_file.hpp"
 
 namespace dos {
+namespace line_search {
+
+#if defined(__x86_64__)
+// FindLineBreak 32 bytes a step, for processors with AVX2.
+__attribute__((target("avx2"))) inline const char* Avx2FindLineBreak(const char* p,
+                                                                     const char* end) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
+  for (; end - p >= 32; p += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf)),
+        _mm256_cmpeq_epi8(block, ctrl_z));
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  return FindLineBreak(p, end);
+}
+#endif
+
+inline const char* FindBreak(const char* p, const char* end) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return Avx2FindLineBreak(p, end);
+#endif
+  return FindLineBreak(p, end);
+}
+
+}  // namespace line_search
 
 // Calls `take(line)` for each line from where the file stands until its end (or a Ctrl-Z,
 // which stays), or until `take` returns false; the file then stands after that line. A line
@@ -40,7 +75,7 @@ void ForEachLine(TextFile& file, Take&& take, SourcePlace where = SourcePlace::c
         file.Consume(static_cast<std::size_t>(p - data));
         return;
       }
-      const char* const stop = FindLineBreak(p, end);
+      const char* const stop = line_search::FindBreak(p, end);
       const std::size_t length = static_cast<std::size_t>(stop - p);
       std::string_view line;
       if (carrying) {

@@ -30,7 +30,7 @@ void DescriptionTable::Settle(std::size_t key) {
   --unsettled_;
 }
 
-bool DescriptionTable::TakeLine(std::string_view line) {
+bool DescriptionTable::TakeAnyLine(std::string_view line) {
   bool settled = false;
   if (!open_.empty()) {
     if (Continues(line)) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case_fold.hpp"
 #include "folded_index.hpp"
 #include "lookup.hpp"
 
@@ -26,8 +27,14 @@ class DescriptionTable {
   bool Settled(std::size_t i) const { return entries_[key_of_name_[i]].state == kSettled; }
   bool AllSettled() const { return unsettled_ == 0; }
 
-  // The next line of the listing: true when it settled an entry.
-  bool TakeLine(std::string_view line);
+  // The next line of the listing: true when it settled an entry. Most lines neither go on
+  // with an entry nor begin with a name's first letter: those cost no call.
+  bool TakeLine(std::string_view line) {
+    if (open_.empty() && !lengths_[0] &&
+        (line.empty() || !first_bytes_[static_cast<unsigned char>(dos::FoldCase(line.front()))]))
+      return false;
+    return TakeAnyLine(line);
+  }
   // The listing has ended: an entry under way is complete, one not found adds nothing.
   void EndOfListing();
 
@@ -42,6 +49,7 @@ class DescriptionTable {
     State state = kWanted;
     std::vector<std::string> lines;
   };
+  bool TakeAnyLine(std::string_view line);
   void Settle(std::size_t key);
 
   dos::FoldedIndex index_;  // the names, upper-cased
