@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <string>
 
-#include "dir_listing.hpp"
 #include "dos_names.hpp"
 #include "file_transfer.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
+#include "names_in_directory.hpp"
 
 namespace command {
 namespace {
@@ -46,8 +46,10 @@ Target FindTarget(std::string_view dest, const std::string& source_path) {
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
+    // A floppy being filled changes with every copy: the name is looked up alone, the
+    // directory read only when the name is not there as spelled.
     const std::string name = BaseName(source_path);
-    const dos::DirectoryMatch match = dos::FindInDirectory(resolved.path, name);
+    const dos::DirectoryMatch match = dos::FindEntry(resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;

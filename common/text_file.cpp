@@ -591,4 +591,10 @@ void TextFile::FlushForStop() noexcept {
   begin_ = end_ = 0;
 }
 
+void TextFile::WriteForStop(std::string_view text) noexcept {
+  if (mode_ != Mode::kOutput || fd_ < 0) return;
+  FlushForStop();
+  WriteAll(fd_, text);
+}
+
 }  // namespace dos

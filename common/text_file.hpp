@@ -95,6 +95,9 @@ class TextFile {
   void Flush(Where where = Where::current());
   // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
   void FlushForStop() noexcept;
+  // For a stop hook that has one more line to give a file open for writing (a copy that
+  // arrived while the stop came): what is buffered, then `text`, with plain write(2).
+  void WriteForStop(std::string_view text) noexcept;
 
   // For the handler of a fault on a mapped file's lost pages (the file was cut short by
   // another program while it is read): the read error stop of the file mapped at `address`,

@@ -24,6 +24,10 @@ struct InterruptedCase {
   std::string bytes;
 };
 
+// COMMAND.COM is linked fully static, so nothing can be preloaded into it: its calls are cut
+// short in the same interpreter linked dynamically.
+constexpr const char* kInterposable = "COMMAND.COM.interposable";
+
 TEST(InterruptedCall, IsMadeAgain) {
   const std::string game = "game bytes";
   const InterruptedCase cases[] = {
@@ -33,9 +37,9 @@ TEST(InterruptedCall, IsMadeAgain) {
       {"checkorder's found list emptied", "ftruncate",
        "checkorder", {"order.txt", "found.txt"}, "work/found.txt", ""},
       {"the interpreter's > USE.TXT opened", "open",
-       "COMMAND.COM", {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
+       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
       {"the interpreter's > USE.TXT put in place", "dup2",
-       "COMMAND.COM", {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
+       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
   };
   for (const InterruptedCase& c : cases) {
     const TempDir dir;
@@ -60,7 +64,7 @@ TEST(InterruptedCall, IsMadeAgain) {
     ASSERT_TRUE(dir.Exists("note")) << c.what << ": the call was never made";
     EXPECT_EQ(run.exit_code, 0) << c.what << "\n" << run.out << run.err;
     EXPECT_EQ(dir.Read(c.made), c.bytes) << c.what;
-    if (c.program == "COMMAND.COM") {
+    if (c.program == kInterposable) {
       EXPECT_EQ(dir.Read("work/USE.TXT"), "        1 file(s) copied\r\n") << c.what;
     }
   }
