@@ -1,8 +1,8 @@
 // pairpick NAMES LOOKUP OUTPUT
 //
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
-// of LOOKUP equal to it, letter case ignored. NAMES is read first; LOOKUP is then read once,
-// from its start to its end, for all the names together, so it may be a pipe.
+// of LOOKUP equal to it, a to z taken as capitals. NAMES is read first; LOOKUP is then read
+// once, from its start to its end, for all the names together, so it may be a pipe.
 #include "dos_system.hpp"
 #include "line_search.hpp"
 #include "partner_table.hpp"
@@ -14,8 +14,9 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: pairpick NAMES LOOKUP OUTPUT\n"
     "Writes each line of NAMES to OUTPUT, followed by the line after each line of LOOKUP\n"
-    "that equals it, letter case ignored. NAMES left out or \"\" is standard input, OUTPUT\n"
-    "left out or \"\" standard output. See pairpick(1).\n";
+    "that equals it with the letters a to z taken as capitals (no other letters are folded).\n"
+    "NAMES left out or \"\" is standard input, OUTPUT left out or \"\" standard output.\n"
+    "See pairpick(1).\n";
 
 dos::TextFile names_file;
 dos::TextFile lookup_file;
@@ -31,7 +32,7 @@ void TakePartner(std::size_t key, std::string_view partner) {
   if (key != first_key || table.Uses(key) > 1) table.AddPartner(key, partner);
 }
 
-// Every line equal to a name, letter case ignored, is followed by its partner. The partner is
+// Every line equal to a name, a to z taken as capitals, is followed by its partner. The partner is
 // read even at the end of the file (an empty line then), and it is never compared with the
 // name it belongs to: the search for that name goes on after it. It is compared with every
 // other name, so at most one name waits for its partner at any line.
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   output_file.Assign(dos::ParamStr(3));
 
   names_file.Reset();
-  output_file.WriteInBlocks();  // of use only whole; every stop still writes out what it holds
+  output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
   output_file.Rewrite();
   while (!names_file.Eof()) table.AddName(names_file.ReadLineView());
   // An empty names file never opens the lookup file; otherwise the first name is written
