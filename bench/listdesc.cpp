@@ -127,7 +127,9 @@ bool TimeRow(const std::string& bin, const Row& row, long& peak) {
       },
       [&] {
         WriteBytes(board / "files.lst", list);
-        fs::rename(board / "files.dsc", board / "program.dsc");
+        // Both sides replace a letter that is there; the program's is kept for the check.
+        fs::copy_file(board / "files.dsc", board / "program.dsc",
+                      fs::copy_options::overwrite_existing);
         const bench::ChildRun run = bench::RunChild({bin + "/floor_listdesc"}, board.string(),
                                                     {drive}, "", "",
                                                     (board / "floor_screen.txt").string());

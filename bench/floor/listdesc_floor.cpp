@@ -2,7 +2,7 @@
 // looks each change of directory up in finddsc.drs, reads each directory group's listing once
 // with a hash of the group's folded names (the first line that begins with each, and the
 // lines after it that begin with a blank), shows the listing's path once a file line and
-// writes files.dsc at once.
+// writes files.dsc at once, then erases files.lst.
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
@@ -106,5 +106,5 @@ int main() {
   }
   if (!group.empty()) ok = CopyGroup(path, group, letter) && ok;
   letter += "\r\n" + std::string(80, '-') + "\r\n";
-  return ok && floor_pass::WriteFile("files.dsc", letter) ? 0 : 1;
+  return ok && floor_pass::WriteFile("files.dsc", letter) && ::unlink("files.lst") == 0 ? 0 : 1;
 }

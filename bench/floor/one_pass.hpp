@@ -1,7 +1,7 @@
-// What the one-pass floors share: a file read whole or through a 64 KiB buffer line by line
-// (a line keeps its first 255 bytes), a set of texts with the
-// letters folded, and output gathered in memory and written at once. Plain and direct, as a
-// one-pass program written for these files alone would be.
+// What the one-pass floors share: a file read line by line through a 64 KiB buffer (a line
+// keeps its first 255 bytes), a set of texts with the letters folded, and output gathered in
+// memory and written at once under a temporary name that then takes the output's place.
+// Plain and direct, as a one-pass program written for these files alone would be.
 #pragma once
 
 #include <fcntl.h>
@@ -112,15 +112,18 @@ bool ForEachLine(const char* path, Take take) {
   return got >= 0;
 }
 
+// Writes `bytes` under a temporary name beside `path`, then renames it to `path`: an output of
+// use only whole, as the programs write theirs.
 inline bool WriteFile(const char* path, const std::string& bytes) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string temporary = std::string(path) + ".floor-tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0644);
   if (fd < 0) return false;
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put <= 0) return false;
     done += static_cast<std::size_t>(put);
   }
-  return ::close(fd) == 0;
+  return ::close(fd) == 0 && ::rename(temporary.c_str(), path) == 0;
 }
 
 }  // namespace floor_pass
