@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
 #include "customer_list.hpp"
 #include "directory_lock.hpp"
 #include "dos_system.hpp"
@@ -116,6 +117,7 @@ void WalkCustomerList() {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);

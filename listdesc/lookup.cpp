@@ -3,9 +3,11 @@
 #include "case_fold.hpp"
 #include "console.hpp"
 #include "description_table.hpp"
-#include "helpers.hpp"
+#include "dos_names.hpp"
 #include "line_search.hpp"
 #include "run_error.hpp"
+#include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace listdesc {
 namespace {

@@ -3,6 +3,7 @@
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
 // of LOOKUP equal to it, a to z taken as capitals. NAMES is read first; LOOKUP is then read
 // once, from its start to its end, for all the names together, so it may be a pipe.
+#include "console.hpp"
 #include "dos_system.hpp"
 #include "line_search.hpp"
 #include "partner_table.hpp"
@@ -59,6 +60,7 @@ void WriteName(std::size_t i) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
   names_file.Assign(dos::ParamStr(1));
