@@ -96,6 +96,7 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     const auto fired = FiredCall(dir / "library");
     std::string text;
     for (const std::string& b : broken) text += "\n  " + b;
+    if (list != after.end()) text += "\n  files.lst:\n" + list->second;
     ADD_FAILURE() << c.road << ": signal " << c.signal << (c.group ? " to the group" : "")
                   << " at " << kill.program << " call " << kill.call << " ("
                   << (fired ? fired->kind + " on " + fired->target : "not reached")
