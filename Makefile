@@ -10,6 +10,7 @@ PREFIX ?= /usr/local
 # Debian packages the build and the tests need, and the command or file that shows each one.
 PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
+            libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
             dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).

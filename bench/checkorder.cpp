@@ -1,8 +1,10 @@
-// checkorder over generated boards, against a floor process (floor_process) timed in pairs:
+// checkorder over generated boards, against its strict floor (floor_dir_hash: one pass over
+// each directory against a hash of the order's folded names), timed in pairs, both sides
+// started the same way:
 //   1. 110 directories of 2,000 files, 100 order names in mixed case, half of them on the
-//      board; floor: read each directory once and stat the 11,000 names as spelled.
-//   2. The same with the names in the disk's own case; the same floor.
-//   3. One directory of 20,000 files; floor: read it once and stat the 100 names.
+//      board.
+//   2. The same with the names in the disk's own case.
+//   3. One directory of 20,000 files, and one of 100,000.
 //   4. Peak RSS of checkorder over a hello-world C++ program (this one, run with --hello).
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,11 +120,10 @@ fs::path WriteOrder(const Board& board, const std::vector<std::string>& names,
   return path;
 }
 
-// The floor's arguments: the board's directories, each read once before the stats, then the
-// names.
+// The floor's arguments: the board's directories, then the names.
 std::vector<std::string> FloorArgs(const std::string& floor, const Board& board,
                                    const std::vector<std::string>& names) {
-  std::vector<std::string> args = {floor, "scan"};
+  std::vector<std::string> args = {floor};
   for (int n = 1; n <= board.directories; ++n)
     args.push_back((board.root / "P" / std::to_string(n)).string());
   args.push_back("--");
@@ -138,6 +139,16 @@ std::size_t FoundLines(const Board& board) {
   for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
   std::fclose(f);
   return lines;
+}
+
+// What the floor printed: the (directory, name) pairs it matched.
+long FloorMatches(const Board& board) {
+  FILE* f = std::fopen((board.root / "floor.out").c_str(), "rb");
+  if (f == nullptr) return -1;
+  long matches = -1;
+  if (std::fscanf(f, "%ld", &matches) != 1) matches = -1;
+  std::fclose(f);
+  return matches;
 }
 
 fs::path board_root;
@@ -169,8 +180,10 @@ bench::PairedRatio Pairs(const std::string& bin, const Board& board, const fs::p
         return run.seconds;
       },
       [&] {
-        const auto run = bench::RunChild(floor, board.root.string());
+        const auto run =
+            bench::RunChild(floor, board.root.string(), {}, "", (board.root / "floor.out").string());
         Expect(run.exit_code == 0, "the floor failed");
+        Expect(FloorMatches(board) == kOrderNames / 2, "the floor matched a wrong number");
         return run.seconds;
       });
 }
@@ -191,26 +204,30 @@ int main(int argc, char** argv) {
 
   const Board big = MakeBoard(root / "big", 110, 2000);
   const Board wide = MakeBoard(root / "wide", 1, 20000);
+  const Board widest = MakeBoard(root / "widest", 1, 100000);
   // A listing read within 2 s of a directory's change is not trusted; let the board settle.
   std::this_thread::sleep_for(std::chrono::seconds(3));
 
-  const std::string floor = bench::FloorProcess(bin);
+  const std::string floor = bin + "/floor_dir_hash";
   const auto mixed = OrderNames(big, true);
   const auto exact = OrderNames(big, false);
   const auto wide_names = OrderNames(wide, true);
   const fs::path mixed_order = WriteOrder(big, mixed, "mixed.txt");
   const fs::path exact_order = WriteOrder(big, exact, "exact.txt");
   const fs::path wide_order = WriteOrder(wide, wide_names, "mixed.txt");
+  const auto widest_names = OrderNames(widest, true);
+  const fs::path widest_order = WriteOrder(widest, widest_names, "mixed.txt");
 
-  bench::Report("checkorder 110 x 2,000, names in another case / read dirs + stats",
-                Pairs(bin, big, mixed_order, FloorArgs(floor, big, mixed)), 1.5);
-  // A name missing as spelled needs the directory's listing to rule out another spelling, so
-  // with half the names absent every directory is still read once: the same floor as above
-  // (the stats alone would leave out work the answer needs).
-  bench::Report("checkorder 110 x 2,000, names in the disk's case / read dirs + stats",
-                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact)), 1.5);
-  bench::Report("checkorder 1 x 20,000, names in another case / read dir + stats",
-                Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names)), 1.5);
+  bench::Report("checkorder 110 x 2,000, names in another case / one pass, hash of names",
+                Pairs(bin, big, mixed_order, FloorArgs(floor, big, mixed)), 1.2);
+  // A name missing as spelled needs every entry to rule out another spelling, so with half
+  // the names absent every directory is read whole, as the floor reads it.
+  bench::Report("checkorder 110 x 2,000, names in the disk's case / one pass, hash of names",
+                Pairs(bin, big, exact_order, FloorArgs(floor, big, exact)), 1.2);
+  bench::Report("checkorder 1 x 20,000, names in another case / one pass, hash of names",
+                Pairs(bin, wide, wide_order, FloorArgs(floor, wide, wide_names)), 1.2);
+  bench::Report("checkorder 1 x 100,000, names in another case / one pass, hash of names",
+                Pairs(bin, widest, widest_order, FloorArgs(floor, widest, widest_names)), 1.2);
 
   const long hello_rss = bench::HelloWorldPeakRssKib(root.string());
   std::printf("peak RSS: checkorder %ld KiB, hello world %ld KiB\n", peak_rss_kib, hello_rss);

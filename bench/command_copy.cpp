@@ -1,6 +1,8 @@
 // COMMAND.COM copying a full 1.44 MB floppy's worth, started as the copier starts it
 // ("Command.com" from the working directory, "/c copy N:\GAME.ZIP A: > USE.TXT"), against
-// a plain copy of the same file by a process of its own (floor_process copy), timed in pairs.
+// its strict floor: a fully static program started the same way (posix_spawn, the command
+// tail as its one argument) that copies the same file with copy_file_range and nothing else
+// (floor_static_copy), timed in pairs.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,15 +50,13 @@ int main(int argc, char** argv) {
                                                                   static_cast<long>(bytes.size()));
   }
   fs::create_symlink(interpreter, work / "COMMAND.COM");
+  fs::create_symlink(interpreter.parent_path() / "floor_static_copy", work / "FLOORCPY");
   ::setenv("DOS_DRIVE_A", (work / "floppy").c_str(), 1);
   ::setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);
   const fs::path previous = fs::current_path();
   fs::current_path(work);
 
   bool ok = true;
-  const std::vector<std::string> floor = {bench::FloorProcess(interpreter.parent_path().string()),
-                                          "copy", (work / "board/GAME.ZIP").string(),
-                                          (work / "other/GAME.ZIP").string()};
   const bench::PairedRatio ratio = bench::TimePairs(
       kPairs,
       [&] {
@@ -71,9 +71,12 @@ int main(int argc, char** argv) {
       },
       [&] {
         fs::remove(work / "other/GAME.ZIP");
-        const bench::ChildRun copy = bench::RunChild(floor, work.string());
-        ok = ok && copy.exit_code == 0 && Arrived(work / "other/GAME.ZIP");
-        return copy.seconds;
+        const double seconds = bench::Time([&] {
+          const dos::ProgramRun run = dos::RunProgram("FLOORCPY", "board/GAME.ZIP other/GAME.ZIP");
+          ok = ok && run.started && run.exit_code == 0;
+        });
+        ok = ok && Arrived(work / "other/GAME.ZIP");
+        return seconds;
       });
 
   fs::current_path(previous);
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_command_copy: a copy did not arrive\n");
     return 1;
   }
-  bench::Report("COMMAND.COM /c copy of a 1,474,560-byte file / a plain copy", ratio, 1.5);
+  bench::Report("COMMAND.COM /c copy of a 1,474,560-byte file / static copy_file_range", ratio,
+                1.2);
   return 0;
 }

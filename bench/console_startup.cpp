@@ -117,6 +117,7 @@ std::string StartUpBytes(const std::string& program, const std::string& dir,
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -45,6 +45,7 @@ double OnPty(Work work) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     work();
     _exit(0);
   }

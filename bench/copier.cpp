@@ -1,8 +1,12 @@
-// copyorder filling a 50-file order onto one floppy directory, driven through a pseudo-
-// terminal with pauses skipped (TOOLKIT_PAUSE_SCALE=0), against 50 runs of the host's cp on
-// the same files, each a process start as each of the copier's copies is. The two are timed
-// alternately, pair after pair; the median ratio is the figure.
-// Then the copier's peak RSS during such a run (read from /proc while it runs, so its
+// copyorder filling orders onto one directory, driven through a pseudo-terminal with pauses
+// skipped (TOOLKIT_PAUSE_SCALE=0), against a minimal fully static copier started once for
+// every file as the copier starts its interpreter (posix_spawn, the command tail as its one
+// argument). The two are timed alternately, pair after pair; the median ratio is the figure.
+//   1. A 50-file order of 20,000-byte files (a floppy's worth).
+//   2. 2,999 files of 2,000 bytes onto one directory.
+//   3. The time per file of (2) over the time per file of 50 such files: what a file costs
+//      must not grow with the files already there.
+// Then the copier's peak RSS during a 50-file run (read from /proc while it runs, so its
 // interpreter children do not count) over a hello-world C++ program (this one, run with
 // --hello).
 #include <fcntl.h>
@@ -22,19 +26,33 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "program_start.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 50;
-constexpr std::size_t kFileBytes = 20000;  // 50 of them fit one 1.44 MB floppy
 constexpr int kPairs = 21;
 
+// The files of one order, all in one board directory and of one size.
+struct OrderSet {
+  int directory;
+  int files;
+  std::size_t bytes;
+  std::string order_file;
+};
+const OrderSet kFloppy{12, 50, 20000, "order.txt"};  // 50 of them fit one 1.44 MB floppy
+const OrderSet kMany{13, 2999, 2000, "many.txt"};
+const OrderSet kFew{13, 50, 2000, "few.txt"};
+
 std::string FileName(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "FILE%02d.ZIP", i);
+  char name[24];
+  std::snprintf(name, sizeof name, "FILE%04d.ZIP", i);
   return name;
+}
+
+std::string SourceOf(const OrderSet& set, int i) {
+  return "board/" + std::to_string(set.directory) + "/" + FileName(i);
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
@@ -46,11 +64,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   }
 }
 
-// The directory list naming directory 12 on drive N.
+// The directory list naming directories 12 and 13 on drive N.
 std::string DirList() {
   std::string line(70, ' ');
   line.replace(1, 2, "12");
   line[27] = 'N';
+  line.replace(40, 2, "13");
+  line[66] = 'N';
   std::string list;
   for (int i = 0; i < 5; ++i) list += "header\r\n";
   return list + line + "\r\n";
@@ -71,7 +91,8 @@ struct CopierRun {
 };
 
 // copyorder on a raw 80 x 25 pseudo-terminal in `work`, the answers typed ahead.
-CopierRun RunCopier(const std::string& copyorder, const fs::path& work, bool watch_memory) {
+CopierRun RunCopier(const std::string& copyorder, const fs::path& work, const OrderSet& set,
+                    bool watch_memory) {
   winsize size{};
   size.ws_col = 80;
   size.ws_row = 25;
@@ -83,13 +104,14 @@ CopierRun RunCopier(const std::string& copyorder, const fs::path& work, bool wat
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TOOLKIT_PAUSE_SCALE", "0", 1);
     setenv("DOS_DRIVE_A", (work / "floppy").c_str(), 1);
     setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);
     execl(copyorder.c_str(), copyorder.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  const std::string keys = "1\rorder.txt\rA:\r";
+  const std::string keys = "1\r" + set.order_file + "\rA:\r";
   if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::exit(2);
   CopierRun run;
   char buffer[65536];
@@ -108,19 +130,34 @@ CopierRun RunCopier(const std::string& copyorder, const fs::path& work, bool wat
   return run;
 }
 
-// All 50 files arrived whole, and files.lst lists each of them.
-bool AllArrived(const fs::path& directory, const fs::path& list) {
-  for (int i = 1; i <= kFiles; ++i) {
+// All the set's files arrived whole, and files.lst lists each of them.
+bool AllArrived(const OrderSet& set, const fs::path& directory, const fs::path& list) {
+  for (int i = 1; i <= set.files; ++i) {
     std::error_code error;
-    if (fs::file_size(directory / FileName(i), error) != kFileBytes || error) return false;
+    if (fs::file_size(directory / FileName(i), error) != set.bytes || error) return false;
   }
   if (list.empty()) return true;
   std::ifstream in(list, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (int i = 1; i <= kFiles; ++i)
-    if (text.find(FileName(i) + "           [Dir 12]  is on disk #1\r\n") == std::string::npos)
-      return false;
+  const std::string where = "         [Dir " + std::to_string(set.directory) + "]  is on disk #1\r\n";
+  std::size_t at = 0;
+  for (int i = 1; i <= set.files; ++i) {
+    at = text.find(FileName(i) + where, at);
+    if (at == std::string::npos) return false;
+  }
   return true;
+}
+
+void MakeOrder(const fs::path& work, const OrderSet& set) {
+  std::string order;
+  for (int i = 1; i <= set.files; ++i) {
+    std::string bytes(set.bytes, '\0');
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+      bytes[k] = static_cast<char>((k * 2654435761u + static_cast<unsigned>(i)) >> 24);
+    WriteBytes(work / SourceOf(set, i), bytes);
+    order += FileName(i) + "\r\n" + std::to_string(set.directory) + "\r\n";
+  }
+  WriteBytes(work / set.order_file, order);
 }
 
 void Empty(const fs::path& directory) {
@@ -141,57 +178,67 @@ int main(int argc, char** argv) {
   if (::mkdtemp(pattern) == nullptr) return 2;
   const fs::path work = pattern;
   fs::create_directories(work / "board" / "12");
-  std::string order;
-  for (int i = 1; i <= kFiles; ++i) {
-    std::string bytes(kFileBytes, '\0');
-    for (std::size_t k = 0; k < bytes.size(); ++k)
-      bytes[k] = static_cast<char>((k * 2654435761u + static_cast<unsigned>(i)) >> 24);
-    WriteBytes(work / "board" / "12" / FileName(i), bytes);
-    order += FileName(i) + "\r\n12\r\n";
-  }
-  WriteBytes(work / "order.txt", order);
+  fs::create_directories(work / "board" / "13");
+  MakeOrder(work, kFloppy);
+  MakeOrder(work, kMany);
+  MakeOrder(work, kFew);
   WriteBytes(work / "DIRLIST", DirList());
   fs::create_symlink(bin / "COMMAND.COM", work / "COMMAND.COM");
+  fs::create_symlink(bin / "floor_static_copy", work / "FLOORCPY");
   const std::string copyorder = (bin / "copyorder").string();
+  // The floor starts its copier from here, by a name relative to here, as the copier does.
+  fs::current_path(work);
 
   // A failed run or a copy that did not arrive spoils the figure: the run ends with an error.
   bool ok = true;
-  const bench::PairedRatio ratio = bench::TimePairs(
-      kPairs,
-      [&] {
-        Empty(work / "floppy");
-        const CopierRun copier = RunCopier(copyorder, work, false);
-        ok = ok && copier.exit_code == 0 && AllArrived(work / "floppy", work / "files.lst");
-        return copier.seconds;
-      },
-      [&] {
-        Empty(work / "other");
-        double cp_seconds = 0;
-        for (int i = 1; i <= kFiles && ok; ++i) {
-          const bench::ChildRun cp = bench::RunChild(
-              {"/bin/cp", (work / "board" / "12" / FileName(i)).string(), (work / "other").string()},
-              work.string());
-          ok = ok && cp.exit_code == 0;
-          cp_seconds += cp.seconds;
-        }
-        ok = ok && AllArrived(work / "other", {});
-        return cp_seconds;
-      });
+  const auto copier_run = [&](const OrderSet& set) {
+    Empty(work / "floppy");
+    const CopierRun copier = RunCopier(copyorder, work, set, false);
+    ok = ok && copier.exit_code == 0 && AllArrived(set, work / "floppy", work / "files.lst");
+    return copier.seconds;
+  };
+  const auto floor_run = [&](const OrderSet& set) {
+    Empty(work / "other");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= set.files && ok; ++i) {
+      const dos::ProgramRun copy =
+          dos::RunProgram("FLOORCPY", SourceOf(set, i) + " other/" + FileName(i));
+      ok = ok && copy.started && copy.exit_code == 0;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ok = ok && AllArrived(set, work / "other", {});
+    return seconds;
+  };
+
+  const bench::PairedRatio floppy = bench::TimePairs(
+      kPairs, [&] { return copier_run(kFloppy); }, [&] { return floor_run(kFloppy); });
+  const bench::PairedRatio many = bench::TimePairs(
+      kPairs, [&] { return copier_run(kMany); }, [&] { return floor_run(kMany); });
+  const bench::PairedRatio growth = bench::TimePairs(
+      kPairs, [&] { return copier_run(kMany) / kMany.files; },
+      [&] { return copier_run(kFew) / kFew.files; });
 
   Empty(work / "floppy");
-  const CopierRun watched = RunCopier(copyorder, work, true);
-  ok = ok && watched.exit_code == 0 && AllArrived(work / "floppy", work / "files.lst");
+  const CopierRun watched = RunCopier(copyorder, work, kFloppy, true);
+  ok = ok && watched.exit_code == 0 && AllArrived(kFloppy, work / "floppy", work / "files.lst");
   const long hello_kib = bench::HelloWorldPeakRssKib(work.string());
 
+  fs::current_path("/");
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(work);
   if (!ok) {
     std::fprintf(stderr, "bench_copier: a run failed or a copy did not arrive (BENCH_KEEP=1 keeps %s)\n",
                  work.c_str());
     return 1;
   }
-  std::printf("50 files of %zu bytes: copyorder %.1f ms, 50 x cp %.1f ms (medians of %d pairs)\n",
-              kFileBytes, ratio.program_seconds * 1e3, ratio.floor_seconds * 1e3, ratio.pairs);
-  bench::Report("copyorder 50-file order on a pty / 50 cp process runs", ratio, 1.5);
+  std::printf("50 files of %zu bytes: copyorder %.1f ms, the static copier 50 times %.1f ms\n",
+              kFloppy.bytes, floppy.program_seconds * 1e3, floppy.floor_seconds * 1e3);
+  bench::Report("copyorder 50-file order on a pty / a static copier started 50 times", floppy, 1.5);
+  std::printf("%d files of %zu bytes: copyorder %.3f ms a file, at 50 files %.3f ms a file\n",
+              kMany.files, kMany.bytes, growth.program_seconds * 1e3, growth.floor_seconds * 1e3);
+  bench::Report("copyorder 2,999 files onto one directory / a static copier 2,999 times", many,
+                1.5);
+  bench::Report("copyorder time a file: 2,999 files / 50 files", growth, 1.1);
   std::printf("peak RSS: copyorder %ld KiB, hello world %ld KiB\n", watched.peak_kib, hello_kib);
   bench::Report("copyorder peak RSS / hello world",
                 static_cast<double>(watched.peak_kib) / static_cast<double>(hello_kib), 2.0);

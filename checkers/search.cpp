@@ -1,8 +1,10 @@
 #include "search.hpp"
 
+#include <array>
+
 #include "console.hpp"
-#include "helpers.hpp"
 #include "missing_drive.hpp"
+#include "names_in_directory.hpp"
 #include "order_names.hpp"
 
 namespace checkers {
@@ -11,13 +13,25 @@ void SearchDirectory(Order& order, std::string_view prefix, std::string_view whe
                      dos::TextFile& found_list) {
   // Every name on a drive that is not there is missing: the operator learns why.
   dos::TellMissingDrive(prefix);
+  // The plain names of the order, looked up together: the directory is read once for all.
+  std::array<std::string_view, kMaxOrderLines> names;
+  std::array<std::size_t, kMaxOrderLines> line_of;
+  std::array<bool, kMaxOrderLines> found{};
+  std::size_t count = 0;
   for (std::size_t i = 1; i <= order.count(); ++i) {
-    OrderLine& line = *order.Slot(i);
-    const std::string_view name = line.name.view();
-    if (!dos::IsPlainName(name) || !dos::FileExists(dos::Join(prefix, name).view())) continue;
+    const std::string_view name = order.Slot(i)->name.view();
+    if (!dos::IsPlainName(name)) continue;
+    names[count] = name;
+    line_of[count] = i;
+    ++count;
+  }
+  dos::FilesExistIn(prefix, std::span(names.data(), count), std::span(found.data(), count));
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!found[k]) continue;
+    OrderLine& line = *order.Slot(line_of[k]);
     console::Write('F');
     line.found = true;
-    found_list.WriteLine(name);
+    found_list.WriteLine(line.name.view());
     found_list.WriteLine(where);
   }
 }

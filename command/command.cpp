@@ -4,7 +4,8 @@
 // "copy SOURCE DEST" (any letter case), and the redirections ">", ">>" and "<". It never
 // starts another program and never hands the line to a shell. Without "/c" it says what it
 // is for and fails: it is not an interactive shell. Exit code 0 when the command did what
-// it was asked, 1 otherwise.
+// it was asked (the copy arrived), 1 otherwise; a message that cannot be written changes
+// neither, and is told on standard error.
 //
 // The line is the first argument; further arguments are joined to it with blanks, so a shell
 // user may also type the words apart. It holds at most 126 characters, as a command tail does.
@@ -17,7 +18,9 @@
 #include "copy_command.hpp"
 #include "dos_names.hpp"
 #include "dos_system.hpp"
+#include "interrupted_call.hpp"
 #include "messages.hpp"
+#include "replace_link.hpp"
 #include "stop.hpp"
 
 namespace {
@@ -53,14 +56,22 @@ bool Redirect(const command::Redirect& redirect) {
   int flags = O_RDONLY;
   if (redirect.kind == command::RedirectKind::kCreate) flags = O_WRONLY | O_CREAT | O_TRUNC;
   if (redirect.kind == command::RedirectKind::kAppend) flags = O_WRONLY | O_CREAT | O_APPEND;
-  const int fd = resolved.missing == 3 ? -1 : ::open(resolved.path.c_str(),
-                                                      flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // ">" makes its file anew as a copy makes its destination: a link planted under the name
+  // ("USE.TXT") is replaced, never written through.
+  const auto open_target = [&] {
+    const char* path = resolved.path.c_str();
+    if (redirect.kind == command::RedirectKind::kCreate)
+      return dos::OpenReplacingLink(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    return dos::WaitUnlessStopped(
+        [&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
+  };
+  const int fd = resolved.missing == 3 ? -1 : open_target();
   if (fd < 0) {
     command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
     return false;
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
-  const bool moved = ::dup2(fd, into) == into;
+  const bool moved = dos::RetryInterrupted([&] { return ::dup2(fd, into); }) == into;
   if (fd != into) ::close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
   return moved;

@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <string>
 
-#include "dir_listing.hpp"
 #include "dos_names.hpp"
 #include "file_transfer.hpp"
+#include "interrupted_call.hpp"
 #include "messages.hpp"
+#include "names_in_directory.hpp"
 
 namespace command {
 namespace {
@@ -45,8 +46,10 @@ Target FindTarget(std::string_view dest, const std::string& source_path) {
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
+    // A floppy being filled changes with every copy: the name is looked up alone, the
+    // directory read only when the name is not there as spelled.
     const std::string name = BaseName(source_path);
-    const dos::DirectoryMatch match = dos::FindInDirectory(resolved.path, name);
+    const dos::DirectoryMatch match = dos::FindEntry(resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;
@@ -82,7 +85,8 @@ Outcome Copy(std::string_view source_name, std::string_view dest_name) {
   if (HasWildcard(source_name)) return Outcome::kNotFound;
   if (source.missing != 0 || !source.regular_file) return Outcome::kNotFound;
 
-  const int source_fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int source_fd = dos::WaitUnlessStopped(
+      [&] { return ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (source_fd < 0)
     return errno == EACCES || errno == EPERM ? Outcome::kAccessDenied : Outcome::kNotFound;
   struct stat source_stat {};

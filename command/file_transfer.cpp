@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "interrupted_call.hpp"
 #include "stop.hpp"
 #include "write_all.hpp"
 
@@ -134,14 +135,23 @@ int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  const int fd = dos::RetryInterrupted(
+      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }
 
-// The unnamed file gets a hidden name beside the target, from which it is renamed.
-bool NameUnnamed(int fd, const std::string& template_name) {
+enum class Naming { kNamedAsTarget, kNamedHidden, kFailed };
+
+// The unnamed file gets its name. Where no entry of the target's name stands, that name
+// itself, in one step: nothing is ever left under another name, whatever kills the program.
+// Otherwise a hidden name beside the target, from which it is renamed over the old entry (a
+// SIGKILL between the two leaves that hidden name behind).
+Naming NameUnnamed(int fd, const std::string& target, const std::string& template_name) {
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return Naming::kNamedAsTarget;
+  if (errno != EEXIST) return Naming::kFailed;
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
@@ -156,11 +166,11 @@ bool NameUnnamed(int fd, const std::string& template_name) {
     const StopsHeld held;
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path, AT_SYMLINK_FOLLOW) == 0) {
       temp_armed = 1;
-      return true;
+      return Naming::kNamedHidden;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return Naming::kFailed;
   }
-  return false;
+  return Naming::kFailed;
 }
 
 }  // namespace
@@ -189,8 +199,15 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
-  if (unnamed && !NameUnnamed(temp_fd, template_name))
-    return Abandon(temp_fd, WriteOutcome(errno));
+  const Naming naming = unnamed ? NameUnnamed(temp_fd, target, template_name)
+                                : Naming::kNamedHidden;
+  if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
+  if (naming == Naming::kNamedAsTarget) {
+    if (::close(temp_fd) == 0 || errno == EINTR) return Outcome::kCopied;
+    const Outcome failed = WriteOutcome(errno);
+    ::unlink(target.c_str());  // the data may not all be there
+    return failed;
+  }
   if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
   if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
   temp_armed = 0;

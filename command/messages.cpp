@@ -2,25 +2,33 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "printable_text.hpp"
-#include "text_file.hpp"
+#include "run_error.hpp"
+#include "write_all.hpp"
 
 namespace command {
-namespace {
-dos::TextFile output;  // the empty name: standard output
-}
 
 void Say(std::string_view text, std::string_view more) {
-  if (!output.is_open()) output.Rewrite();
   // A name from an order must not act on the operator's terminal; a file ("USE.TXT") gets
   // the bytes as they are.
-  if (::isatty(STDOUT_FILENO)) {
-    output.Write(dos::PrintableText(text));
-    output.WriteLine(dos::PrintableText(more));
-    return;
-  }
-  output.Write(text);
-  output.WriteLine(more);
+  const bool terminal = ::isatty(STDOUT_FILENO);
+  std::string line = terminal ? dos::PrintableText(text) : std::string(text);
+  line += terminal ? dos::PrintableText(more) : std::string(more);
+  line += "\r\n";
+  const dos::WriteOutcome wrote = dos::WriteAll(STDOUT_FILENO, line);
+  if (wrote.complete) return;
+  // The exit code says what the command did: a message that could not be written does not
+  // undo a copy that arrived. It is told where the operator sees it.
+  std::string note(dos::ProgramName());
+  note += ": cannot write \"";
+  note += dos::PrintableText(std::string(text) + std::string(more));
+  note += "\" to standard output: ";
+  note += wrote.error != 0 ? std::strerror(wrote.error) : "write incomplete";
+  note += '\n';
+  dos::WriteAll(STDERR_FILENO, note);
 }
 
 }  // namespace command

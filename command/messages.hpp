@@ -24,7 +24,8 @@ inline constexpr std::string_view kUsage =
     "COMMAND.COM only runs the copy the order copier asks for: COMMAND.COM /c copy SOURCE DEST";
 }  // namespace message
 
-// One line, ended with CR LF, on standard output as it stands when called.
+// One line, ended with CR LF, on standard output as it stands when called. A line that cannot
+// be written there is told on standard error, and the command goes on.
 void Say(std::string_view text, std::string_view more = {});
 
 }  // namespace command

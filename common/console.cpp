@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console_output.hpp"
@@ -55,7 +56,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   line.clear();
   if (!output::HasTerminal()) {
     if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
-    path.LineEnd();
+    output::PlainLineEndAfterRead();
     return true;
   }
   path.ShowNow();
@@ -126,6 +127,11 @@ bool HasTerminal() {
   return output::HasTerminal();
 }
 
+bool NoColorRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 bool ReadFileLine(dos::String255& line, dos::SourcePlace where) {
   return EditLine(line, true, where);
 }
@@ -148,7 +154,7 @@ void WriteFileText(std::string_view text) {
   output::Release();
 }
 
-long ReadNumber(dos::SourcePlace where) {
+std::optional<long> ReadNumberOrNothing(dos::SourcePlace where) {
   for (;;) {
     const dos::String255 line = ReadLine(where);
     std::string_view rest = line.view();
@@ -158,18 +164,25 @@ long ReadNumber(dos::SourcePlace where) {
     // its most negative value.
     dos::NumberReader number(-2147483647L, 2147483647L);
     for (const char c : rest.substr(0, rest.find_first_of(" \t"))) number.Take(c);
-    if (!number.valid()) {
-      dos::RunErrorStop(dos::error::kInvalidNumber,
-                        {"read a number", "", "keyboard", "invalid numeric format"}, where);
-    }
+    if (!number.valid()) return std::nullopt;
     return number.value();
   }
 }
 
+long ReadNumber(dos::SourcePlace where) {
+  const std::optional<long> number = ReadNumberOrNothing(where);
+  if (!number) {
+    dos::RunErrorStop(dos::error::kInvalidNumber,
+                      {"read a number", "", "keyboard", "invalid numeric format"}, where);
+  }
+  return *number;
+}
+
 void Pause(unsigned milliseconds) {
   Begin();
+  // A Ctrl-C ends the pause only: what the program does next (a line it decided to write
+  // before it paused) is done, and the run stops at its next console operation.
   Sleep(milliseconds);
-  dos::CheckCtrlBreak();
 }
 
 void SetCursor(Cursor shape) {

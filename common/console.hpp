@@ -10,6 +10,7 @@
 // Every operation first honours a pending Ctrl-Break ("^C", line end, exit 255).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "short_string.hpp"
@@ -45,12 +46,18 @@ dos::String255 ReadLine(dos::SourcePlace where = dos::SourcePlace::current());
 // Skips blanks and line ends, takes one word as a decimal integer and skips the rest of its
 // line; a word that is no number is the run-time error 106, at the caller's line.
 long ReadNumber(dos::SourcePlace where = dos::SourcePlace::current());
+// The same, but a word that is no number (or does not fit a long integer of 32 bits) is no
+// stop: nothing is returned, and the caller asks again.
+std::optional<long> ReadNumberOrNothing(dos::SourcePlace where = dos::SourcePlace::current());
 
 // Standard input or output that is the console's own terminal is the console, as on DOS: a
 // text file on the empty name reads and writes through the two below, not the raw terminal.
 bool IsOwnTerminal(int fd);
 // True when the console is a terminal; false when it is plain text on standard error.
 bool HasTerminal();
+// The user asked for no colours (NO_COLOR set and not empty): a program with a black and
+// white mode takes it.
+bool NoColorRequested();
 // One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the start
 // of a line ends the file ("^Z" is shown): false then.
 bool ReadFileLine(dos::String255& line, dos::SourcePlace where = dos::SourcePlace::current());
@@ -58,6 +65,7 @@ bool ReadFileLine(dos::String255& line, dos::SourcePlace where = dos::SourcePlac
 // lone LF each a line end.
 void WriteFileText(std::string_view text);
 
+// A Ctrl-C ends the pause without stopping: the run stops at the next console operation.
 void Pause(unsigned milliseconds);
 
 enum class Cursor { kHidden, kUnderline };

@@ -1,10 +1,12 @@
 #include "console_output.hpp"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "console_paths.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
+#include "terminal_capabilities.hpp"
 #include "terminal_device.hpp"
 #include "write_all.hpp"
 
@@ -49,10 +51,15 @@ Path& Current() {
   dos::SetBreakEcho(EchoBreak);
   dos::SetReportLead(EndLineBeforeReport);
   dos::SetChildTerminalHooks(HandOverForChild, TakeBackAfterChild);
-  if (!device::Open()) {
+  // A terminal that cannot place its cursor (TERM=dumb) gets the plain stream, as none does.
+  const TerminalCapabilities caps = ReadTerminalCapabilities(STDERR_FILENO);
+  if (!caps.addressable || !device::Open(TerminalRestore(caps))) {
+    // Text shown on a terminal follows the locale's character set; in a file it stays UTF-8.
+    plain.SetUnicode(caps.unicode || !::isatty(STDERR_FILENO));
     current = &plain;
     return plain;
   }
+  terminal.renderer.SetCapabilities(caps);
   terminal.TakeSize(false);
   terminal.renderer.SetCursorShared(device::SharedWithStandardOutput());
   current = &stream;
@@ -60,6 +67,15 @@ Path& Current() {
 }
 
 bool HasTerminal() { return current != nullptr && current != &plain; }
+
+void PlainLineEndAfterRead() {
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+    plain.EchoedLineEnd();
+  } else {
+    plain.LineEnd();
+  }
+}
 
 bool IsOwnTerminal(int fd) { return HasTerminal() && device::IsSameTerminal(fd); }
 

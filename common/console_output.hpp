@@ -62,6 +62,9 @@ class Path {
 // The path, set up on first use.
 Path& Current();
 bool HasTerminal();
+// The line end after a line read with no terminal of the console's own: none is written when
+// standard input is a terminal that echoed the Enter itself.
+void PlainLineEndAfterRead();
 // True when `fd` is the console's terminal.
 bool IsOwnTerminal(int fd);
 

@@ -24,10 +24,16 @@ class PlainPath final : public Path {
   void ShowNow() override;
   // Text was written since the last line end.
   bool line_open() const { return line_open_; }
+  // Glyphs in UTF-8, or else in their nearest ASCII.
+  void SetUnicode(bool unicode) { unicode_ = unicode; }
+  // The Enter of a line that a terminal echoed itself (TERM=dumb): the line end is shown
+  // already.
+  void EchoedLineEnd();
 
  private:
   std::string pending_;
   bool line_open_ = false;
+  bool unicode_ = true;
 };
 
 // The terminal that the stream and the screen share: its size, the renderer, the bytes not

@@ -41,6 +41,26 @@ constexpr std::array<char32_t, 256> kCodePoints = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// Row by row as above: the symbols of 1 to 31 by their look, the letters without accents.
+constexpr std::string_view kAscii =
+    " oo*****ooomfdd*"   // 00
+    "><|!PS-|^v><L-^v"   // 10
+    " !\"#$%&'()*+,-./"  // 20
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
+    "PQRSTUVWXYZ[\\]^_"  // 50
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--%%!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFTOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+static_assert(kAscii.size() == 256);
+
 struct Utf8 {
   char bytes[4];
   unsigned char length;
@@ -73,6 +93,8 @@ constexpr std::array<Utf8, 256> kGlyphs = [] {
 }  // namespace
 
 std::string_view Cp437Glyph(unsigned char c) { return {kGlyphs[c].bytes, kGlyphs[c].length}; }
+
+std::string_view Cp437AsciiGlyph(unsigned char c) { return kAscii.substr(c, 1); }
 
 char32_t Cp437CodePoint(unsigned char c) { return kCodePoints[c]; }
 

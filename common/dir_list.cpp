@@ -91,6 +91,7 @@ void ExportDirList(std::string_view file_name) {
   const int last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
   TextFile out;
   out.Assign(file_name);
+  out.ReplaceLink();  // the program's own file: a link planted under its name is not followed
   out.Rewrite();
   for (int number = 1; number <= std::min(last_clean, kDirectoryCount); ++number)
     out.WriteLine(table.Path(number));

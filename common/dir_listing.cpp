@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <array>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 
 namespace dos {
 namespace {
@@ -28,6 +32,15 @@ std::uint32_t FoldedHash(std::string_view name) {
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A directory that cannot be read is never taken for an empty one: what it holds is not known,
+// and a name looked for there is not "not found". The stop names the directory.
+[[noreturn]] void CannotRead(const char* directory, int errno_value,
+                             SourcePlace where = SourcePlace::current()) {
+  RunErrorStop(errno_value == EACCES || errno_value == EPERM ? error::kAccessDenied
+                                                             : error::kDiskReadError,
+               {"read the directory", directory, "", std::strerror(errno_value)}, where);
 }
 
 struct Listing {
@@ -56,13 +69,22 @@ struct Listing {
 
   std::string_view NameOf(const Entry& e) const { return {names.data() + e.offset, e.length}; }
 
-  bool Read(const std::string& dir, const struct stat& st) {
+  void Read(const std::string& dir, const struct stat& st) {
     valid = false;
     names.clear();
     entries.clear();
-    DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (handle == nullptr) return false;
-    while (const dirent* d = ::readdir(handle)) {
+    const char* path = dir.empty() ? "." : dir.c_str();
+    DIR* handle = RetryInterrupted([&] { return ::opendir(path); });
+    if (handle == nullptr) CannotRead(path, errno);
+    for (;;) {
+      errno = 0;
+      const dirent* d = ::readdir(handle);
+      if (d == nullptr) {
+        if (errno == 0) break;
+        const int failure = errno;
+        ::closedir(handle);
+        CannotRead(path, failure);
+      }
       std::string_view name(d->d_name);
       if (name == "." || name == "..") continue;
       EntryKind kind = EntryKind::kOther;
@@ -92,7 +114,6 @@ struct Listing {
     modified = st.st_mtim;
     changed = st.st_ctim;
     valid = true;
-    return true;
   }
 
   DirectoryMatch Find(std::string_view name) const {
@@ -139,7 +160,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   if (!OldEnough(st, now.tv_sec)) {
-    if (!racy.Read(directory, st)) return {};
+    racy.Read(directory, st);
     racy.valid = false;  // never reused
     return racy.Find(name);
   }
@@ -148,7 +169,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
     if (!listing.valid) { victim = &listing; break; }
     if (listing.last_use < victim->last_use) victim = &listing;
   }
-  if (!victim->Read(directory, st)) return {};
+  victim->Read(directory, st);
   victim->last_use = ++use_clock;
   return victim->Find(name);
 }

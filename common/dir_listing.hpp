@@ -21,8 +21,9 @@ struct DirectoryMatch {
 };
 
 // Looks `name` up in host directory `directory` ("" is the current directory): the exact
-// spelling first, else the first case-blind match in byte order. kMissing when the directory
-// cannot be read or holds no such entry; `directory_ok` tells the two apart.
+// spelling first, else the first case-blind match in byte order. kMissing when `directory` is
+// no directory or holds no such entry; `directory_ok` tells the two apart. A directory that is
+// there but cannot be read is the run-time error stop (5 access denied, else 100), naming it.
 DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
                                bool* directory_ok = nullptr);
 

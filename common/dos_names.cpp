@@ -9,6 +9,7 @@
 #include <array>
 
 #include "dir_listing.hpp"
+#include "interrupted_call.hpp"
 
 namespace dos {
 namespace {
@@ -157,10 +158,9 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
       const std::size_t parent_length = parent.size();
       AppendComponent(parent, parts[last]);
       if (open_for_reading) {
-        int fd;
-        do {
-          fd = ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        } while (fd < 0 && errno == EINTR);
+        // A FIFO's open waits for its writer: Ctrl-C ends that wait.
+        const int fd = WaitUnlessStopped(
+            [&] { return ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
         if (fd >= 0) {
           result.path = std::move(parent);
           result.fd = fd;

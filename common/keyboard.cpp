@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "cp437.hpp"
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
 
@@ -23,21 +25,17 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
   return 0;
 }
 
-// One byte from `fd`: -1 at the end of the input. A Ctrl-C noted meanwhile stops the program.
+// One byte from `fd`: -1 at the end of the input. A Ctrl-C noted before or while it waits
+// stops the program; a read that fails is the read error stop, not the end of the input.
 int ReadByte(int fd) {
-  for (;;) {
-    char back;
-    if (fd == STDIN_FILENO && dos::TakeReturnedStandardInput(&back, 1) == 1)
-      return static_cast<unsigned char>(back);
-    unsigned char byte;
-    const ssize_t got = ::read(fd, &byte, 1);
-    if (got == 1) return byte;
-    if (got < 0 && errno == EINTR) {
-      dos::CheckCtrlBreak();
-      continue;
-    }
-    return -1;
-  }
+  char back;
+  if (fd == STDIN_FILENO && dos::TakeReturnedStandardInput(&back, 1) == 1)
+    return static_cast<unsigned char>(back);
+  unsigned char byte;
+  const ssize_t got = dos::WaitUnlessStopped([&] { return ::read(fd, &byte, 1); });
+  if (got == 1) return byte;
+  if (got < 0) dos::KeyboardReadErrorStop(errno);
+  return -1;
 }
 
 // CR LF is one line end: the LF after a CR that ended the last line is skipped.

@@ -29,7 +29,7 @@ void Sleep(unsigned milliseconds) {
   if (seconds <= 0) return;
   timespec left{static_cast<std::time_t>(seconds),
                 static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
-  // Ctrl-C ends the pause at once; the caller then stops.
+  // Ctrl-C ends the pause at once; the run stops at its next console operation.
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     if (dos::CtrlBreakPending()) return;
   }

@@ -5,14 +5,14 @@
 #include <cerrno>
 
 #include "console_paths.hpp"
-#include "cp437.hpp"
+#include "terminal_renderer.hpp"
 #include "write_all.hpp"
 
 namespace console::output {
 
 void PlainPath::Write(std::string_view text) {
   PutText(text, [this](unsigned char c, bool) {
-    pending_ += dos::Cp437Glyph(c);
+    pending_ += Glyph(c, unicode_);
     line_open_ = true;
   });
   Show();
@@ -23,6 +23,11 @@ void PlainPath::LineEnd() {
   pending_ += '\n';
   line_open_ = false;
   Show();
+}
+
+void PlainPath::EchoedLineEnd() {
+  model_.LineEnd();
+  line_open_ = false;
 }
 
 void PlainPath::Backspace() {

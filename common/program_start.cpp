@@ -1,6 +1,7 @@
 #include "program_start.hpp"
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <cstring>
 
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
+#include "stops_held.hpp"
 
 extern char** environ;
 
@@ -39,7 +42,7 @@ ProgramRun NotStarted(int code, std::string_view program, std::string_view host_
   return run;
 }
 
-int CodeForSpawnError(int errno_value) {
+int CodeForStartError(int errno_value) {
   switch (errno_value) {
     case ENOEXEC: return kInvalidFormat;
     case ENOMEM:
@@ -49,64 +52,107 @@ int CodeForSpawnError(int errno_value) {
   }
 }
 
-// The child starts with the signals as the system gives them, whatever this program caught,
-// ignored or blocked.
-bool PrepareAttributes(posix_spawnattr_t& attributes) {
-  if (posix_spawnattr_init(&attributes) != 0) return false;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGCHLD})
-    sigaddset(&defaults, signal_number);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  return true;
-}
-
-// Only the three standard files reach the child.
-void PrepareFiles(posix_spawn_file_actions_t& actions) {
-  posix_spawn_file_actions_init(&actions);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-}
-
 // The child that runs now, for the stop hook: a program stopped by SIGTERM or SIGHUP while
 // its child copies must not leave the child to finish on its own (a file would arrive on the
 // floppy after its list was closed without it). The child is told to stop too, and waited for.
 volatile pid_t running_child = 0;
+// How the latest child ended: its exit code, or kNoExitCode while it runs, when a signal
+// ended it, or when it never ran.
+volatile std::sig_atomic_t latest_exit_code = kNoExitCode;
 bool child_hook_added = false;
 
-void EndChildAtStop() {
-  const pid_t child = running_child;
-  if (child <= 0) return;
-  ::kill(child, SIGTERM);
+void EndChildAtStop() { (void)EndChildForStop(); }
+
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : kNoExitCode; }
+
+// The child's side of the start, between fork and exec: system calls only.
+[[noreturn]] void BecomeProgram(const char* path, char* const argv[], pid_t parent,
+                                int report_fd) {
+  // The child starts with the signals as the system gives them, whatever this program
+  // caught or ignored; the mask held over the fork is dropped only just before the exec.
+  struct sigaction system_default {};
+  system_default.sa_handler = SIG_DFL;
+  sigemptyset(&system_default.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+    ::sigaction(signal_number, &system_default, nullptr);
+  // It ends with this program, however this one ends (SIGKILL included): a copy it went on
+  // with alone would arrive on the floppy unlisted. A parent already gone before the death
+  // signal was asked for would never send it.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);
+  // Only the three standard files reach the program (and the report, closed by the exec).
+  if (report_fd > 3) ::close_range(3, static_cast<unsigned>(report_fd) - 1, 0);
+  ::close_range(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execve(path, argv, environ);
+  const int failed = errno;
+  [[maybe_unused]] const ssize_t put = ::write(report_fd, &failed, sizeof failed);
+  ::_exit(127);
+}
+
+// Starts the program and notes it as the running child: 0, or the errno that kept it from
+// starting.
+int StartChild(const char* path, char* const argv[], pid_t& child) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  int fork_error = 0;
+  {
+    // No handler of this program may run in the child, and the stop hook knows of every
+    // child that was started.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &previous);
+    latest_exit_code = kNoExitCode;
+    child = ::fork();
+    fork_error = child < 0 ? errno : 0;
+    if (child == 0) BecomeProgram(path, argv, parent, report[1]);
+    if (child > 0) running_child = child;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+  ::close(report[1]);
+  if (child < 0) {
+    ::close(report[0]);
+    return fork_error;
+  }
+  int exec_error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got != static_cast<ssize_t>(sizeof exec_error)) return 0;  // the exec closed the report
+  const StopsHeld held;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   running_child = 0;
+  return exec_error;
 }
 
-// Blocks SIGTERM and SIGHUP while the child starts, so that the stop hook knows of every
-// child that was started.
-class StopsHeldAtStart {
- public:
-  StopsHeldAtStart() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, &previous_);
+// Waits for the child to end and takes its exit code. The child is looked at before it is
+// reaped, and reaped with the stops held, so the stop hook never waits for a child that is
+// gone (or for another process that got its number).
+int WaitForChild(pid_t child, std::string_view program, const std::string& path) {
+  siginfo_t info{};
+  if (RetryInterrupted([&] {
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+      }) < 0) {
+    // What the child did is not known: neither a success nor a failure may be told. The
+    // stop ends the child (its hook), gives the terminal back and names the failure.
+    const int failure = errno;
+    RunErrorStop(ErrorCodeFromErrno(failure),
+                 {"wait for the program", program, path, std::strerror(failure)});
   }
-  ~StopsHeldAtStart() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  StopsHeldAtStart(const StopsHeldAtStart&) = delete;
-  StopsHeldAtStart& operator=(const StopsHeldAtStart&) = delete;
-
- private:
-  sigset_t previous_;
-};
+  const StopsHeld held;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  latest_exit_code = ExitCodeOf(status);
+  running_child = 0;
+  return latest_exit_code;
+}
 
 }  // namespace
 
@@ -115,7 +161,23 @@ void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back) {
   take_back_terminal = take_back;
 }
 
+int EndChildForStop() noexcept {
+  const pid_t child = running_child;
+  if (child > 0) {
+    ::kill(child, SIGTERM);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    latest_exit_code = ExitCodeOf(status);
+    running_child = 0;
+  }
+  return latest_exit_code;
+}
+
 ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
+  // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
+  // the run first, so nothing is started that this program would not see to its end.
+  CheckCtrlBreak();
   const HostName resolved = ResolveDosName(program);
   if (resolved.missing == 3) return NotStarted(error::kPathNotFound, program, resolved.path,
                                                resolved.reason);
@@ -125,12 +187,6 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   std::string path = resolved.path;
   std::string tail(command_tail.substr(0, std::min(command_tail.size(), kMaxCommandTail)));
   char* argv[] = {path.data(), tail.data(), nullptr};
-
-  posix_spawnattr_t attributes;
-  if (!PrepareAttributes(attributes))
-    return NotStarted(kNotEnoughMemory, program, path, "no room for the start-up data");
-  posix_spawn_file_actions_t actions;
-  PrepareFiles(actions);
 
   // While the child runs, Ctrl-C is the child's business: this program takes it up again
   // only when the child has ended.
@@ -144,29 +200,22 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   if (!child_hook_added) {
     AddStopHook(EndChildAtStop);
     child_hook_added = true;
+    // Only a child whose end is not ignored can be waited for: a parent that ignored SIGCHLD
+    // would leave its ignoring to this program, and every wait would then fail, without the
+    // child's exit code.
+    struct sigaction child_end {};
+    child_end.sa_handler = SIG_DFL;
+    sigemptyset(&child_end.sa_mask);
+    sigaction(SIGCHLD, &child_end, nullptr);
   }
   pid_t child = -1;
-  int failed = 0;
-  {
-    const StopsHeldAtStart held;
-    failed = posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ);
-    if (failed == 0) running_child = child;
-  }
-  int exit_code = -1;
-  if (failed == 0) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    running_child = 0;
-    if (WIFEXITED(status)) exit_code = WEXITSTATUS(status);
-  }
+  const int failed = StartChild(path.c_str(), argv, child);
+  const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
   sigaction(SIGINT, &previous_interrupt, nullptr);
   if (take_back_terminal != nullptr) take_back_terminal();
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
 
-  if (failed != 0) return NotStarted(CodeForSpawnError(failed), program, path,
+  if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,
                                      std::strerror(failed));
   ProgramRun run;
   run.started = true;

@@ -26,7 +26,17 @@ struct ProgramRun {
   int exit_code = -1;
 };
 
+inline constexpr int kNoExitCode = -1;
+
+// The child ends with this program, however this one ends: it gets SIGTERM when this program
+// is gone, even by SIGKILL. A Ctrl-Break pending when it is called stops the run instead.
 ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
+
+// For a stop hook of the caller's, which may run before or after the one RunProgram adds:
+// ends the child that runs now, if any, as a stop does (SIGTERM, then waits for it), and says
+// how the latest child ended: its exit code, or kNoExitCode when a signal ended it, when it
+// never ran, or while a new one is being started. Async-signal-safe.
+int EndChildForStop() noexcept;
 
 // Who hands the terminal back while a child runs, and takes it again after: the console sets
 // them once it is in use.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "printable_text.hpp"
@@ -84,6 +85,11 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(code);
+}
+
+void KeyboardReadErrorStop(int errno_value, SourcePlace where) {
+  RunErrorStop(error::kDiskReadError,
+               {"read the keyboard", "", "", std::strerror(errno_value)}, where);
 }
 
 void KeyboardEndStop(SourcePlace where) {

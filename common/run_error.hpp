@@ -63,6 +63,11 @@ std::string ReportLine(const FailureReport& report, SourcePlace where);
 // standard error names the place that was reading it.
 [[noreturn]] void KeyboardEndStop(SourcePlace where);
 
+// A read of the keyboard that failed: no part of the answer is taken, and the run-time error
+// stop (100) names the error. Never told as the end of the input.
+[[noreturn]] void KeyboardReadErrorStop(int errno_value,
+                                        SourcePlace where = SourcePlace::current());
+
 // Flushes every file, gives the terminal back, reports and exits with `code`.
 [[noreturn]] void RunErrorStop(int code, const FailureReport& report,
                                SourcePlace where = SourcePlace::current());

@@ -16,6 +16,7 @@ std::array<StopHook, kMaxHooks> hooks{};
 volatile std::sig_atomic_t hook_count = 0;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
+volatile std::sig_atomic_t in_stoppable_wait = 0;
 BreakEcho break_echo = nullptr;
 ReportLead report_lead = nullptr;
 
@@ -25,7 +26,16 @@ void OnTerminate(int signal_number) {
   std::raise(signal_number);
 }
 
-void OnInterrupt(int) { break_pending = 1; }
+// The program sits in a call that may wait for ever (a FIFO's open, a read, a write): it would
+// never come to its next console operation, so Ctrl-C stops it here. The interrupted code is
+// that bare call, so the stop's work (the console's echo, the hooks) is safe to run.
+void OnInterrupt(int) {
+  break_pending = 1;
+  if (in_stoppable_wait) {
+    in_stoppable_wait = 0;
+    CtrlBreakStop();
+  }
+}
 
 void DefaultBreakEcho() {
   static constexpr char kEcho[] = "^C\n";
@@ -63,6 +73,16 @@ void InstallStopHandlers() {
   std::atexit(RunStopHooks);
 }
 
+void BeginStoppableWait() {
+  in_stoppable_wait = 1;
+  if (break_pending) {
+    in_stoppable_wait = 0;
+    CtrlBreakStop();
+  }
+}
+
+void EndStoppableWait() { in_stoppable_wait = 0; }
+
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }
 void SetBreakEcho(BreakEcho echo) { break_echo = echo; }
@@ -73,6 +93,7 @@ void LeadReport() {
 }
 
 void CtrlBreakStop(std::string_view report) {
+  in_stoppable_wait = 0;
   break_pending = 0;
   (break_echo ? break_echo : DefaultBreakEcho)();
   RunStopHooks();

@@ -36,6 +36,12 @@ void LeadReport();
 // "^C", line end, exit code 255; `report`, when given, is written to standard error last.
 [[noreturn]] void CtrlBreakStop(std::string_view report = {});
 
+// Around a call that may wait for ever (see interrupted_call.hpp): Begin stops at once when a
+// Ctrl-Break is pending, and until End a Ctrl-C stops the program from its handler. Nothing
+// between the two may allocate or hold a lock: the stop's own work runs there.
+void BeginStoppableWait();
+void EndStoppableWait();
+
 // Stops through CtrlBreakStop when a Ctrl-Break is pending.
 inline void CheckCtrlBreak() {
   if (CtrlBreakPending()) CtrlBreakStop();

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <string>
 
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
 #include "write_all.hpp"
@@ -24,14 +26,30 @@ constexpr int kEscapeWaitMilliseconds = 50;
 
 int tty = -1;
 termios original{};
+// The modes may be the program's: set once raw mode was asked for, even when that failed.
 volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t reset_shape = 0;
 volatile std::sig_atomic_t wrote = 0;  // nothing to put back before the first output
+volatile std::sig_atomic_t unrestored = 0;  // written to since the last restore
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+// A job control stop that came while bytes were being written waits for the write's end, so
+// that the restore never lands inside a sequence.
+volatile std::sig_atomic_t writing = 0;
+volatile std::sig_atomic_t stop_waiting = 0;
 
-// What a stop writes last (see SetEnding).
+// What a stop writes last (see SetEnding), and what puts colours and cursor back (see Open).
 char ending[32];
 volatile std::sig_atomic_t ending_length = 0;
+char restore[32];
+volatile std::sig_atomic_t restore_length = 0;
+
+void Keep(std::string_view bytes, char (&buffer)[32], volatile std::sig_atomic_t& length) {
+  length = 0;
+  const std::size_t kept = std::min(bytes.size(), sizeof buffer - 1);
+  std::copy_n(bytes.data(), kept, buffer);
+  length = static_cast<std::sig_atomic_t>(kept);
+}
 
 // Keys that came in while the terminal was asked something.
 std::string typed_ahead;
@@ -40,6 +58,16 @@ void OnResize(int) { resized = 1; }
 
 void WriteRaw(std::string_view bytes) {
   dos::WriteAll(tty, bytes);  // when the terminal is gone, nothing more can be shown
+}
+
+// Sets the terminal's modes; a call cut short by a signal is made again, and one that fails is
+// tried twice more before the modes are left as they are.
+bool SetModes(const termios& mode) {
+  for (int failures = 0; failures < 3;) {
+    if (tcsetattr(tty, TCSANOW, &mode) == 0) return true;
+    if (errno != EINTR) ++failures;
+  }
+  return false;
 }
 
 void EnterRaw() {
@@ -51,19 +79,62 @@ void EnterRaw() {
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  if (tcsetattr(tty, TCSANOW, &mode) == 0) raw = 1;
+  raw = 1;
+  SetModes(mode);
 }
 
-void GiveBackAtStop() {
-  const bool was_raw = raw;
+// Gives the terminal back and writes what puts the shell on a line of its own.
+void GiveBackAndEnd() {
+  const bool was_ours = raw || unrestored;
   GiveBack();
-  if (was_raw && wrote && ending_length > 0)
+  if (was_ours && wrote && ending_length > 0)
     WriteRaw(std::string_view(ending, static_cast<std::size_t>(ending_length)));
+}
+
+void OnStopSignal(int);
+
+void CatchStopSignal() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Job control stops the program: the terminal goes back to the shell as at a stop, the
+// program stops as it would have by default, and once continued it takes the terminal again.
+// In a process group that no shell controls the system drops the stop, and the program goes
+// straight on.
+void StopForJobControl() {
+  const int saved_errno = errno;
+  const bool was_raw = raw;
+  GiveBackAndEnd();
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(SIGTSTP, &by_default, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  std::raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
+  CatchStopSignal();
+  if (was_raw) EnterRaw();  // not while a child program has the terminal
+  continued = 1;
+  errno = saved_errno;
+}
+
+void OnStopSignal(int) {
+  if (writing) {
+    stop_waiting = 1;
+    return;
+  }
+  StopForJobControl();
 }
 
 }  // namespace
 
-bool Open() {
+bool Open(std::string_view restore_bytes) {
   tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
   if (tcgetattr(tty, &original) != 0) {
@@ -71,20 +142,29 @@ bool Open() {
     tty = -1;
     return false;
   }
-  dos::AddStopHook(GiveBackAtStop);
+  Keep(restore_bytes, restore, restore_length);
+  dos::AddStopHook(GiveBackAndEnd);
   struct sigaction action {};
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;  // a resize never cuts a read short
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
+  CatchStopSignal();
   EnterRaw();
   return true;
 }
 
 void Write(std::string_view bytes) {
   if (tty < 0 || bytes.empty()) return;
+  writing = 1;
   wrote = 1;
+  unrestored = 1;
   WriteRaw(bytes);
+  writing = 0;
+  if (stop_waiting) {
+    stop_waiting = 0;
+    StopForJobControl();
+  }
 }
 
 namespace {
@@ -100,6 +180,7 @@ bool WaitForByte(int milliseconds) {
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   sigaddset(&interrupt, SIGWINCH);
+  sigaddset(&interrupt, SIGTSTP);
   const timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   for (;;) {
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
@@ -107,7 +188,7 @@ bool WaitForByte(int milliseconds) {
       sigprocmask(SIG_SETMASK, &previous, nullptr);
       dos::CtrlBreakStop();
     }
-    if (milliseconds < 0 && resized) {
+    if (milliseconds < 0 && (resized || continued)) {
       sigprocmask(SIG_SETMASK, &previous, nullptr);
       return false;
     }
@@ -149,6 +230,7 @@ int ReadByte(bool short_wait) {
       dos::CheckCtrlBreak();
       continue;
     }
+    if (got < 0) dos::KeyboardReadErrorStop(errno);  // never taken for the end of the input
     return -1;
   }
 }
@@ -210,12 +292,7 @@ bool AskLeftRightMargins() {
   return margins;
 }
 
-void SetEnding(std::string_view bytes) {
-  ending_length = 0;
-  const std::size_t length = std::min(bytes.size(), sizeof ending - 1);
-  std::copy_n(bytes.data(), length, ending);
-  ending_length = static_cast<std::sig_atomic_t>(length);
-}
+void SetEnding(std::string_view bytes) { Keep(bytes, ending, ending_length); }
 
 bool SharedWithStandardOutput() { return IsSameTerminal(STDOUT_FILENO); }
 
@@ -230,12 +307,25 @@ bool TakeResize() {
   return true;
 }
 
+bool TakeContinued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
 void GiveBack() {
-  if (tty < 0 || !raw) return;
-  if (wrote) WriteRaw(kTerminalRestore);
-  if (reset_shape) WriteRaw(kCursorShapeRestore);
-  tcsetattr(tty, TCSANOW, &original);
-  raw = 0;
+  if (tty < 0) return;
+  // Written whenever the program wrote, even when raw mode could not be set again after a
+  // child program: its colours and hidden cursor are on the terminal all the same.
+  if (unrestored) {
+    unrestored = 0;
+    WriteRaw(std::string_view(restore, static_cast<std::size_t>(restore_length)));
+    if (reset_shape) WriteRaw(kCursorShapeRestore);
+  }
+  if (raw) {
+    SetModes(original);
+    raw = 0;
+  }
 }
 
 void Reenter() {

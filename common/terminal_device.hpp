@@ -1,13 +1,15 @@
 // The controlling terminal: opened apart from standard input and output, put in raw mode for
-// the keyboard, and given back as it was at every stop and while a child program runs.
+// the keyboard, and given back as it was at every stop, while a child program runs and while
+// job control has the program stopped (SIGTSTP; SIGCONT takes it again).
 #pragma once
 
 #include <string_view>
 
 namespace console::device {
 
-// Opens /dev/tty and enters raw mode; false when there is no terminal.
-bool Open();
+// Opens /dev/tty and enters raw mode; false when there is no terminal. `restore` puts the
+// terminal's colours and cursor back, of what it can show (at most 31 bytes).
+bool Open(std::string_view restore);
 void Write(std::string_view bytes);
 // One byte; kNoByteYet when `short_wait` and nothing came within a short while, or when the
 // terminal changed its size meanwhile (TakeResize tells); -1 at the end of the input (the
@@ -30,9 +32,13 @@ void SetEnding(std::string_view bytes);
 bool IsSameTerminal(int fd);
 // True once after the terminal changed its size.
 bool TakeResize();
+// True once after the program was stopped by job control and continued: the terminal was the
+// shell's meanwhile, and all of the screen is to be drawn again.
+bool TakeContinued();
 
-// `restore` is written, then the modes found at start are set again. Safe in a signal
-// handler. Raw mode comes back with Reenter.
+// The restore is written when anything was written since the last one, then the modes found
+// at start are set again (retried when the call fails). Safe in a signal handler. Raw mode
+// comes back with Reenter.
 void GiveBack();
 void Reenter();
 // Also the cursor shape is to be reset when the terminal is given back.

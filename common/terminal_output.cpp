@@ -11,7 +11,7 @@ namespace console::output {
 void Terminal::TakeSize(bool screen) {
   device::Size(columns_, rows_);
   renderer.SetSize(columns_, rows_);
-  if (screen && !margins_asked_ && columns_ > kColumns) {
+  if (screen && !margins_asked_ && columns_ > kColumns && renderer.capabilities().left_right_margins) {
     margins_asked_ = true;
     renderer.SetLeftRightMargins(device::AskLeftRightMargins());
   }
@@ -80,7 +80,11 @@ void ScreenPath::GoTo(int column, int row) {
 }
 
 void ScreenPath::ShowNow() {
-  if (device::TakeResize()) {
+  const bool continued = device::TakeContinued();
+  // Back from a job control stop the shell had the terminal: its colours and cursor are the
+  // terminal's own, and all of the screen is drawn again.
+  if (continued) terminal_.renderer.ForgetModes();
+  if (device::TakeResize() || continued) {
     terminal_.TakeSize(true);
     terminal_.renderer.Invalidate();
     model_.MarkAllDirty();
@@ -139,6 +143,7 @@ void StreamPath::SetWindow(int left, int top, int right, int bottom) {
 void StreamPath::GoTo(int column, int row) { HandOver().GoTo(column, row); }
 
 void StreamPath::ShowNow() {
+  if (device::TakeContinued()) terminal_.renderer.ForgetModes();
   if (device::TakeResize()) terminal_.TakeSize(false);
   terminal_.renderer.StreamCursorShape(model_, terminal_.pending);
   model_.ResetChanges();

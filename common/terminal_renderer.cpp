@@ -17,9 +17,15 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, result.ptr);
 }
 
-int ForegroundCode(std::uint8_t color) {
+// With eight colours a light one is its dark one in bold (see Bold).
+int ForegroundCode(std::uint8_t color, ColorSupport colors) {
   if (color == kDefaultColor) return 39;
-  return color < 8 ? 30 + kAnsiOrder[color] : 90 + kAnsiOrder[color - 8];
+  if (color < 8) return 30 + kAnsiOrder[color];
+  return (colors == ColorSupport::kSixteen ? 90 : 30) + kAnsiOrder[color - 8];
+}
+
+bool Bold(const Attribute& a, ColorSupport colors) {
+  return colors == ColorSupport::kEight && a.foreground != kDefaultColor && a.foreground >= 8;
 }
 
 int BackgroundCode(std::uint8_t color) {
@@ -27,6 +33,24 @@ int BackgroundCode(std::uint8_t color) {
 }
 
 }  // namespace
+
+std::string TerminalRestore(const TerminalCapabilities& caps) {
+  std::string restore;
+  if (caps.attributes()) restore += kAttributesRestore;
+  if (caps.cursor_visibility) restore += kCursorRestore;
+  return restore;
+}
+
+std::string_view Glyph(unsigned char c, bool unicode) {
+  return unicode ? dos::Cp437Glyph(c) : dos::Cp437AsciiGlyph(c);
+}
+
+Attribute TerminalRenderer::Displayable(const Attribute& attribute) const {
+  Attribute shown = attribute;
+  if (caps_.colors == ColorSupport::kNone) shown.foreground = shown.background = kDefaultColor;
+  if (!caps_.blink) shown.blink = false;
+  return shown;
+}
 
 void TerminalRenderer::SetSize(int columns, int rows) {
   columns_ = columns > 0 ? columns : kColumns;
@@ -55,7 +79,7 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
     if (distance > 1) AppendNumber(out, distance);
     out += final;
   };
-  if (cursor_column_ != 0 && row == cursor_row_) {
+  if (cursor_column_ != 0 && row == cursor_row_ && (column == 1 || caps_.relative_moves)) {
     if (column == 1) {
       out += '\r';
     } else if (column > cursor_column_) {
@@ -66,7 +90,8 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
     cursor_column_ = column;
     return;
   }
-  if (cursor_column_ != 0 && column == cursor_column_ && row > cursor_row_) {
+  if (caps_.relative_moves && cursor_column_ != 0 && column == cursor_column_ &&
+      row > cursor_row_) {
     relative(row - cursor_row_, 'B');
     cursor_row_ = row;
     return;
@@ -82,26 +107,35 @@ void TerminalRenderer::MoveTo(int column, int row, std::string& out) {
   cursor_row_ = row;
 }
 
-void TerminalRenderer::SetAttribute(const Attribute& a, std::string& out) {
+void TerminalRenderer::SetAttribute(const Attribute& wanted, std::string& out) {
+  const Attribute a = Displayable(wanted);
   if (pen_known_ && a == pen_) return;
-  out += "\x1b[";
-  bool first = true;
+  const ColorSupport colors = caps_.colors;
+  std::string params;
   const auto param = [&](int code) {
-    if (!first) out += ';';
-    AppendNumber(out, code);
-    first = false;
+    if (!params.empty()) params += ';';
+    AppendNumber(params, code);
   };
-  if (!pen_known_) {
+  if (!caps_.attributes()) {
+    // Nothing to send: the terminal shows its own colours throughout.
+  } else if (!pen_known_) {
     param(0);
-    if (a.foreground != kDefaultColor) param(ForegroundCode(a.foreground));
+    if (a.foreground != kDefaultColor) param(ForegroundCode(a.foreground, colors));
+    if (Bold(a, colors)) param(1);
     if (a.background != kDefaultColor) param(BackgroundCode(a.background));
     if (a.blink) param(5);
   } else {
-    if (a.foreground != pen_.foreground) param(ForegroundCode(a.foreground));
+    if (ForegroundCode(a.foreground, colors) != ForegroundCode(pen_.foreground, colors))
+      param(ForegroundCode(a.foreground, colors));
+    if (Bold(a, colors) != Bold(pen_, colors)) param(Bold(a, colors) ? 1 : 22);
     if (a.background != pen_.background) param(BackgroundCode(a.background));
     if (a.blink != pen_.blink) param(a.blink ? 5 : 25);
   }
-  out += 'm';
+  if (!params.empty()) {
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+  }
   pen_ = a;
   pen_known_ = true;
 }
@@ -109,10 +143,13 @@ void TerminalRenderer::SetAttribute(const Attribute& a, std::string& out) {
 void TerminalRenderer::ShowCursorShape(CursorShape shape, std::string& out) {
   if (shape == shape_) return;
   if (shape == CursorShape::kHidden) {
-    out += "\x1b[?25l";
+    if (caps_.cursor_visibility) out += "\x1b[?25l";
   } else if (shape == CursorShape::kUnderline) {
-    out += "\x1b[3 q\x1b[?25h";  // blinking underline, as the text-mode cursor
-    cursor_shape_changed_ = true;
+    if (caps_.cursor_shape) {
+      out += "\x1b[3 q";  // blinking underline, as the text-mode cursor
+      cursor_shape_changed_ = true;
+    }
+    if (caps_.cursor_visibility) out += kCursorRestore;
   }
   shape_ = shape;
 }
@@ -126,7 +163,8 @@ bool TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& 
   const int count = std::min(changes.scroll_count, bottom - top + 1);
   const bool wider = columns_ > kColumns;
   // A region of one row cannot be a scrolling region: it is drawn again instead.
-  if (columns_ < kColumns || rows_ < bottom || top == bottom || (wider && !margins_))
+  if (!caps_.scroll_region || columns_ < kColumns || rows_ < bottom || top == bottom ||
+      (wider && !margins_))
     return false;
   if (wider) out += "\x1b[?69h";
   out += "\x1b[";
@@ -143,24 +181,25 @@ bool TerminalRenderer::Scroll(const ScreenModel::Changes& changes, std::string& 
   cursor_column_ = cursor_row_ = 0;  // setting the margins homes the cursor
   const auto row_begin = [this](int row) { return shown_.begin() + (row - 1) * kColumns; };
   std::copy(row_begin(top + count), row_begin(bottom + 1), row_begin(top));
-  // The rows scrolled in are blanks in the pen's colours, as any erase leaves them.
-  const Shown blank{{' ', {pen_.foreground, pen_.background, false}, false}, pen_known_};
+  // The rows scrolled in are blanks in the pen's colours, as any erase leaves them (a terminal
+  // that erases in its own background instead shows them unknown).
+  const Shown blank{{' ', {pen_.foreground, pen_.background, false}, false},
+                    pen_known_ && (caps_.background_erase || pen_.background == kDefaultColor)};
   std::fill(row_begin(bottom - count + 1), row_begin(bottom + 1), blank);
   return true;
 }
 
-namespace {
-
-// A blank that an erase can draw: erasing takes the pen's colours but never its blinking.
-bool Erasable(const Cell& cell) {
-  return !cell.untouched && cell.character == ' ' && !cell.attribute.blink;
+// A blank that an erase can draw: erasing takes the pen's colours but never its blinking, and
+// the pen's background only on a terminal that erases in it.
+bool TerminalRenderer::Erasable(const Cell& cell) const {
+  return !cell.untouched && cell.character == ' ' && !cell.attribute.blink &&
+         (caps_.background_erase || Displayable(cell.attribute).background == kDefaultColor);
 }
-
-}  // namespace
 
 // With nothing on the terminal known, and every cell of the screen the program's, one erase
 // of the whole screen (in the colours of its first blank) is the cheapest start.
 void TerminalRenderer::EraseAll(const ScreenModel& model, std::string& out) {
+  if (!caps_.erase_display) return;
   if (columns_ > kColumns || rows_ > kRows) return;  // the rest of the terminal is not ours
   const Cell* blank = nullptr;
   for (int row = 1; row <= kRows; ++row) {
@@ -207,7 +246,7 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
           gap.clear();
           break;
         }
-        gap += dos::Cp437Glyph(g.cell.character);
+        gap += GlyphOf(g.cell.character);
       }
       if (!gap.empty() && gap.size() <= 2) {
         out += gap;
@@ -216,12 +255,12 @@ void TerminalRenderer::DrawRow(const ScreenModel& model, int row, std::string& o
     }
     MoveTo(column, row, out);
     SetAttribute(cell.attribute, out);
-    if (Erasable(cell) && length >= 4) {
+    if (caps_.erase_characters && Erasable(cell) && length >= 4) {
       out += "\x1b[";
       AppendNumber(out, length);
       out += 'X';  // erases without moving the cursor
     } else {
-      const std::string_view glyph = dos::Cp437Glyph(cell.character);
+      const std::string_view glyph = GlyphOf(cell.character);
       // Every character is sent: a repeat sequence is not understood everywhere.
       for (int i = 0; i < length; ++i) out += glyph;
       // Past the terminal's last column the cursor waits to wrap: place it again next time.
@@ -260,7 +299,7 @@ void TerminalRenderer::Render(const ScreenModel& model, std::string& out) {
 void TerminalRenderer::StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped,
                                        std::string& out) {
   SetAttribute(attribute, out);
-  out += dos::Cp437Glyph(c);
+  out += GlyphOf(c);
   // The screen wraps at its 80th column, whatever the terminal's width.
   if (wrapped) out += "\r\n";
 }

@@ -1,6 +1,8 @@
 // Shows the screen model on an ANSI terminal: only what differs from what the terminal is
 // known to show is sent, colours as SGR in the DOS order, every character as its code page
-// 437 glyph in UTF-8, so no byte of the text can act as a control.
+// 437 glyph in UTF-8 (or its nearest ASCII), so no byte of the text can act as a control.
+// What the terminal's description lacks is done without: rows drawn again instead of
+// scrolled, blanks written instead of erased, no colours, blinking or cursor changes.
 #pragma once
 
 #include <array>
@@ -8,15 +10,26 @@
 #include <string_view>
 
 #include "screen_model.hpp"
+#include "terminal_capabilities.hpp"
 
 namespace console {
 
-// Puts the terminal's colours, cursor and cursor shape back as a shell expects them.
-inline constexpr std::string_view kTerminalRestore = "\x1b[0m\x1b[?25h";
+// Puts the terminal's colours, cursor and cursor shape back as a shell expects them, of what
+// the terminal can show at all.
+inline constexpr std::string_view kAttributesRestore = "\x1b[0m";
+inline constexpr std::string_view kCursorRestore = "\x1b[?25h";
 inline constexpr std::string_view kCursorShapeRestore = "\x1b[0 q";
+std::string TerminalRestore(const TerminalCapabilities& caps);
+
+// The glyph that shows the code page 437 character `c`: UTF-8, or ASCII where the locale is
+// not UTF-8.
+std::string_view Glyph(unsigned char c, bool unicode);
 
 class TerminalRenderer {
  public:
+  // What the terminal can do; everything until told.
+  void SetCapabilities(const TerminalCapabilities& caps) { caps_ = caps; }
+  const TerminalCapabilities& capabilities() const { return caps_; }
   // The terminal's size: only the part of the 80 x 25 screen that fits is drawn.
   void SetSize(int columns, int rows);
   // The terminal can limit scrolling to the left 80 columns (left and right margins).
@@ -56,6 +69,10 @@ class TerminalRenderer {
   void MoveTo(int column, int row, std::string& out);
   void SetAttribute(const Attribute& attribute, std::string& out);
   void ShowCursorShape(CursorShape shape, std::string& out);
+  // The colours and blinking the terminal can show of `attribute`.
+  Attribute Displayable(const Attribute& attribute) const;
+  bool Erasable(const Cell& cell) const;
+  std::string_view GlyphOf(unsigned char c) const { return Glyph(c, caps_.unicode); }
 
   std::array<Shown, kColumns * kRows> shown_{};
   int columns_ = kColumns, rows_ = kRows;
@@ -67,6 +84,7 @@ class TerminalRenderer {
   bool nothing_known_ = true;
   bool cursor_shared_ = false;
   bool margins_ = false;
+  TerminalCapabilities caps_{};
 };
 
 }  // namespace console

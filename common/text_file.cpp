@@ -14,8 +14,10 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
+#include "interrupted_call.hpp"
 #include "line_breaks.hpp"
 #include "number_reader.hpp"
+#include "replace_link.hpp"
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
@@ -119,14 +121,18 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
   if (resolved.missing == 2 && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
+  // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
+  const auto open_file = [&] {
+    if (replace_link_ && (flags & O_CREAT))
+      return OpenReplacingLink(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    return WaitUnlessStopped(
+        [&] { return ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+  };
   int fd = resolved.fd;
-  while (fd < 0) {
-    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EINTR) break;
-  }
+  if (fd < 0) fd = open_file();
   if (fd < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
     flags = (flags & ~O_ACCMODE) | O_WRONLY;  // appending without read access: no cut
-    fd = ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = open_file();
   }
   if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
   // The one look at the open file: a directory is refused, and a regular file's identity
@@ -271,7 +277,8 @@ void TextFile::Rewrite(Where where) {
   // being replaced (pairpick's names as its output) simply ends.
   if (owns_fd_ && S_ISREG(st.st_mode)) {
     CutShortEverywhere(st.st_dev, st.st_ino, 0);
-    if (::ftruncate(fd_, 0) != 0) FailErrno(errno, "create", true, where);
+    if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+      FailErrno(errno, "create", true, where);
   }
   flush_lines_ = !(in_blocks_ && S_ISREG(st.st_mode));
   UseBuffer(kOutputBuffer);
@@ -290,12 +297,14 @@ void TextFile::Append(Where where) {
     if (size < 0) FailErrno(errno, "open for appending", true, where);
     const off_t tail = std::min<off_t>(size, 128);
     char last[128];
-    const ssize_t got = ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
+    const ssize_t got = RetryInterrupted(
+        [&] { return ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
         CutShortEverywhere(st.st_dev, st.st_ino, cut);
-        if (::ftruncate(fd_, cut) != 0) FailErrno(errno, "open for appending", true, where);
+        if (RetryInterrupted([&] { return ::ftruncate(fd_, cut); }) != 0)
+          FailErrno(errno, "open for appending", true, where);
       }
     }
     if (::lseek(fd_, 0, SEEK_END) < 0) FailErrno(errno, "open for appending", true, where);
@@ -380,12 +389,8 @@ std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
   if (console_) return ReadTypedLine(at, room, where);
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
-  ssize_t got;
-  for (;;) {
-    got = ::read(fd_, at, room);
-    if (got >= 0 || errno != EINTR) break;
-    CheckCtrlBreak();
-  }
+  // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
+  const ssize_t got = WaitUnlessStopped([&] { return ::read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", false, where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
   return static_cast<std::size_t>(got);
@@ -562,17 +567,34 @@ void TextFile::WriteLine(std::string_view text, Where where) {
 void TextFile::Flush(Where where) {
   RequireOutput(where);
   CheckCtrlBreak();
-  const WriteOutcome outcome = WriteAll(fd_, std::string_view(buffer_.get(), end_));
-  end_ = 0;  // also after a failure: the stop hooks must not try it again
-  if (outcome.complete) return;
-  if (outcome.error != 0) FailErrno(outcome.error, "write", true, where);
-  Fail(error::kDiskWriteError, "write", "write incomplete", where);
+  // A pipe or FIFO whose reader does not read makes the write wait: Ctrl-C ends that wait.
+  // What the kernel took is counted off as it goes (begin_), so a stop writes only the rest.
+  while (begin_ < end_) {
+    const ssize_t put = WaitUnlessStopped(
+        [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
+    if (put > 0) {
+      begin_ += static_cast<std::size_t>(put);
+      continue;
+    }
+    const int failure = put < 0 ? errno : 0;
+    begin_ = end_ = 0;  // the stop hooks must not try it again
+    if (failure != 0) FailErrno(failure, "write", true, where);
+    Fail(error::kDiskWriteError, "write", "write incomplete", where);
+  }
+  begin_ = end_ = 0;
 }
 
 void TextFile::FlushForStop() noexcept {
   if (mode_ != Mode::kOutput || fd_ < 0) return;
-  WriteAll(fd_, std::string_view(buffer_.get(), end_));
-  end_ = 0;
+  // A stop never waits for a reader that does not read.
+  WriteWithoutWaiting(fd_, std::string_view(buffer_.get() + begin_, end_ - begin_));
+  begin_ = end_ = 0;
+}
+
+void TextFile::WriteForStop(std::string_view text) noexcept {
+  if (mode_ != Mode::kOutput || fd_ < 0) return;
+  FlushForStop();
+  WriteAll(fd_, text);
 }
 
 }  // namespace dos

@@ -69,6 +69,9 @@ class TextFile {
   // buffer fills instead of at each line end: for output that is of use only whole, one write
   // per block rather than per line. A pipe or terminal still gets every line at once.
   void WriteInBlocks() { in_blocks_ = true; }
+  // For a file the program makes for itself under a fixed name: Rewrite replaces a symbolic
+  // link found under the name, never writes through it.
+  void ReplaceLink() { replace_link_ = true; }
 
   // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
   // once: valid until the next operation on this file. Empty only at the end of the file; a
@@ -92,6 +95,9 @@ class TextFile {
   void Flush(Where where = Where::current());
   // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
   void FlushForStop() noexcept;
+  // For a stop hook that has one more line to give a file open for writing (a copy that
+  // arrived while the stop came): what is buffered, then `text`, with plain write(2).
+  void WriteForStop(std::string_view text) noexcept;
 
   // For the handler of a fault on a mapped file's lost pages (the file was cut short by
   // another program while it is read): the read error stop of the file mapped at `address`,
@@ -160,6 +166,7 @@ class TextFile {
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
   bool in_blocks_ = false;      // asked for by the program
+  bool replace_link_ = false;   // asked for by the program
   bool flush_lines_ = true;     // this open file gets each line at its end
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
   std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short

@@ -3,9 +3,12 @@
 // handlers may call it too.
 #pragma once
 
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -22,6 +25,31 @@ inline WriteOutcome WriteAll(int fd, std::string_view bytes) noexcept {
   while (outcome.written < bytes.size()) {
     const ssize_t put =
         ::write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      outcome.error = put < 0 ? errno : 0;
+      outcome.complete = false;
+      break;
+    }
+    outcome.written += static_cast<std::size_t>(put);
+  }
+  return outcome;
+}
+
+// As much of `bytes` as the descriptor takes without making the caller wait: a pipe whose
+// reader has stopped reading gets what fits, and the rest is dropped. For the stops, which
+// must end. A regular file takes it all.
+inline WriteOutcome WriteWithoutWaiting(int fd, std::string_view bytes) noexcept {
+  WriteOutcome outcome;
+  while (outcome.written < bytes.size()) {
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
+      outcome.complete = false;
+      break;
+    }
+    // No more than PIPE_BUF at a time: a pipe that says it is writable takes that much at once.
+    const std::size_t chunk = std::min<std::size_t>(bytes.size() - outcome.written, PIPE_BUF);
+    const ssize_t put = ::write(fd, bytes.data() + outcome.written, chunk);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       outcome.error = put < 0 ? errno : 0;

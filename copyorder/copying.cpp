@@ -1,10 +1,13 @@
 #include "copying.hpp"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "arrival_at_stop.hpp"
 #include "console.hpp"
 #include "copier.hpp"
+#include "counted_table.hpp"
 #include "copy_command_tail.hpp"
 #include "customer_list.hpp"
 #include "dos_names.hpp"
@@ -14,8 +17,10 @@
 #include "order_names.hpp"
 #include "program_start.hpp"
 #include "short_string.hpp"
+#include "stops_held.hpp"
 #include "text_file.hpp"
 #include "title_screen.hpp"
+#include "working_directory.hpp"
 
 namespace copier {
 namespace {
@@ -27,6 +32,17 @@ dos::TextFile customer_list_file;
 dos::String255 destination;
 std::uint16_t disk_number = 0;  // 0 before the first floppy
 bool copy_ok = true;
+// The names copied onto the floppy of the latest question, upper-cased. Another file of one
+// of these names would replace that copy there, listed twice but there once: two board
+// directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
+dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+
+bool OnThisFloppy(std::string_view name) {
+  const dos::String255 folded = dos::UpStr(name);
+  for (std::size_t i = 1; i <= names_on_floppy.count(); ++i)
+    if (names_on_floppy.At(i).view() == folded.view()) return true;
+  return false;
+}
 
 // "Enter Drive&Path to copy to: ", "Drive" and "Path" light red, "&" light blue.
 constexpr Piece kFloppyQuestion[] = {
@@ -38,6 +54,7 @@ constexpr Piece kFloppyQuestion[] = {
 void WriteAnswerFile() {
   dos::TextFile answers;
   answers.Assign(dos::kCopyOutputFile);
+  answers.ReplaceLink();
   answers.Rewrite();
   answers.WriteLine();
   answers.WriteLine("SKYPORT 4");
@@ -77,6 +94,7 @@ bool AskForFloppy() {
   console::SetBackground(0);
   InColor(14);
   copy_ok = true;
+  names_on_floppy.Clear();
   return true;
 }
 
@@ -84,7 +102,8 @@ bool AskForFloppy() {
 // number the list gives no path would be looked up in the current directory, among the
 // operator's own files: such an entry is not there, shown and logged by its name alone. A
 // name that is not plain would reach outside its directory; a source the copy command cannot
-// carry, or the empty name (standard input), cannot be copied: each is not there either.
+// carry, or the empty name (the directory itself, or standard input), cannot be copied: each
+// is not there either.
 struct Source {
   dos::String255 path;
   bool may_exist = false;
@@ -99,30 +118,32 @@ Source SourceOf(const OrderEntry& entry) {
   }
   // The special edition's path is the operator's own text, taken as it is.
   source.path = dos::Join(directory, entry.name);
-  source.may_exist = dos::IsPlainName(entry.name) && !source.path.empty() &&
+  source.may_exist = !entry.name.empty() && dos::IsPlainName(entry.name) &&
                      dos::IsSafeInCommandLine(source.path);
   return source;
 }
 
-void LogNotFound(std::string_view source_path) {
+// `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
+void LogNotFound(std::string_view source_path, bool looked_up) {
   console::Clear();
   InColor(9);
   console::WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  dos::TellMissingDrive(source_path);
-  console::Pause(1000);
+  if (looked_up) dos::TellMissingDrive(source_path);
+  // Logged before the message's two seconds, so that a Ctrl-C meanwhile still has it logged.
   dos::TextFile log;
   dos::AppendOrCreate(log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
-  console::Pause(1000);
+  console::Pause(2000);
 }
 
 // What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
 void ExplainInAnswerFile(std::string_view reason) {
   dos::TextFile output;
   output.Assign(dos::kCopyOutputFile);
+  output.ReplaceLink();
   output.Rewrite();
   output.WriteLine(reason);
   output.Close();
@@ -134,7 +155,7 @@ void ExplainInAnswerFile(std::string_view reason) {
 // the copy command cannot be given at all (no destination, a destination that would change
 // what it does, a line too long); USE.TXT then says why, as it does when the interpreter
 // cannot be started.
-bool RunCopy(std::string_view source_path) {
+bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
   // Without a destination the interpreter would copy into the working directory, over the
   // operator's own files (files.lst among them).
   if (destination.empty()) {
@@ -163,6 +184,28 @@ bool RunCopy(std::string_view source_path) {
                         "was made or replaced.");
     return false;
   }
+  // The working directory holds COMMAND.COM, DIRLIST., files.lst and the order: a board file
+  // of one of those names would replace it.
+  if (target.is_directory && dos::IsWorkingDirectory(target.path)) {
+    ExplainInAnswerFile("The destination is the copier's own working directory: nothing was "
+                        "copied there.");
+    return false;
+  }
+  if (OnThisFloppy(entry.name)) {
+    ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
+                                              "this order: it goes onto the next disk."));
+    return false;
+  }
+  // The copy takes the name the source has on the board. (The floppy's directory is not
+  // listed for it here: a listing kept from before the copy could hide the copy from the
+  // check after it where the floppy's directory shows no change, as on FAT through FUSE.)
+  const std::string source_host = dos::ResolveDosName(source_path).path;
+  std::string copy_path = target.path.empty() ? std::string(".") : target.path;
+  if (copy_path.back() != '/') copy_path += '/';
+  copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
+  ExpectArrival(customer_list_file,
+                customer_list::FileLine(entry.name, DirectoryText(entry), disk_number).view(),
+                copy_path);
   const dos::ProgramRun run = dos::RunProgram(kInterpreter, tail.text);
   if (!run.started) ExplainInAnswerFile(run.reason);
   return run.exit_code == 0;
@@ -171,7 +214,7 @@ bool RunCopy(std::string_view source_path) {
 void CopyEntry(const OrderEntry& entry, std::size_t& index) {
   const Source source = SourceOf(entry);
   if (!source.may_exist || !dos::FileExists(source.path)) {
-    LogNotFound(source.path);
+    LogNotFound(source.path, source.may_exist);
     return;
   }
   console::Clear();
@@ -183,17 +226,26 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
   console::WriteLine("Now attempting to copy to disk.");
   console::Pause(500);
 
-  const bool copied = RunCopy(source.path);
-  console::Clear();
+  const bool copied = RunCopy(source.path, entry);
   copy_ok = copied && dos::FileExists(dos::Join(destination, "\\", entry.name));
+  {
+    // Settled and listed together, before anything is shown: a stop at any moment leaves the
+    // copy listed once or not on the floppy at all.
+    const dos::StopsHeld held;
+    ArrivalSettled();
+    if (copy_ok) {
+      customer_list::WriteFileLine(customer_list_file, entry.name, DirectoryText(entry),
+                                   disk_number);
+      names_on_floppy.Add(dos::UpStr(entry.name));
+    }
+  }
+  console::Clear();
   if (copy_ok) {
     InColor(130);
     console::WriteLine("Copied to disk!");
     console::Pause(500);
     console::LineEnd();
     console::Clear();
-    customer_list::WriteFileLine(customer_list_file, entry.name, DirectoryText(entry),
-                                 disk_number);
   } else {
     --index;  // the same entry again, on the floppy asked for next
   }
@@ -221,6 +273,8 @@ RunEnd CopyOrder(const OrderTable& order) {
   console::Clear();
   Always(15);
   console::WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
+  // The screens that told of drives that are not there are gone: they are told again here.
+  dos::RetellMissingDrives();
   console::SetWindow(1, 1, 80, 25);
   console::GoTo(1, 1);
   dos::CursorOn();

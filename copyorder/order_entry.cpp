@@ -1,6 +1,7 @@
 #include "order_entry.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console.hpp"
@@ -34,15 +35,20 @@ void EchoTypedEntry(const OrderEntry& entry) {
   }
 }
 
-// The directory of a typed name: a number from 1 to 96, asked again for any other (a negative
-// number is a large unsigned one); in the special edition one line, whatever it holds.
+// The directory of a typed name: a number from 1 to 96, asked again for any other, and for a
+// typo that is no number (the order typed so far stays); in the special edition one line,
+// whatever it holds.
 [[maybe_unused]] void AskDirectory(std::uint16_t& number) {
-  do {
+  for (;;) {
     InColor(9);
     console::Write("Directory #: ");
     InColor(10);
-    number = static_cast<std::uint16_t>(console::ReadNumber());
-  } while (number == 0 || number > 96);
+    const std::optional<long> typed = console::ReadNumberOrNothing();
+    if (typed && *typed >= 1 && *typed <= 96) {
+      number = static_cast<std::uint16_t>(*typed);
+      return;
+    }
+  }
 }
 
 [[maybe_unused]] void AskDirectory(DirectoryPathText& path) {
@@ -55,8 +61,11 @@ void EchoTypedEntry(const OrderEntry& entry) {
 // The line after a name line: its number (blanks and line ends before it passed over, 0 at
 // the end of the file, the rest of its line skipped), or in the special edition the whole
 // line as the path (empty at the end of the file).
+// A directory number is a 16-bit word: a number that does not fit (a negative one included)
+// is no directory, 0, never the directory it would wrap round to.
 [[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, std::uint16_t& number) {
-  number = static_cast<std::uint16_t>(order_file.ReadNumber());
+  const long read = order_file.ReadNumber();
+  number = read >= 0 && read <= 0xFFFF ? static_cast<std::uint16_t>(read) : 0;
   order_file.SkipLine();
 }
 

@@ -26,7 +26,9 @@ constexpr Piece kMenu[] = {
 void StartUp() {
   Always(15);
   if (!kSpecialEdition) dos::LoadDirList(DirPaths());
-  SetColorMode(dos::UpStr(dos::ParamStr(1).substr(0, 4)).view() != "MONO");
+  // NO_COLOR in the environment is MONO on the command line.
+  SetColorMode(dos::UpStr(dos::ParamStr(1).substr(0, 4)).view() != "MONO" &&
+               !console::NoColorRequested());
   dos::CursorOn();
   DrawStartUpTitle();
 }

@@ -60,7 +60,8 @@ std::vector<ModelEntry> ModelOrder(std::string_view bytes, std::size_t& usable) 
         break;
       }
       model.ReadLine();
-      entry.directory = std::to_string(static_cast<std::uint16_t>(number));
+      // A number that does not fit a 16-bit word is no directory.
+      entry.directory = std::to_string(number >= 0 && number <= 0xFFFF ? number : 0);
     }
     entries.push_back(entry);
   }

@@ -1,4 +1,5 @@
 // COMMAND.COM run as the copier runs it: one argument "/c copy ... > USE.TXT", drives mapped.
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,14 +125,74 @@ TEST_P(DestTest, CopyArrivesWithContentAndTime) {
 INSTANTIATE_TEST_SUITE_P(Forms, DestTest, testing::ValuesIn(kDestCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
+// The names that came into a directory while the watch lived: created, or renamed there.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const fs::path& directory)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, directory.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[8192];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        names.push_back((event->mask & IN_MOVED_TO ? "renamed " : "created ") +
+                        std::string(event->len > 0 ? event->name : ""));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A copy where no file of its name stands gets that name in one step: there is no moment at
+// which it stands under a hidden temporary name, which a SIGKILL then would leave behind.
+TEST(CopyNew, NeverStandsUnderAnotherName) {
   Board board;
-  board.dir().Write("floppy/game.zip", "old floppy content");
+  const DirectoryWatch watch(board.floppy());
+  ASSERT_TRUE(watch.ok()) << std::strerror(errno);
   const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
-  EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER", "game.zip"}));
-  EXPECT_EQ(board.dir().Read("floppy/game.zip"), board.content());
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(watch.Names(), std::vector<std::string>{"created GAME.ZIP"});
+  EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content());
+}
+
+// The copy replaces the entry the name matches: its own spelling first, else the first
+// case-blind match in byte order ("GAME.ZIP" < "Game.zip" < "game.ZIP" < "game.zip").
+TEST(CopyReplace, ExistingFileOfOtherCaseIsReplacedNotDoubled) {
+  const struct {
+    std::vector<std::string> on_floppy;
+    std::string replaced;
+  } cases[] = {
+      {{"game.zip"}, "game.zip"},
+      {{"game.zip", "Game.zip", "game.ZIP"}, "Game.zip"},
+      {{"game.zip", "GAME.ZIP", "Game.zip"}, "GAME.ZIP"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    for (const std::string& name : c.on_floppy) board.dir().Write("floppy/" + name, "old " + name);
+    const RunResult run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+    EXPECT_EQ(run.exit_code, 0) << c.replaced;
+    EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied)) << c.replaced;
+    std::vector<std::string> entries = c.on_floppy;
+    entries.push_back("ORDER");
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(Entries(board.floppy()), entries) << c.replaced;
+    for (const std::string& name : c.on_floppy)
+      EXPECT_EQ(board.dir().Read("floppy/" + name),
+                name == c.replaced ? board.content() : "old " + name)
+          << name;
+  }
 }
 
 TEST(CopyReplace, NamedExistingFileIsReplacedKeepingItsModes) {
@@ -460,6 +521,32 @@ TEST_P(RedirectFailureTest, NothingIsCopied) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RedirectFailureTest, testing::ValuesIn(kRedirectFailures),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The exit code says whether the copy arrived, also when what the interpreter says cannot be
+// written (a full disk under USE.TXT): the copier must not copy again a file that is there.
+TEST(CopyMessages, AMessageThatCannotBeWrittenLeavesTheExitCodeToTheCopy) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+  const struct {
+    const char* what;
+    std::string line;
+    int exit_code;
+    std::vector<std::string> floppy;
+    std::string told;  // on standard error
+  } cases[] = {
+      {"the copy arrives", "/c copy N:\\12\\GAME.ZIP A: > /dev/full", 0, {"GAME.ZIP", "ORDER"},
+       "cannot write \"        1 file(s) copied\" to standard output: No space left on device"},
+      {"the copy fails", "/c copy N:\\12\\NONE A: > /dev/full", 1, {"ORDER"},
+       "cannot write \"File not found - N:\\12\\NONE\" to standard output"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    const RunResult run = board.Command(c.line);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what << "\n" << run.out << run.err;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_NE(run.err.find("COMMAND.COM: " + c.told), std::string::npos) << c.what << run.err;
+    EXPECT_EQ(Entries(board.floppy()), c.floppy) << c.what;
+  }
+}
 
 TEST(CopyNames, BlankInQuotedNamesOnBothSides) {
   Board board;

@@ -153,11 +153,17 @@ TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
   EXPECT_EQ(ro.exit_code, 0) << ro.err;
   EXPECT_EQ(ro.out, "1 lines\n");
 
-  // FileExists: a read-only file is there, an unreadable one is not.
+  // FileExists: a read-only file is there, an unreadable one is not. A directory that cannot
+  // be read says nothing of what it holds: that is the access stop, naming it.
   const struct { const char* name; const char* out; } exists[] = {
-      {"RO.TXT", "1\n"}, {"secret.txt", "0\n"}, {"LOCKED/IN.TXT", "0\n"}, {"", "1\n"},
+      {"RO.TXT", "1\n"}, {"secret.txt", "0\n"}, {"", "1\n"},
       {"NONE.TXT", "0\n"}, {"LOCKED", "0\n"},
   };
+  const RunResult locked_in = Probe(dir, {"exists", "LOCKED/IN.TXT"}, true);
+  EXPECT_EQ(locked_in.exit_code, 5) << locked_in.out << locked_in.err;
+  EXPECT_NE(locked_in.err.find("read the directory \"LOCKED\": Permission denied"),
+            std::string::npos)
+      << locked_in.err;
   for (const auto& e : exists) {
     const RunResult run = Probe(dir, {"exists", e.name}, true);
     EXPECT_EQ(run.exit_code, 0) << e.name << run.err;

@@ -114,11 +114,11 @@ TEST(OrderEntry, TypedOrder) {
   EXPECT_EQ(WindowText(r, 9), "");
 }
 
-// A number that is no number stops the run before anything is copied; an old files.lst stays.
+// A number line of an order file that is no number stops the run before anything is copied;
+// an old files.lst stays. (Typed at "Directory #: ", it is asked again.)
 struct BadNumberCase {
   const char* what;
-  bool typed;
-  std::vector<std::string> lines;  // order file lines, or answers after the menu
+  std::vector<std::string> lines;  // order file lines
 };
 void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.what; }
 
@@ -129,15 +129,9 @@ TEST_P(BadNumberTest, StopsWithInvalidNumericFormat) {
   Desk desk;
   desk.Write("files.lst", "an old list\r\n");
   Copier copier(desk);
-  if (c.typed) {
-    ASSERT_TRUE(copier.Menu("2"));
-    ASSERT_TRUE(copier.Name(c.lines[0]));
-    ASSERT_TRUE(copier.Ask("Directory #: ", c.lines[1]));
-  } else {
-    desk.Write("order.txt", Order(c.lines));
-    ASSERT_TRUE(copier.Menu("1"));
-    ASSERT_TRUE(copier.FileName("order.txt"));
-  }
+  desk.Write("order.txt", Order(c.lines));
+  ASSERT_TRUE(copier.Menu("1"));
+  ASSERT_TRUE(copier.FileName("order.txt"));
   EXPECT_EQ(copier.End(), 106);
   EXPECT_NE(copier.Screen().find("Runtime error 106 at "), std::string::npos) << copier.Screen();
   EXPECT_EQ(desk.Read("files.lst"), "an old list\r\n");
@@ -147,9 +141,8 @@ TEST_P(BadNumberTest, StopsWithInvalidNumericFormat) {
 }
 
 const BadNumberCase kBadNumbers[] = {
-    {"digits then a letter in the order file", false, {"GAME.ZIP", "12a"}},
-    {"letters after a good entry", false, {"GAME.ZIP", "12", "TERMPROG.ZIP", "abc"}},
-    {"digits then a letter typed", true, {"GAME.ZIP", "12a"}},
+    {"digits then a letter in the order file", {"GAME.ZIP", "12a"}},
+    {"letters after a good entry", {"GAME.ZIP", "12", "TERMPROG.ZIP", "abc"}},
 };
 INSTANTIATE_TEST_SUITE_P(OrderEntry, BadNumberTest, testing::ValuesIn(kBadNumbers),
                          testing_support::CaseName<BadNumberCase>);

@@ -58,6 +58,48 @@ const StopCase kStops[] = {
 INSTANTIATE_TEST_SUITE_P(RunEnd, StopTest, testing::ValuesIn(kStops),
                          testing_support::CaseName<StopCase>);
 
+// Ctrl-C while a message stands on the screen (its pause, real here) ends the pause, and the
+// run stops only after what the message told of is written: the file that was not found is
+// in KOPALO.TXT, the copy that arrived in files.lst.
+struct PauseCase {
+  const char* what;
+  std::vector<std::string> order;
+  std::string message;
+  std::string file;
+  std::string written;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.what; }
+
+class CtrlCInAPause : public testing::TestWithParam<PauseCase> {};
+
+TEST_P(CtrlCInAPause, StopsAfterWhatTheMessageToldOf) {
+  const PauseCase& c = GetParam();
+  Desk desk;
+  desk.Write("order.txt", Order(c.order));
+  testing_support::TerminalOptions options;
+  options.program = "copyorder";
+  options.cwd = desk.path().string();
+  options.env = desk.env();
+  options.env["TOOLKIT_PAUSE_SCALE"] = "1";  // the pauses as long as the operator sees them
+  Copier copier(options);
+  ASSERT_TRUE(copier.Menu("1"));
+  ASSERT_TRUE(copier.FileName("order.txt"));
+  ASSERT_TRUE(copier.Floppy("A:"));
+  ASSERT_TRUE(copier.t().WaitForText(c.message)) << copier.Screen();
+  copier.Type("\x03");
+  EXPECT_EQ(copier.End(), 255) << copier.Screen();
+  EXPECT_EQ(desk.Read(c.file), c.written);
+}
+
+const PauseCase kPauses[] = {
+    {"not_found", {"NOSUCH.ZIP", "12", "GAME.ZIP", "12"}, "NOSUCH.ZIP not found!!!", "KOPALO.TXT",
+     "N:\\12\\NOSUCH.ZIP not found!\r\n"},
+    {"copied", {"GAME.ZIP", "12", "TERMPROG.ZIP", "12"}, "Copied to disk!", "files.lst",
+     kAfterFirstDisk},
+};
+INSTANTIATE_TEST_SUITE_P(RunEnd, CtrlCInAPause, testing::ValuesIn(kPauses),
+                         testing_support::CaseName<PauseCase>);
+
 // No terminal: the keyboard is standard input, and its end at any question is Ctrl-Break.
 struct InputEndCase {
   const char* what;

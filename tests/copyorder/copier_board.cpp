@@ -66,11 +66,21 @@ CopierRun RunCopier(const CopierOptions& options) {
   testing_support::RunSpec spec;
   spec.program = options.program;
   spec.args = options.args;
+  if (options.child_end_ignored) {
+    spec.program = CHILD_END_IGNORED;
+    spec.args = {testing_support::BinPath(options.program)};
+    spec.args.insert(spec.args.end(), options.args.begin(), options.args.end());
+  }
   spec.cwd = board / "work";
   spec.input = options.input;
+  for (std::size_t at = spec.input.find(kBoardPlace); at != std::string::npos;
+       at = spec.input.find(kBoardPlace, at))
+    spec.input.replace(at, kBoardPlace.size(), board.path().string());
   spec.close_stdin = options.input.empty();
   for (const char drive : {'N', 'A', 'B', 'C'})
     spec.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+  for (const auto& [drive, directory] : options.drives)
+    spec.env[std::string("DOS_DRIVE_") + drive] = (board / directory).string();
   spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
 
   CopierRun result;

@@ -41,7 +41,12 @@ struct CopierOptions {
   bool remove_interpreter = false;  // no COMMAND.COM in the working directory
   std::string inspect;          // a directory under the board to report on
   std::vector<std::string> read_only;  // paths under the board made read-only (0444)
+  std::map<char, std::string> drives;  // more drives: the letter and a directory under the board
+  bool child_end_ignored = false;  // started by a parent that ignores SIGCHLD
 };
+
+// In CopierOptions::input, stands for the board's absolute path.
+inline const std::string kBoardPlace = "{board}";
 
 CopierRun RunCopier(const CopierOptions& options);
 

@@ -143,7 +143,7 @@ TEST(Keyboard, NamesDirectoriesMarkersAndDone) {
   }
 }
 
-TEST(Keyboard, HeadingEchoAndAnInvalidNumber) {
+TEST(Keyboard, HeadingAndEcho) {
   CopierOptions options;
   options.files = kBoard;
   options.input = "\nGAME.ZIP\n12\nDONE\nA:\n";
@@ -152,11 +152,23 @@ TEST(Keyboard, HeadingEchoAndAnInvalidNumber) {
             std::string::npos) << r.run.err;
   EXPECT_NE(r.run.err.find("Drive/Path: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
             std::string::npos) << r.run.err;
+}
 
-  options.input = "2\nGAME.ZIP\nabc\n";
-  r = RunCopier(options);
-  EXPECT_EQ(r.run.exit_code, 106);
-  EXPECT_FALSE(r.has_list);
+// At "Directory #: " a typo, or a number that does not fit, is asked again like 0 or 97: the
+// order typed so far is not lost, and no number wraps round to another directory (65548,
+// -65524 and 4294967308 would each be 12, where GAME.ZIP is).
+TEST(Keyboard, ANumberThatIsNoneOrDoesNotFitIsAskedAgain) {
+  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308", "97", "0"}) {
+    CopierOptions options;
+    options.files = kBoard;
+    options.input = "2\nREADME.TXT\n3\nGAME.ZIP\n" + typed + "\n3\nDONE\nA:\n";
+    const CopierRun r = RunCopier(options);
+    EXPECT_EQ(r.run.exit_code, 0) << typed << "\n" << r.run.err << r.run.out;
+    EXPECT_EQ(Count(r.run.err, "Directory #: "), 3u) << typed << "\n" << r.run.err;
+    EXPECT_EQ(r.list, ListOf({kDashes, Line("README.TXT", "3", 1), kDashes})) << typed;
+    EXPECT_EQ(r.log, "N:\\3\\GAME.ZIP not found!\r\n") << typed;
+    EXPECT_TRUE(r.floppy_a.count("GAME.ZIP") == 0) << typed;
+  }
 }
 
 TEST(Keyboard, TheEndOfInputIsCtrlBreak) {

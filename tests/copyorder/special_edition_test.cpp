@@ -53,6 +53,8 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
       {"a marker takes no path line", {"DISK", "GAME.ZIP", "C:\\EXTRA\\"},
        {kDashes, kDashes, Line("GAME.ZIP", "C:\\EXTRA\\", 2), kDashes}, {{"GAME.ZIP", "game"}},
        ""},
+      {"an empty name is never looked up, whatever its path names", {"", "C:\\EXTRA\\GAME.ZIP"},
+       {kDashes, kDashes}, {}, "C:\\EXTRA\\GAME.ZIP not found!\r\n"},
       {"a name with a directory is still not looked up", {"EXTRA\\GAME.ZIP", "C:\\"},
        {kDashes, kDashes}, {}, "C:\\EXTRA\\GAME.ZIP not found!\r\n"},
   };

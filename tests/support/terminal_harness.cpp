@@ -60,6 +60,7 @@ TerminalCell ReadCell(VTermScreen* screen, int column, int row) {
   out.foreground = DosColor(cell.fg, false);
   out.background = DosColor(cell.bg, true);
   out.blink = cell.attrs.blink != 0;
+  out.bold = cell.attrs.bold != 0;
   return out;
 }
 
@@ -122,8 +123,11 @@ TerminalSession::TerminalSession(const TerminalOptions& options)
                                             ? BinPath(options.program)
                                             : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
-  std::map<std::string, std::string> env = {
-      {"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}, {"TOOLKIT_PAUSE_SCALE", "0"}};
+  // A UTF-8 xterm, as the console's bytes are made for, unless a test says otherwise.
+  std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"},
+                                            {"TERM", "xterm-256color"},
+                                            {"LC_ALL", "C.UTF-8"},
+                                            {"TOOLKIT_PAUSE_SCALE", "0"}};
   for (const auto& [name, value] : options.env) env[name] = value;
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
@@ -291,6 +295,12 @@ void TerminalSession::HangUp() {
 
 void TerminalSession::Kill(int signal_number) {
   if (running()) ::kill(pid_, signal_number);
+}
+
+void TerminalSession::SignalForeground(int signal_number) {
+  if (master_ < 0) return;
+  const pid_t group = tcgetpgrp(master_);
+  if (group > 0) ::kill(-group, signal_number);
 }
 
 void TerminalSession::Resize(int columns, int rows) {

@@ -36,6 +36,7 @@ struct TerminalCell {
   int foreground = -1;
   int background = -1;
   bool blink = false;
+  bool bold = false;
 };
 
 class TerminalSession {
@@ -67,6 +68,9 @@ class TerminalSession {
   void HangUp();
   // Sends a signal to the program.
   void Kill(int signal_number);
+  // Sends a signal to the terminal's foreground process group, as its Ctrl-Z or Ctrl-C
+  // would: the job a shell on the terminal runs now.
+  void SignalForeground(int signal_number);
   // Changes the terminal's size, as a window resize does (the program gets SIGWINCH).
   void Resize(int columns, int rows);
 

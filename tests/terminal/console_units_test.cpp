@@ -181,6 +181,27 @@ TEST(TerminalUnits, CodePageGlyphsAreNeverControls) {
   for (const auto& k : known) EXPECT_EQ(dos::Cp437Glyph(k.c), k.utf8) << int{k.c};
 }
 
+TEST(TerminalUnits, AsciiGlyphsAreOnePrintableByteEach) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string_view glyph = dos::Cp437AsciiGlyph(static_cast<unsigned char>(c));
+    ASSERT_EQ(glyph.size(), 1u) << c;
+    EXPECT_TRUE(glyph[0] >= 0x20 && glyph[0] < 0x7F) << c;
+    if (c >= 0x20 && c < 0x7F) {
+      EXPECT_EQ(glyph[0], c) << "ASCII stays itself";
+    }
+  }
+  // Every line and corner of both frame styles, the blocks, a few letters.
+  const struct {
+    unsigned char c;
+    char ascii;
+  } known[] = {{0xDA, '+'}, {0xC4, '-'}, {0xBF, '+'}, {0xB3, '|'}, {0xC0, '+'}, {0xD9, '+'},
+               {0xC9, '+'}, {0xCD, '-'}, {0xBB, '+'}, {0xBA, '|'}, {0xC8, '+'}, {0xBC, '+'},
+               {0xC5, '+'}, {0xDB, '#'}, {0xB0, '#'}, {0x82, 'e'}, {0x9A, 'U'}, {0xA4, 'n'},
+               {0x1B, '<'}, {0x00, ' '}, {0xFF, ' '}};
+  for (const auto& k : known)
+    EXPECT_EQ(dos::Cp437AsciiGlyph(k.c), std::string(1, k.ascii)) << int{k.c};
+}
+
 TEST(TerminalUnits, LineEndAtTheBottomIsAScrollNotARepaint) {
   ScreenModel model;
   console::TerminalRenderer renderer;

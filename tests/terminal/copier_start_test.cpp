@@ -141,16 +141,21 @@ TEST(TerminalCopierStart, BlackAndWhite) {
   const struct {
     std::vector<std::string> args;
     bool mono;
+    const char* no_color = nullptr;  // NO_COLOR's value, when set
   } cases[] = {
       {{"mono"}, true}, {{"Mono"}, true}, {{"MONO"}, true}, {{"MONOCHROME"}, true},
       {{"monochrome", "x"}, true}, {{"MON"}, false}, {{"XMONO"}, false}, {{}, false},
       {{""}, false}, {{" MONO"}, false},
+      // The user's wish for no colours is MONO; set but empty it is no wish.
+      {{}, true, "1"}, {{"MON"}, true, "yes"}, {{}, false, ""},
   };
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
   for (const auto& c : cases) {
-    const std::string what = c.args.empty() ? "(none)" : "\"" + c.args[0] + "\"";
+    std::string what = c.args.empty() ? "(none)" : "\"" + c.args[0] + "\"";
+    if (c.no_color != nullptr) what += std::string(" NO_COLOR=") + c.no_color;
     TerminalOptions options = Options("copyorder", dir, c.args);
+    if (c.no_color != nullptr) options.env["NO_COLOR"] = c.no_color;
     TerminalSession t(options);
     WaitForMenu(t);
     ExpectLayout(t, std::string(20, ' ') + kTitle, what);

@@ -1,0 +1,27 @@
+// Holds SIGTERM and SIGHUP back while it lives: a few steps that must happen together (a
+// child's start and its record, a line written and the note that it was) are never split by
+// the stop those signals make. A signal that came meanwhile is taken when the hold ends.
+#pragma once
+
+#include <csignal>
+
+namespace dos {
+
+class StopsHeld {
+ public:
+  StopsHeld() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, &previous_);
+  }
+  ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace dos

@@ -1,0 +1,17 @@
+#include "working_directory.hpp"
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace dos {
+
+bool IsWorkingDirectory(std::string_view host_path) {
+  struct stat here {}, there {};
+  if (::stat(".", &here) != 0) return false;
+  const std::string path(host_path.empty() ? std::string_view(".") : host_path);
+  if (::stat(path.c_str(), &there) != 0) return false;
+  return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
+}
+
+}  // namespace dos

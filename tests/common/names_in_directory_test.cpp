@@ -1,0 +1,136 @@
+// Many names looked up in one directory in one pass: every answer is the one the resolver
+// gives the name alone (exact spelling first, then the first case-blind match in byte order,
+// and only a readable regular file counts).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dir_listing.hpp"
+#include "helpers.hpp"
+#include "names_in_directory.hpp"
+#include "program_runner.hpp"
+#include "short_string.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+class NamesInDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("DOS_DRIVE_T", board.path().c_str(), 1);
+    ::unsetenv("DOS_DRIVE_Q");
+    for (const char* name : {"12/GAME.ZIP", "12/Game.zip", "12/game.ZIP", "12/README.TXT",
+                             "12/subdir", "12/dangle", "12/...", "12/Sub/F.TXT", "ROOT.TXT"})
+      board.Write(name, "x");
+    ::mkdir(At("12/SUBDIR").c_str(), 0755);  // first in byte order, and no file
+    ::symlink("README.TXT", At("12/LINK.TXT").c_str());
+    ::symlink("nowhere", At("12/DANGLE").c_str());
+    dos::ForgetDirectoryListings();
+  }
+  std::string At(const std::string& relative) const { return (board / relative).string(); }
+
+  struct Case {
+    std::string name;
+    bool found;
+  };
+  // Looks every name up in one call, and checks each against its expected answer and
+  // against the resolver's own answer for the name alone.
+  void Check(const std::string& prefix, const std::vector<Case>& cases) {
+    std::vector<std::string_view> names;
+    for (const Case& c : cases) names.push_back(c.name);
+    bool flags[256];
+    ASSERT_LE(cases.size(), sizeof flags);
+    dos::FilesExistIn(prefix, names, std::span(flags, cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(flags[i], cases[i].found) << prefix << " + " << cases[i].name;
+      EXPECT_EQ(flags[i], dos::FileExists(dos::Join(prefix, cases[i].name).view()))
+          << prefix << " + " << cases[i].name;
+    }
+  }
+  TempDir board;
+};
+
+TEST_F(NamesInDirectory, EachNameIsAnsweredAsTheResolverAnswersItAlone) {
+  const std::string long_name(73, 'L');  // cut to 73 characters after the 6 of "T:\12\"
+  board.Write("12/" + long_name, "x");
+  std::vector<Case> cases = {
+      {"GAME.ZIP", true},    {"gAmE.zIp", true},      {"GAME.ZIP", true},  // twice in an order
+      {"game.ZIP", true},    {"README.TXT.", true},   // the trailing dot is dropped
+      {"subdir", true},      // the exact spelling, a file
+      {"SUBDIR", false},     // the exact spelling, a directory
+      {"SubDir", false},     // the first case-blind match in byte order is the directory
+      {"link.txt", true},    // a link to a file
+      {"dangle", true},      {"DANGLE", false},  {"Dangle", false},  // a dangling link first
+      {"...", true},         // dots only: a name like any other on the host
+      {"NEW.TXT", false},    {"", false},        {std::string("GAME\0ZIP", 8), false},
+      {"Sub\\F.TXT", true},  {"sub/f.txt", true},  // more than one component
+      {long_name + "XYZ", true},  // what is left of it after the cut is there
+      {"GAME.ZI", false},    {"GAME.ZIPP", false},
+  };
+  for (int i = 0; i < 40; ++i) cases.push_back({"ABSENT" + std::to_string(i) + ".ZIP", false});
+  Check("T:\\12\\", cases);
+  Check("t:/12/", {{"game.zip", true}, {"SubDir", false}, {"Readme.Txt", true}});
+  Check(At("12") + "/", {{"game.zip", true}, {"readme.txt", true}, {"NEW.TXT", false}});
+}
+
+TEST_F(NamesInDirectory, PrefixesOfEveryKind) {
+  Check("T:", {{"root.txt", true}, {"ROOT.TXT", true}, {"GAME.ZIP", false}});
+  Check("T:\\", {{"Root.Txt", true}, {"12", false}});
+  Check("T:\\1", {{"2\\GAME.ZIP", true}, {"GAME.ZIP", false}});  // no separator: one name
+  Check("T:\\13\\", {{"GAME.ZIP", false}});                      // no such directory
+  Check("T:\\12\\README.TXT\\", {{"GAME.ZIP", false}});          // a file, not a directory
+  Check("Q:\\12\\", {{"GAME.ZIP", false}});                      // a drive not mapped
+}
+
+TEST_F(NamesInDirectory, AFileThatMayNotBeReadIsNotThere) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may read every file";
+  ASSERT_EQ(::chmod(At("12/README.TXT").c_str(), 0), 0);
+  Check("T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
+}
+
+TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may list every directory";
+  ASSERT_EQ(::chmod(At("12").c_str(), 0311), 0);
+  bool found[2] = {};
+  const std::string_view names[] = {"GAME.ZIP", "README.TXT"};
+  dos::FilesExistIn("T:\\12\\", names, found);
+  ::chmod(At("12").c_str(), 0755);
+  EXPECT_TRUE(found[0]);
+  EXPECT_TRUE(found[1]);
+}
+
+// One name alone: the same match as the kept listings give it, for a directory that changes
+// between look-ups.
+TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
+  const struct {
+    const char* name;
+    const char* match;  // "" for none
+    dos::EntryKind kind;
+  } cases[] = {
+      {"GAME.ZIP", "GAME.ZIP", dos::EntryKind::kRegular},  // its own spelling first
+      {"game.ZIP", "game.ZIP", dos::EntryKind::kRegular},
+      {"gAmE.zIp", "GAME.ZIP", dos::EntryKind::kRegular},  // else the first in byte order
+      {"SubDir", "SUBDIR", dos::EntryKind::kDirectory},
+      {"DANGLE", "DANGLE", dos::EntryKind::kUnknown},      // a link, dangling or not
+      {"Dangle", "DANGLE", dos::EntryKind::kUnknown},
+      {"GAME.ZI", "", dos::EntryKind::kMissing},           // neither shorter
+      {"GAME.ZIPX", "", dos::EntryKind::kMissing},         // nor longer
+      {"NEW.TXT", "", dos::EntryKind::kMissing},
+  };
+  for (const auto& c : cases) {
+    const dos::DirectoryMatch alone = dos::FindEntry(At("12"), c.name);
+    EXPECT_EQ(alone.name, c.match) << c.name;
+    EXPECT_EQ(alone.kind, c.kind) << c.name;
+    const dos::DirectoryMatch listed = dos::FindInDirectory(At("12"), c.name);
+    EXPECT_EQ(alone.name, listed.name) << c.name;
+  }
+  EXPECT_EQ(dos::FindEntry(At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The terminal handed back and taken again: job control's stop and continue under a shell, and
+// the modes put back when setting them fails for a moment.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "terminal_harness.hpp"
+
+namespace {
+
+using testing_support::BinPath;
+using testing_support::TerminalOptions;
+using testing_support::TerminalSession;
+
+constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h";
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// An interactive shell with job control on the terminal, reading lines in the terminal's own
+// modes.
+TerminalOptions Shell() {
+  TerminalOptions options;
+  options.program = "/bin/bash";
+  options.args = {"--norc", "--noprofile", "--noediting", "-i"};
+  options.cwd = "/tmp";
+  options.env["PS1"] = "$ ";
+  return options;
+}
+
+// The row that shows `text`, 0 when none does.
+int RowWith(const TerminalSession& t, std::string_view text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (t.RowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+TEST(TerminalJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  TerminalSession t(Shell());
+  ASSERT_TRUE(t.WaitForText("$", 1));
+  t.Type(BinPath("console_probe") + " clear color 12 cursor off write hello read\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(1) == "hello" && !t.CursorVisible(); }))
+      << t.ScreenText();
+  t.Settle();
+
+  // Ctrl-Z from the shell's job control: the shell's report is in its own colours, with its
+  // cursor, on the terminal in its own modes.
+  t.SignalForeground(SIGTSTP);
+  const auto prompt_after = [&](std::string_view text) {
+    const int from = RowWith(t, text);
+    for (int row = from + 1; from > 0 && row <= 25; ++row) {
+      if (t.RowText(row) == "$") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(t.WaitUntil([&] { return prompt_after("Stopped"); })) << t.ScreenText();
+  const int stopped_row = RowWith(t, "Stopped");
+  const int stopped_column = static_cast<int>(t.RowText(stopped_row).find("Stopped")) + 1;
+  EXPECT_EQ(t.Cell(stopped_column, stopped_row).foreground, -1) << "in the program's colour";
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_TRUE(t.ModesCanonical());
+
+  // Back in the foreground: the whole screen drawn again over the shell's lines, the
+  // keyboard raw again (Ctrl-\ and Ctrl-D do nothing at a question).
+  t.Type("fg\r");
+  std::string redrawn = "hello\n";
+  for (int row = 2; row <= 25; ++row) redrawn += "\n";
+  ASSERT_TRUE(t.WaitUntil([&] { return t.ScreenText() == redrawn; })) << t.ScreenText();
+  t.Settle();
+  EXPECT_FALSE(t.CursorVisible());
+  EXPECT_FALSE(t.ModesCanonical());
+  EXPECT_EQ(t.Cell(1, 1).foreground, 12);
+  t.Type("ab\x1c\x04" "c\r");
+  // The program ended where its cursor stood; the shell's prompt follows there.
+  ASSERT_TRUE(t.WaitForText("<abc>$", 2)) << t.ScreenText();
+  t.Type("exit\r");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST(TerminalJobControl, StopWithoutAShellGoesStraightOn) {
+  // No shell controls the program's process group: the system drops the stop, and the
+  // program keeps its terminal and its keyboard.
+  TerminalOptions options;
+  options.program = "console_probe";
+  options.args = {"clear", "cursor", "off", "write", "w", "read"};
+  options.cwd = "/tmp";
+  TerminalSession t(options);
+  ASSERT_TRUE(t.WaitForText("w", 1));
+  t.Settle();
+  t.Kill(SIGTSTP);
+  t.Settle();
+  EXPECT_FALSE(t.ModesCanonical());
+  t.Type("x\r");
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.RowText(2), "<x>");
+  EXPECT_TRUE(t.ModesCanonical());
+}
+
+TEST(TerminalGiveBack, ModesAndResetDespiteAFailingCall) {
+  // The probe's calls: 1 raw mode at start, and with a child 2 given back for it, 3 raw again
+  // after it; the last one gives the terminal back.
+  testing_support::TempDir dir;
+  const std::string child = dir.Write("child.sh", "#!/bin/sh\nexit 0\n").string();
+  ASSERT_EQ(chmod(child.c_str(), 0755), 0);
+  const std::vector<std::string> alone = {"clear", "cursor", "off", "color", "12", "write", "s"};
+  std::vector<std::string> with_child = alone;
+  with_child.insert(with_child.end(), {"start", child, "tail", "write", "r"});
+  const auto fail = [](int call, int error) {
+    return std::to_string(call) + ":" + std::to_string(error);
+  };
+  const struct {
+    const char* name;
+    const std::vector<std::string>& ops;
+    std::string failures;
+    const char* shown;
+  } cases[] = {
+      {"the last call fails once", alone, fail(2, EIO), "s"},
+      {"the last call is interrupted", alone, fail(2, EINTR), "s"},
+      {"raw mode after the child fails once", with_child, fail(3, EIO), "sr"},
+      {"raw mode after the child never comes back", with_child,
+       fail(3, EIO) + "," + fail(4, EIO) + "," + fail(5, EIO), "sr"},
+  };
+  for (const auto& c : cases) {
+    TerminalOptions options;
+    options.program = "console_probe";
+    options.args = c.ops;
+    options.cwd = "/tmp";
+    options.env["LD_PRELOAD"] = BinPath("tcsetattr_fault.so");
+    options.env["TOOLKIT_FAIL_TCSETATTR"] = c.failures;
+    TerminalSession t(options);
+    ASSERT_EQ(t.WaitExit(), 0) << c.name;
+    EXPECT_EQ(t.RowText(1), c.shown) << c.name;
+    EXPECT_TRUE(t.ModesCanonical()) << c.name;
+    EXPECT_TRUE(t.CursorVisible()) << c.name;
+    EXPECT_TRUE(EndsWith(t.Output(), kRestore)) << c.name;
+  }
+}
+
+}  // namespace
