@@ -30,15 +30,18 @@ std::optional<std::string> Find(const Tree& tree, const std::string& name) {
 
 bool IsFloppy(const std::string& name) { return StartsWith(name, "floppy"); }
 
-// The differences between two trees, as "name: A against B" lines (floppies left out when
-// asked: the copier's own check looks at them).
-std::vector<std::string> Differences(const Tree& seen, const Tree& wanted, bool floppies) {
+// The differences between two trees, as "name: A, the clean run left B" lines; the messages
+// of the interpreter are left out (a message it could not write does not undo its copy).
+std::vector<std::string> Differences(const Road& road, const Tree& seen, const Tree& wanted) {
   std::set<std::string> names;
   for (const auto& [name, bytes] : seen) names.insert(name);
   for (const auto& [name, bytes] : wanted) names.insert(name);
   std::vector<std::string> found;
   for (const std::string& name : names) {
-    if (!floppies && IsFloppy(name)) continue;
+    const auto rule = road.outputs.find(name.substr(name.find('/') + 1));
+    if (StartsWith(name, "work/") && rule != road.outputs.end() &&
+        rule->second == Leaves::kAnything)
+      continue;
     const auto a = Find(seen, name), b = Find(wanted, name);
     if (a != b) found.push_back(name + ": " + Shown(a) + ", the clean run left " + Shown(b));
   }
@@ -85,7 +88,9 @@ std::optional<std::string> CheckOutput(const Road& road, Leaves rule, const std:
 // The file a failed call was about, when the stop should name it: a file or directory of the
 // case (not the terminal, a pipe or the library's own files).
 std::optional<std::string> NamedFile(const Fired& fired) {
-  const std::string& target = fired.target;
+  std::string target = fired.target;
+  if (const std::size_t at = target.rfind(" (deleted)"); at != std::string::npos)
+    target.erase(at);
   if (target == "-" || target.empty() || StartsWith(target, "/dev/") ||
       StartsWith(target, "pipe:") || StartsWith(target, "socket:") ||
       StartsWith(target, "anon_inode:") || StartsWith(target, "/proc/"))
@@ -95,6 +100,8 @@ std::optional<std::string> NamedFile(const Fired& fired) {
   const std::size_t slash = name.find_last_of('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
   if (name.empty()) return std::nullopt;
+  // The working directory is named as the programs know it.
+  if (name == "work") return "\".\"";
   return name;
 }
 
@@ -180,16 +187,21 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   if (road.copier)
     for (const std::string& broken : CheckFloppies(run.after)) found.push_back(broken);
 
-  const bool same_dialog = out.questions == clean.outcome.questions;
-  const bool interrupted = fired && fired->error == EINTR && CanBeInterrupted(fired->kind);
-  if (out.exit_code == 0 && (!road.copier || same_dialog)) {
-    for (const std::string& d : Differences(run.after, clean.after, true))
-      found.push_back("exit 0, but " + d);
-    return found;
+  // An exit 0 must leave what the clean run left. Only a copier that asked for another floppy
+  // after a copy that did not arrive may end otherwise, as its operator chose.
+  const bool out_of_space = std::count(out.questions.begin(), out.questions.end(), "floppy!") > 0;
+  if (out.exit_code == 0) {
+    const auto differences = Differences(road, run.after, clean.after);
+    if (differences.empty()) return found;
+    if (!road.copier || !out_of_space) {
+      for (const std::string& d : differences) found.push_back("exit 0, but " + d);
+      return found;
+    }
   }
-  if (interrupted && out.exit_code != 0 && fired->program == road.program)
-    found.push_back("an interrupted " + fired->kind + " was not made again (exit " +
-                    std::to_string(out.exit_code) + ")");
+  const bool interrupted = fired && fired->error == EINTR && CanBeInterrupted(fired->kind);
+  if (interrupted)
+    found.push_back("an interrupted " + fired->kind + " of " + fired->program +
+                    " was not made again (exit " + std::to_string(out.exit_code) + ")");
   // A copy that did not arrive is asked again on another floppy: what is listed must then
   // still be what the clean run copied, unless the floppies ran out.
   if (out.exit_code == 0 && !out.quit) {
@@ -222,7 +234,8 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
     else if (!old && (out.exit_code != 0 || !Find(clean.after, name)))
       found.push_back("left " + name + " behind");
   }
-  if (out.exit_code != 0 && fired && fired->program == road.program) {
+  if (out.shown.find("Runtime error") != std::string::npos && fired &&
+      fired->program == road.program) {
     if (const auto name = NamedFile(*fired);
         name && Folded(out.shown).find(Folded(*name)) == std::string::npos)
       found.push_back("the stop does not name " + *name);

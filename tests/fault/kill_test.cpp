@@ -49,7 +49,7 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
   const long copier_calls =
       static_cast<long>(CountedCalls(clean_dir / "library", road.program).size());
   const long interpreter_calls =
-      static_cast<long>(CountedCalls(clean_dir / "library", "COMMAND.COM").size());
+      static_cast<long>(CountedCalls(clean_dir / "library", kInterpreter).size());
   ASSERT_GT(copier_calls, 0);
   ASSERT_GT(interpreter_calls, 0);
 
@@ -65,7 +65,7 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
       kill.call = drawn;
       kill.target = c.group ? 'g' : 's';
     } else {
-      kill.program = "COMMAND.COM";
+      kill.program = kInterpreter;
       kill.call = drawn - copier_calls;
       kill.target = c.group ? 'g' : 'p';
     }

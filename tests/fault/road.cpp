@@ -67,19 +67,19 @@ std::vector<Road> MakeRoads() {
                                                         {"KOPALO.TXT", Leaves::kLinesOnly},
                                                         {"USE.TXT", Leaves::kAnything}};
   const std::string old_log = "P:\\5\\EARLIER.ZIP not found!\r\n";
-  const std::string interpreter = "-> " + testing_support::BinPath("COMMAND.COM");
+  const std::string interpreter = "-> " + testing_support::BinPath(kInterpreter);
   roads.push_back({"copyorder", "copyorder", {}, true, "found.ord",
                    {{"DIRLIST", BoardFile("R/ARLO/DIRLIST")},
                     {"COMMAND.COM", interpreter},
                     {"found.ord", SplitFoundList()},
                     {"KOPALO.TXT", old_log},
                     {"USE.TXT", "        1 file(s) copied\r\n"}},
-                   copier_outputs, "", {"copyorder", "COMMAND.COM"}});
+                   copier_outputs, "", {"copyorder", kInterpreter}});
   roads.push_back({"copyspcl", "copyspcl", {}, true, "special.ord",
                    {{"COMMAND.COM", interpreter},
                     {"special.ord", BoardFile("special.ord")},
                     {"KOPALO.TXT", old_log}},
-                   copier_outputs, "", {"copyspcl", "COMMAND.COM"}});
+                   copier_outputs, "", {"copyspcl", kInterpreter}});
   roads.push_back({"listdesc", "listdesc", {}, false, "",
                    {{"files.lst", CopiedList()},
                     {"finddsc.drs", BoardFile("finddsc.drs")},
@@ -92,10 +92,10 @@ std::vector<Road> MakeRoads() {
                     {"picked.txt", CrLfLines({"EARLIER.ZIP"})}},
                    {{"picked.txt", Leaves::kWholeOrOld}}, "", {"pairpick"}});
   // The interpreter alone, as the copier starts it, onto a floppy that holds an older copy.
-  roads.push_back({"COMMAND.COM", "COMMAND.COM", {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"},
+  roads.push_back({"COMMAND.COM", kInterpreter, {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"},
                    false, "",
                    {{"USE.TXT", "Insufficient disk space\r\n"}},
-                   {{"USE.TXT", Leaves::kAnything}}, "", {"COMMAND.COM"}});
+                   {{"USE.TXT", Leaves::kAnything}}, "", {kInterpreter}});
   return roads;
 }
 
@@ -218,8 +218,7 @@ void DriveCopier(const Road& road, testing_support::TerminalSession& t, Outcome&
 Outcome RunRoad(const Road& road, const fs::path& dir,
                 const std::map<std::string, std::string>& env) {
   testing_support::TerminalOptions options;
-  options.program = road.program == "COMMAND.COM" ? testing_support::BinPath("COMMAND.COM")
-                                                  : road.program;
+  options.program = road.program;
   options.args = road.args;
   options.cwd = (dir / "work").string();
   options.env = env;

@@ -37,6 +37,11 @@ struct Road {
 const std::vector<Road>& Roads();
 const Road& RoadNamed(const std::string& name);
 
+// The interpreter as the copier starts it from the working directory: its build with the C
+// library linked dynamically (the installed one is static, and nothing can be preloaded into
+// a static program), from the same sources.
+inline const std::string kInterpreter = "COMMAND.COM.interposable";
+
 // The floppies, answered in this order at the floppy question.
 inline const std::vector<std::string> kFloppies = {"A", "B", "C", "D", "E"};
 

@@ -74,6 +74,12 @@ RunRecord RunCase(const Road& road, const fs::path& dir,
   return record;
 }
 
+std::string Dialog(const Outcome& outcome) {
+  std::string text;
+  for (const std::string& q : outcome.questions) text += " " + q;
+  return text;
+}
+
 class FaultSweep : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
@@ -112,7 +118,8 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
       for (const std::string& b : broken) text += "\n  " + b;
       ADD_FAILURE() << road.name << ": " << program << " call " << number << " (" << fired->kind
                     << " on " << fired->target << ") failed with " << error << ", exit "
-                    << run.outcome.exit_code << ":" << text;
+                    << run.outcome.exit_code << ", questions" << Dialog(run.outcome) << ":"
+                    << text;
     }
   }
   std::string kinds;
