@@ -12,12 +12,12 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
             libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
-            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat
+            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test bench demo fuzz deps fuzz-deps install package clean
+.PHONY: all build test bench demo fuzz deps fuzz-deps install uninstall package clean
 
 all: build
 
@@ -66,6 +66,19 @@ bench: build
 # PREFIX (default /usr/local) and DESTDIR (a staging root) as usual.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# Takes away what `install` put under the same PREFIX and DESTDIR: the programs and man pages
+# by name, and the toolkit's own directories. It needs no build.
+PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick
+uninstall:
+	@root="$(DESTDIR)$(PREFIX)"; \
+	for program in $(PROGRAMS); do rm -f "$$root/bin/$$program"; done; \
+	for page in $(notdir $(wildcard man/*.1)); do \
+	  rm -f "$$root/share/man/man1/$$page.gz" "$$root/share/man/man1/$$page"; \
+	done; \
+	rm -f "$$root/share/lintian/overrides/order-toolkit"; \
+	rm -rf "$$root/libexec/order-toolkit" "$$root/share/doc/order-toolkit"; \
+	echo "the order toolkit is removed from $$root"
 
 # A Debian package installing the same files under /usr, in $(BUILD_DIR)/.
 package: build

@@ -10,9 +10,11 @@
 #include "console.hpp"
 #include "counted_table.hpp"
 #include "dir_list.hpp"
+#include "directory_lock.hpp"
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
+#include "scratch_file.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
 #include "stop.hpp"
@@ -57,10 +59,34 @@ bool Searchable(std::size_t number) {
   return !path.empty() && path.find('?') == std::string_view::npos;
 }
 
+// The list is exported up to its last number only, so a directory it named before a line
+// with a lower number is never searched, and its files come out "not found". The closing
+// screen says which and why, so that the operator can put the list in order.
+void TellUnsearched(const dos::DirListExport& exported) {
+  if (exported.left_out.none()) return;
+  std::string numbers;  // ranges: "8-20, 25"
+  bool several = false;
+  for (int first = 1; first <= dos::kDirectoryCount; ++first) {
+    if (!exported.left_out[first]) continue;
+    int last = first;
+    while (last < dos::kDirectoryCount && exported.left_out[last + 1]) ++last;
+    several = several || last > first || !numbers.empty();
+    if (!numbers.empty()) numbers += ", ";
+    numbers += dos::IntToText(first);
+    if (last > first) numbers += "-" + dos::IntToText(last);
+    first = last;
+  }
+  console::WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
+                     numbers + " of R:\\ARLO\\DIRLIST.");
+  console::WriteLine("Its last directory is " + dos::IntToText(exported.last_clean) +
+                     ": the list is searched up to its last number only.");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
   if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
@@ -68,11 +94,17 @@ int main(int argc, char** argv) {
     dos::EndProgram(1);
   }
 
-  dos::ExportDirList(kExportName);
-  ReadNumberedDirs();
+  dos::DirListExport exported;
+  {
+    // Any stop on the way takes the export away: a later run must not read this one's paths.
+    const dos::ScratchFile export_file(kExportName);
+    exported = dos::ExportDirList(kExportName);
+    ReadNumberedDirs();
+  }
 
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
+  found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;
@@ -85,5 +117,6 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
+  TellUnsearched(exported);
   dos::EndProgram(0);
 }

@@ -8,6 +8,7 @@
 
 #include "console.hpp"
 #include "counted_table.hpp"
+#include "directory_lock.hpp"
 #include "dos_system.hpp"
 #include "listed_dirs.hpp"
 #include "order.hpp"
@@ -33,6 +34,7 @@ checkers::ListedDirTable listed_dirs;
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
   if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
 
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
+  found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
     const std::string_view path = listed_dirs.At(i).view();

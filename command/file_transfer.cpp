@@ -104,6 +104,28 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
   }
 }
 
+// A file system that cannot sync a file (EINVAL) has nothing of it waiting to be written.
+bool Synced(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINVAL) return true;
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool DirectorySynced(const std::string& target) {
+  const auto slash = target.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = Synced(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return synced;
+}
+
 Outcome Abandon(int temp_fd, Outcome outcome) {
   if (temp_fd >= 0) ::close(temp_fd);
   if (temp_armed) ::unlink(temp_path);
@@ -199,18 +221,29 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
+  // the whole file.
+  if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
   const Naming naming = unnamed ? NameUnnamed(temp_fd, target, template_name)
                                 : Naming::kNamedHidden;
   if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
   if (naming == Naming::kNamedAsTarget) {
-    if (::close(temp_fd) == 0 || errno == EINTR) return Outcome::kCopied;
-    const Outcome failed = WriteOutcome(errno);
-    ::unlink(target.c_str());  // the data may not all be there
-    return failed;
+    if (::close(temp_fd) != 0 && errno != EINTR) {
+      const Outcome failed = WriteOutcome(errno);
+      ::unlink(target.c_str());  // the data may not all be there
+      return failed;
+    }
+  } else {
+    if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+    if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+    temp_armed = 0;
   }
-  if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
-  if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
-  temp_armed = 0;
+  // And so is its name: a copy whose entry may not be there is no copy.
+  if (!DirectorySynced(target)) {
+    const int error = errno;
+    ::unlink(target.c_str());
+    return WriteOutcome(error);
+  }
   return Outcome::kCopied;
 }
 

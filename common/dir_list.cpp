@@ -86,16 +86,22 @@ template int ReadDirList<15>(std::string_view, DirPathTable<15>&);
 
 void LoadDirList(DirPathTable<10>& table) { ReadDirList("DIRLIST.", table); }
 
-void ExportDirList(std::string_view file_name) {
+DirListExport ExportDirList(std::string_view file_name) {
   DirPathTable<15> table;
-  const int last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
+  DirListExport exported;
+  exported.last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
   TextFile out;
   out.Assign(file_name);
   out.ReplaceLink();  // the program's own file: a link planted under its name is not followed
   out.Rewrite();
-  for (int number = 1; number <= std::min(last_clean, kDirectoryCount); ++number)
+  for (int number = 1; number <= std::min(exported.last_clean, kDirectoryCount); ++number)
     out.WriteLine(table.Path(number));
   out.Close();
+  for (int number = std::max(exported.last_clean + 1, 1); number <= kDirectoryCount; ++number) {
+    const std::string_view path = table.Path(number);
+    if (!path.empty() && path.find('?') == std::string_view::npos) exported.left_out.set(number);
+  }
+  return exported;
 }
 
 }  // namespace dos

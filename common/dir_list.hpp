@@ -7,6 +7,7 @@
 // without a word: they have no entry. Columns past a line's end read as blanks.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -47,9 +48,18 @@ int ReadDirList(std::string_view list_name, DirPathTable<Width>& table);
 // The copier's table: "DIRLIST." in the current directory, paths of at most 10 characters.
 void LoadDirList(DirPathTable<10>& table);
 
+// What an export wrote, and the directories it left out because the list's last clean number
+// is below them (a line appended out of order): those are never searched, and the operator
+// should hear of them.
+struct DirListExport {
+  int last_clean = 0;
+  std::bitset<kDirectoryCount + 1> left_out;  // by number: named with a path, not exported
+};
+
 // The checker's export: reads "R:\ARLO\DIRLIST." into a table of its own (paths of at most
 // 15 characters) and writes lines 1 to the last clean number (at most 110) to `file_name`.
-void ExportDirList(std::string_view file_name);
+// A directory whose path holds "?" is not counted as left out: the list marks it as not there.
+DirListExport ExportDirList(std::string_view file_name);
 
 // One data line's two directories, for the readers and the tests.
 struct DirListLine {

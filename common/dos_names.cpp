@@ -71,6 +71,7 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
   HostName result;
   std::string_view base;  // the drive's directory, "/" or nothing
   bool on_drive = false;
+  char drive = 0;
   // Only a name that failed asks whether its drive's directory is there at all.
   auto note_missing_drive = [&] {
     struct stat st {};
@@ -78,7 +79,7 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
                                         !S_ISDIR(st.st_mode));
   };
   if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
-    const char drive = FoldCase(name[0]);
+    drive = FoldCase(name[0]);
     char variable[] = "DOS_DRIVE_X";
     variable[sizeof variable - 2] = drive;
     const char* mapped = std::getenv(variable);
@@ -133,6 +134,13 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
       result.missing = 3;
       result.reason = "directory does not exist";
       note_missing_drive();
+    } else if (on_drive && !S_ISDIR(st.st_mode)) {
+      // A drive is a directory: one whose variable names a file or a device is not there,
+      // so that nothing takes the drive's name for a file to replace.
+      result.missing = 3;
+      result.drive_missing = true;
+      result.reason = std::string("drive ") + drive + ": is not there; DOS_DRIVE_" + drive +
+                      " names no directory";
     } else {
       result.is_directory = S_ISDIR(st.st_mode);
       result.regular_file = S_ISREG(st.st_mode);

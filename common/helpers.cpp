@@ -20,6 +20,7 @@ void AppendOrCreate(TextFile& file, std::string_view dos_name, SourcePlace where
   if (FileExists(dos_name)) {
     file.Append(where);
   } else {
+    file.WriteWhole();  // a file made anew is there only once complete
     file.Rewrite(where);
   }
 }

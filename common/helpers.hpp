@@ -19,7 +19,8 @@ String255 UpStr(std::string_view text);
 bool FileExists(std::string_view dos_name);
 
 // Opens a running log to add lines at its end: appended to when FileExists accepts the name,
-// created when it does not. A failure is the run-time error stop at the caller's place.
+// created when it does not (and then put there only once it is closed, see WriteWhole). A
+// failure is the run-time error stop at the caller's place.
 void AppendOrCreate(TextFile& file, std::string_view dos_name,
                     SourcePlace where = SourcePlace::current());
 

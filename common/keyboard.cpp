@@ -27,19 +27,18 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
 
 // One byte from `fd`: -1 at the end of the input. A Ctrl-C noted before or while it waits
 // stops the program; a read that fails is the read error stop, not the end of the input.
+// What finishes a line that the last reader of standard input left open is passed over.
 int ReadByte(int fd) {
-  char back;
-  if (fd == STDIN_FILENO && dos::TakeReturnedStandardInput(&back, 1) == 1)
-    return static_cast<unsigned char>(back);
-  unsigned char byte;
-  const ssize_t got = dos::WaitUnlessStopped([&] { return ::read(fd, &byte, 1); });
-  if (got == 1) return byte;
-  if (got < 0) dos::KeyboardReadErrorStop(errno);
-  return -1;
+  for (;;) {
+    char byte;
+    if (fd != STDIN_FILENO || dos::TakeReturnedStandardInput(&byte, 1) != 1) {
+      const ssize_t got = dos::WaitUnlessStopped([&] { return ::read(fd, &byte, 1); });
+      if (got < 0) dos::KeyboardReadErrorStop(errno);
+      if (got != 1) return -1;
+    }
+    if (dos::FinishOpenLine(&byte, 1) == 1) return static_cast<unsigned char>(byte);
+  }
 }
-
-// CR LF is one line end: the LF after a CR that ended the last line is skipped.
-bool plain_after_cr = false;
 
 }  // namespace
 
@@ -141,11 +140,7 @@ bool ReadPlainLine(int fd, dos::String255& line) {
   for (;;) {
     const int c = ReadByte(fd);
     if (c < 0) return any;
-    if (c == '\n' && plain_after_cr && !any) {
-      plain_after_cr = false;
-      continue;
-    }
-    plain_after_cr = c == '\r';
+    if (c == '\r') dos::LeaveLineOpen(dos::LineLeftOpen::kLfAfterCr);  // CR LF is one line end
     if (c == '\r' || c == '\n') return true;
     any = true;
     if (taken < kMaxTypedLine) {

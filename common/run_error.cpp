@@ -79,7 +79,7 @@ std::string ReportLine(const FailureReport& report, SourcePlace where) {
 void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   RunStopHooks();  // files flushed, terminal given back, before anything is said
   LeadReport();
-  std::printf("Runtime error %03d at %04X:%04X.\n", code % 1000,
+  std::printf("Runtime error %03d at %04X:%04X.\r\n", code % 1000,
               SourceFileNumber(where.file_name()), static_cast<unsigned>(where.line()) & 0xFFFFu);
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);

@@ -9,6 +9,7 @@ namespace {
 
 std::string returned;  // the bytes not taken yet, in input order
 std::size_t taken = 0;
+LineLeftOpen left_open = LineLeftOpen::kNone;
 
 }  // namespace
 
@@ -27,6 +28,25 @@ std::size_t TakeReturnedStandardInput(char* into, std::size_t size) {
     taken = 0;
   }
   return count;
+}
+
+void LeaveLineOpen(LineLeftOpen open) { left_open = open; }
+
+std::size_t FinishOpenLine(char* bytes, std::size_t size) {
+  std::size_t dropped = 0;
+  while (dropped < size && left_open != LineLeftOpen::kNone) {
+    const char c = bytes[dropped];
+    if (left_open == LineLeftOpen::kLfAfterCr) {
+      left_open = LineLeftOpen::kNone;
+      if (c == '\n') ++dropped;
+    } else {
+      ++dropped;
+      if (c == '\r') left_open = LineLeftOpen::kLfAfterCr;
+      if (c == '\n') left_open = LineLeftOpen::kNone;
+    }
+  }
+  if (dropped > 0) std::memmove(bytes, bytes + dropped, size - dropped);
+  return size - dropped;
 }
 
 }  // namespace dos

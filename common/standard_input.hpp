@@ -2,6 +2,10 @@
 // name, and the keyboard when there is no terminal. A text file reads ahead in blocks; what it
 // read and did not use is handed back when it is closed, and the next reader takes it first,
 // so that the answers after an order given on standard input are not lost.
+//
+// A reader may also stop inside a line end: at a CR whose LF has not arrived yet, or inside
+// the Ctrl-Z line that ends a text. What finishes that line belongs to it, not to the next
+// reader, however the bytes arrive, so the readers note it here and drop it as it comes.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +16,16 @@ namespace dos {
 void ReturnStandardInput(std::string_view bytes);
 // Moves up to `size` handed-back bytes into `into`; 0 when none are left.
 std::size_t TakeReturnedStandardInput(char* into, std::size_t size);
+
+// What the last line read from standard input still owns of the bytes to come.
+enum class LineLeftOpen {
+  kNone,
+  kLfAfterCr,   // it ended at a CR: an LF that comes next is that line end's
+  kRestOfLine,  // the Ctrl-Z line that ended a text: everything up to its line end
+};
+void LeaveLineOpen(LineLeftOpen open);
+// Drops from the front of the `size` bytes just taken from standard input those that finish
+// the line left open, moving the others to the front; returns how many are left.
+std::size_t FinishOpenLine(char* bytes, std::size_t size);
 
 }  // namespace dos

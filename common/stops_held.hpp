@@ -1,6 +1,7 @@
 // Holds SIGTERM and SIGHUP back while it lives: a few steps that must happen together (a
-// child's start and its record, a line written and the note that it was) are never split by
-// the stop those signals make. A signal that came meanwhile is taken when the hold ends.
+// child's start and its record, a name that comes or goes, a write and the count of what it
+// took) are never split by the stop those signals make. A signal that came meanwhile is taken
+// when the hold ends.
 #pragma once
 
 #include <csignal>

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -21,6 +22,7 @@
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
+#include "stops_held.hpp"
 #include "write_all.hpp"
 
 namespace dos {
@@ -272,15 +274,67 @@ void TextFile::CutShort(off_t size) noexcept {
 void TextFile::Rewrite(Where where) {
   Unmap();
   struct stat st {};
-  OpenResolved(O_WRONLY | O_CREAT, "create", st, where);
-  // Emptied only after its readers in this program are told, so that reading the file that is
-  // being replaced (pairpick's names as its output) simply ends.
-  if (owns_fd_ && S_ISREG(st.st_mode)) {
-    CutShortEverywhere(st.st_dev, st.st_ino, 0);
-    if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
-      FailErrno(errno, "create", true, where);
+  if (!whole_ || !OpenReplacement(st, where)) {
+    OpenResolved(O_WRONLY | O_CREAT, "create", st, where);
+    // Emptied only after its readers in this program are told, so that reading the file that
+    // is being replaced (pairpick's names as its output) simply ends.
+    if (owns_fd_ && S_ISREG(st.st_mode)) {
+      CutShortEverywhere(st.st_dev, st.st_ino, 0);
+      if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+        FailErrno(errno, "create", true, where);
+    }
   }
-  flush_lines_ = !(in_blocks_ && S_ISREG(st.st_mode));
+  StartOutput(st, 0);
+}
+
+bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
+  if (name_.empty()) return false;
+  CheckCtrlBreak();
+  if (is_open()) Close(where);
+  const HostName resolved = ResolveDosName(name_);
+  host_path_ = resolved.path;
+  if (resolved.missing == 3) Fail(error::kPathNotFound, "create", resolved.reason, where);
+  std::string target = resolved.path;
+  struct stat old {};
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
+    // What the link leads to is replaced; the link stays. A dangling one is written through.
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (real == nullptr) return false;
+    target = real;
+    std::free(real);
+    if (::stat(target.c_str(), &old) != 0) return false;
+  }
+  // A file this program may not write stays refused, as it is when opened in place.
+  if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK,
+                                                      AT_EACCESS) != 0))
+    return false;
+  // A replaced file keeps its permission bits and, where this program may give it, its owner.
+  const mode_t mode = exists ? old.st_mode & (0777 | S_ISVTX) : NewFileMode();
+  const int fd = replacement_.Open(target, mode);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return false;
+    FailErrno(errno, "create", true, where);
+  }
+  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(fd, old.st_uid, old.st_gid) == 0)
+    ::fchmod(fd, mode);
+  // Its readers in this program see it emptied, as a file rewritten in place would be: reading
+  // the file that is being replaced (pairpick's names as its output) simply ends.
+  if (exists) CutShortEverywhere(old.st_dev, old.st_ino, 0);
+  if (::fstat(fd, &st) != 0) st = {};
+  console_ = false;
+  fd_ = fd;
+  owns_fd_ = true;
+  return true;
+}
+
+void TextFile::StartOutput(const struct stat& st, off_t offset) {
+  regular_ = S_ISREG(st.st_mode);
+  flush_lines_ = !(in_blocks_ && regular_);
+  cut_back_ = owns_fd_ && regular_ && !replacement_.active();
+  written_end_ = whole_lines_end_ = offset;
+  in_flight_ = 0;
   UseBuffer(kOutputBuffer);
   mode_ = Mode::kOutput;
   begin_ = end_ = 0;
@@ -291,6 +345,7 @@ void TextFile::Append(Where where) {
   Unmap();
   struct stat st {};
   OpenResolved(O_RDWR, "open for appending", st, where);
+  off_t end_of_file = 0;
   if (owns_fd_) {
     // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
     const off_t size = ::lseek(fd_, 0, SEEK_END);
@@ -307,19 +362,28 @@ void TextFile::Append(Where where) {
           FailErrno(errno, "open for appending", true, where);
       }
     }
-    if (::lseek(fd_, 0, SEEK_END) < 0) FailErrno(errno, "open for appending", true, where);
+    end_of_file = ::lseek(fd_, 0, SEEK_END);
+    if (end_of_file < 0) FailErrno(errno, "open for appending", true, where);
   }
-  flush_lines_ = !(in_blocks_ && S_ISREG(st.st_mode));
-  UseBuffer(kOutputBuffer);
-  mode_ = Mode::kOutput;
-  begin_ = end_ = 0;
-  Register(this);
+  StartOutput(st, end_of_file);
 }
 
 void TextFile::Close(Where where) {
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
   if (mode_ == Mode::kInput && !owns_fd_) ReturnUnread();
-  if (mode_ == Mode::kOutput) Flush(where);
+  if (mode_ == Mode::kOutput) {
+    Flush(where);
+    if (sync_ && owns_fd_) SyncFile(where);
+    // Put in the old file's place while the stops still know it, so that a failure or a stop
+    // on the way takes the temporary away.
+    if (replacement_.active()) {
+      const int fd = fd_;
+      fd_ = -1;
+      owns_fd_ = false;
+      if (const int failed = replacement_.Commit(fd); failed != 0)
+        FailErrno(failed, "close", true, where);
+    }
+  }
   const Mode was = mode_;
   mode_ = Mode::kClosed;
   Unregister(this);
@@ -335,22 +399,46 @@ void TextFile::Close(Where where) {
       FailErrno(errno, "close", true, where);
   }
   fd_ = -1;
+  if (sync_ && was == Mode::kOutput && !name_.empty()) SyncDirectory();
+}
+
+void TextFile::SyncFile(const Where& where) {
+  // A file system that cannot sync (some pipes' and devices' drivers) has nothing to lose.
+  if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
+    FailErrno(errno, "write", true, where);
+}
+
+void TextFile::SyncDirectory() noexcept {
+  // The file's entry, new or renamed, is on the disk too: without it a file made anew may not
+  // be there after a power loss. Where a directory cannot be synced, the file's bytes are.
+  const auto slash = host_path_.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 void TextFile::ReturnUnread() {
   std::string_view rest(data_ + begin_, end_ - begin_);
-  if (pending_lf_ && !rest.empty() && rest.front() == '\n') rest.remove_prefix(1);
+  if (pending_lf_) {
+    if (rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+    else if (rest.front() == '\n') rest.remove_prefix(1);
+  }
   pending_lf_ = false;
   // The text ended at a Ctrl-Z: that line is the end mark, and what follows it is the next
-  // reader's.
+  // reader's. Its line end may not have arrived yet; then it is passed over when it does.
   if (!rest.empty() && rest.front() == kCtrlZ) {
     const std::size_t line_end = rest.find_first_of("\r\n");
     if (line_end == std::string_view::npos) {
+      LeaveLineOpen(LineLeftOpen::kRestOfLine);
       rest = {};
     } else {
-      const bool cr_lf = rest[line_end] == '\r' && line_end + 1 < rest.size() &&
-                         rest[line_end + 1] == '\n';
+      const bool cr = rest[line_end] == '\r';
+      const bool cr_lf = cr && line_end + 1 < rest.size() && rest[line_end + 1] == '\n';
       rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
+      if (cr && !cr_lf && rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     }
   }
   ReturnStandardInput(rest);
@@ -383,10 +471,20 @@ void TextFile::RequireOutput(const Where& where) {
 
 std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
   if (!owns_fd_) {
-    const std::size_t back = TakeReturnedStandardInput(at, room);
-    if (back > 0) return back;
+    // Standard input: what the last reader handed back comes first, and what finishes the
+    // line it left open is not this file's.
+    for (;;) {
+      std::size_t got = TakeReturnedStandardInput(at, room);
+      if (got == 0) got = console_ ? ReadTypedLine(at, room, where) : ReadFromFd(at, room, where);
+      if (got == 0) return 0;
+      got = FinishOpenLine(at, got);
+      if (got > 0) return got;
+    }
   }
-  if (console_) return ReadTypedLine(at, room, where);
+  return ReadFromFd(at, room, where);
+}
+
+std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where) {
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
@@ -567,28 +665,68 @@ void TextFile::WriteLine(std::string_view text, Where where) {
 void TextFile::Flush(Where where) {
   RequireOutput(where);
   CheckCtrlBreak();
-  // A pipe or FIFO whose reader does not read makes the write wait: Ctrl-C ends that wait.
-  // What the kernel took is counted off as it goes (begin_), so a stop writes only the rest.
-  while (begin_ < end_) {
-    const ssize_t put = WaitUnlessStopped(
-        [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
-    if (put > 0) {
-      begin_ += static_cast<std::size_t>(put);
-      continue;
+  const WriteOutcome outcome = HandOver();
+  if (outcome.complete) return;
+  if (outcome.error != 0) FailErrno(outcome.error, "write", true, where);
+  Fail(error::kDiskWriteError, "write", "write incomplete", where);
+}
+
+WriteOutcome TextFile::HandOver() noexcept {
+  const std::string_view bytes(buffer_.get(), end_);
+  WriteOutcome outcome;
+  if (regular_) {
+    // A regular file takes its write at once: the stops wait for it and its count, so that
+    // none of what it took is written twice. Emptied also after a failure: the stop hooks
+    // must not try it again.
+    const StopsHeld held;
+    outcome = WriteAll(fd_, bytes);
+    end_ = 0;
+    Account(bytes, outcome);
+  } else {
+    // A pipe or FIFO whose reader does not read makes the write wait: Ctrl-C ends that wait.
+    // What it took is counted off as it goes (begin_), so a stop writes only the rest; a stop
+    // that comes before a write's count is kept cannot know what it took, and writes none of
+    // the rest.
+    while (begin_ < end_) {
+      in_flight_ = 1;
+      const ssize_t put = WaitUnlessStopped(
+          [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
+      if (put > 0) begin_ += static_cast<std::size_t>(put);
+      in_flight_ = 0;
+      if (put > 0) continue;
+      outcome.error = put < 0 ? errno : 0;
+      outcome.complete = false;
+      break;
     }
-    const int failure = put < 0 ? errno : 0;
-    begin_ = end_ = 0;  // the stop hooks must not try it again
-    if (failure != 0) FailErrno(failure, "write", true, where);
-    Fail(error::kDiskWriteError, "write", "write incomplete", where);
+    outcome.written = begin_;
+    begin_ = end_ = 0;  // also after a failure: the stop hooks must not try it again
   }
-  begin_ = end_ = 0;
+  return outcome;
+}
+
+void TextFile::Account(std::string_view bytes, const WriteOutcome& outcome) noexcept {
+  if (!cut_back_) return;
+  const std::string_view went = bytes.substr(0, outcome.written);
+  if (const void* lf = ::memrchr(went.data(), '\n', went.size()))
+    whole_lines_end_ = written_end_ + (static_cast<const char*>(lf) - went.data()) + 1;
+  written_end_ += static_cast<off_t>(outcome.written);
+  if (outcome.complete || written_end_ == whole_lines_end_) return;
+  if (RetryInterrupted([&] { return ::ftruncate(fd_, whole_lines_end_); }) == 0 &&
+      ::lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
+    written_end_ = whole_lines_end_;
 }
 
 void TextFile::FlushForStop() noexcept {
-  if (mode_ != Mode::kOutput || fd_ < 0) return;
+  if (replacement_.active()) {
+    replacement_.Abandon();  // never half of it in the old file's place
+    return;
+  }
+  if (mode_ != Mode::kOutput || fd_ < 0 || in_flight_) return;
   // A stop never waits for a reader that does not read.
-  WriteWithoutWaiting(fd_, std::string_view(buffer_.get() + begin_, end_ - begin_));
+  const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_ = 0;
+  Account(bytes, WriteWithoutWaiting(fd_, bytes));
+  if (sync_) RetryInterrupted([&] { return ::fsync(fd_); });
 }
 
 void TextFile::WriteForStop(std::string_view text) noexcept {

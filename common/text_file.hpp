@@ -11,7 +11,10 @@
 //
 // Every failure is the run-time error stop, at the caller's source line. What is written
 // reaches the file at each line end (or, for a file told to WriteInBlocks, whenever the buffer
-// fills), and the rest at Close and at every stop (see stop.hpp).
+// fills), and the rest at Close and at every stop (see stop.hpp). Bytes once handed to the
+// system are never written again, whenever a stop comes. A file written line by line keeps
+// no half line after a write that failed: it is cut back to its last whole line. A file told
+// to WriteWhole is put in the old one's place only at Close.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,14 +22,17 @@
 #include <time.h>
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "replacement_file.hpp"
 #include "short_string.hpp"
 #include "source_place.hpp"
+#include "write_all.hpp"
 
 namespace dos {
 
@@ -69,6 +75,17 @@ class TextFile {
   // buffer fills instead of at each line end: for output that is of use only whole, one write
   // per block rather than per line. A pipe or terminal still gets every line at once.
   void WriteInBlocks() { in_blocks_ = true; }
+  // From the next Rewrite on, the file is of use only whole: written in blocks under a
+  // temporary name beside it (see replacement_file.hpp) and put in the old file's place at
+  // Close. A failure or a stop before that leaves the old file as it was and no temporary.
+  // Standard output, pipes and devices are written as they are.
+  void WriteWhole() {
+    in_blocks_ = true;
+    whole_ = true;
+  }
+  // What is written is on the disk (fsync, then the directory's entry) when the file is
+  // closed, and the file's bytes at every stop.
+  void SyncToDisk() { sync_ = true; }
   // For a file the program makes for itself under a fixed name: Rewrite replaces a symbolic
   // link found under the name, never writes through it.
   void ReplaceLink() { replace_link_ = true; }
@@ -93,7 +110,8 @@ class TextFile {
 
   // Writes out what is buffered; called at line ends and from the stop hooks.
   void Flush(Where where = Where::current());
-  // Async-signal-safe variant for the stop hooks: no error stop, plain write(2).
+  // Async-signal-safe variant for the stop hooks: no error stop, plain write(2). A file
+  // written whole loses its temporary instead: the old file stays.
   void FlushForStop() noexcept;
   // For a stop hook that has one more line to give a file open for writing (a copy that
   // arrived while the stop came): what is buffered, then `text`, with plain write(2).
@@ -115,11 +133,24 @@ class TextFile {
                               const Where& where) const;
   // Opens the bound file; `st` is what fstat says of it (empty when it cannot say).
   void OpenResolved(int flags, std::string_view operation, struct stat& st, const Where& where);
+  // For WriteWhole: opens the file that is to replace the bound one. False where the file is
+  // written in place (standard output, a device or pipe, a file this program may not write,
+  // a directory closed to new names), which OpenResolved then opens as before.
+  bool OpenReplacement(struct stat& st, const Where& where);
+  // The common end of Rewrite and Append: `offset` is where the writing starts in the file.
+  void StartOutput(const struct stat& st, off_t offset);
+  // Writes out the buffer and empties it, so that no stop can write any of it again.
+  WriteOutcome HandOver() noexcept;
+  // Notes what reached the file; after a failed write, cuts it back to its last whole line.
+  void Account(std::string_view bytes, const WriteOutcome& outcome) noexcept;
+  void SyncFile(const Where& where);
+  void SyncDirectory() noexcept;
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
   // Reads at most `room` bytes to `at`: standard input given back first, a typed line from the
   // console, or what the file holds (no more than is left of a file cut short); 0 at the end.
   std::size_t ReadInto(char* at, std::size_t room, const Where& where);
+  std::size_t ReadFromFd(char* at, std::size_t room, const Where& where);  // one read(2)
   bool Fill(const Where& where);  // false at the end of the file
   // One typed line with its CR LF into `at` (at least 257 bytes of room): 0 at Ctrl-Z or
   // Ctrl-D.
@@ -162,10 +193,20 @@ class TextFile {
   dev_t device_ = 0;               // the open file's identity, for CutShort
   ino_t inode_ = 0;
   std::size_t buffer_size_ = 0;
-  std::size_t begin_ = 0;    // next unread byte (input) / unused (output)
+  std::size_t begin_ = 0;    // next unread byte (input) / first not yet written (output)
   std::size_t end_ = 0;      // bytes in the buffer
   bool at_end_ = false;
   bool in_blocks_ = false;      // asked for by the program
+  bool whole_ = false;          // asked for by the program
+  bool sync_ = false;           // asked for by the program
+  ReplacementFile replacement_;  // the open file that is to replace the bound one
+  bool regular_ = false;        // the open output is a regular file
+  bool cut_back_ = false;       // written line by line in place: no half line after a failure
+  off_t written_end_ = 0;       // where the next write lands in the file
+  off_t whole_lines_end_ = 0;   // just after the last line end that reached the file
+  // A write to a pipe or terminal is under way: a stop meanwhile cannot know what it took,
+  // and writes none of it again.
+  volatile std::sig_atomic_t in_flight_ = 0;
   bool replace_link_ = false;   // asked for by the program
   bool flush_lines_ = true;     // this open file gets each line at its end
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};

@@ -125,17 +125,19 @@ Source SourceOf(const OrderEntry& entry) {
 
 // `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
 void LogNotFound(std::string_view source_path, bool looked_up) {
+  // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
+  // seconds or before) still finds it logged.
+  dos::TextFile log;
+  log.SyncToDisk();
+  dos::AppendOrCreate(log, kNotFoundLog);
+  log.WriteLine(dos::Join(source_path, " not found!"));
+  log.Close();
   console::Clear();
   InColor(9);
   console::WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
   if (looked_up) dos::TellMissingDrive(source_path);
-  // Logged before the message's two seconds, so that a Ctrl-C meanwhile still has it logged.
-  dos::TextFile log;
-  dos::AppendOrCreate(log, kNotFoundLog);
-  log.WriteLine(dos::Join(source_path, " not found!"));
-  log.Close();
   console::Pause(2000);
 }
 
@@ -255,6 +257,8 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
 
 RunEnd CopyOrder(const OrderTable& order) {
   customer_list_file.Assign(customer_list::kFileName);
+  // The record of what went onto which floppy is on the disk at the end and at every stop.
+  customer_list_file.SyncToDisk();
   customer_list_file.Rewrite();
   customer_list::WriteHeading(customer_list_file);
   disk_number = 0;

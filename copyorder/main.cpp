@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "copying.hpp"
+#include "directory_lock.hpp"
 #include "dos_system.hpp"
 #include "edition.hpp"
 #include "order_entry.hpp"
@@ -31,6 +32,7 @@ copier::OrderTable order;
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
+  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   copier::StartUp();
   const copier::OrderSource source = copier::AskOrderSource();
   if (copier::TakeOrder(source, order) == copier::EntryResult::kTooLarge) {

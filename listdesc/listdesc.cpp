@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "customer_list.hpp"
+#include "directory_lock.hpp"
 #include "dos_system.hpp"
 #include "lookup.hpp"
 #include "short_string.hpp"
@@ -106,11 +107,12 @@ void WalkCustomerList() {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(customer_list::kFileName);
   list_file.Reset();
   letter.Assign("files.dsc");
-  letter.WriteInBlocks();  // of use only whole; every stop still writes out what it holds
+  letter.WriteWhole();  // of use only whole: the old one stays until this one is complete
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);
 

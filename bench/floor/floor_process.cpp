@@ -5,7 +5,8 @@
 //                                                   buffer, COUNT times, in the order given
 //   floor_process scan DIR... -- NAME...           reads each directory once, then stats
 //                                                   DIR/NAME for every directory and name
-//   floor_process copy SOURCE DEST                  copies a file with a 64 KiB buffer
+//   floor_process copy SOURCE DEST                  copies a file with a 64 KiB buffer and
+//                                                   syncs it and its directory
 //
 // It exits 1 when a file cannot be read or a directory listed (or none is given), so that a
 // floor that did not do its work cannot pass for a fast one.
@@ -60,6 +61,20 @@ int DirectoriesAndNames(int argc, char** argv) {
   return dirs.empty() ? 1 : 0;
 }
 
+// The destination's directory synced, as COMMAND.COM syncs the copy's entry.
+bool SyncDirectoryOf(const char* path) {
+  const std::string_view whole = path;
+  const auto slash = whole.rfind('/');
+  const std::string directory =
+      slash == std::string_view::npos ? "." : std::string(whole.substr(0, slash ? slash : 1));
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// The bytes and then the entry on the disk before it counts as copied, as COMMAND.COM does.
 int Copy(const char* source, const char* dest) {
   const int in = ::open(source, O_RDONLY);
   const int out = ::open(dest, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -72,7 +87,8 @@ int Copy(const char* source, const char* dest) {
       done += put;
     }
   ::close(in);
-  return ::close(out) == 0 && got == 0 ? 0 : 1;
+  const bool synced = ::fsync(out) == 0;
+  return ::close(out) == 0 && got == 0 && synced && SyncDirectoryOf(dest) ? 0 : 1;
 }
 
 }  // namespace

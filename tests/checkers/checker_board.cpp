@@ -1,6 +1,9 @@
 #include "checker_board.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -69,8 +72,16 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
     }
   }
 
+  for (const auto& [name, value] : options.env) spec.env[name] = value;
+  spec.file_size_limit = options.file_size_limit;
+  const int held = options.work_held ? ::open((board / "work").c_str(), O_RDONLY | O_DIRECTORY)
+                                     : -1;
+  if (held >= 0) {
+    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  }
   Outcome outcome;
   outcome.run = testing_support::Run(spec);
+  if (held >= 0) ::close(held);
   if (board.Exists("work/found.lst")) outcome.found = board.Read("work/found.lst");
   const std::string report = program == "checkorder" ? "work/findfil.not" : "work/findspc.not";
   if (board.Exists(report)) outcome.report = board.Read(report);
@@ -126,7 +137,7 @@ bool IsStopLine(const std::string& out, int code) {
   char digits[4];
   std::snprintf(digits, sizeof digits, "%03d", code);
   return std::regex_match(
-      out, std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n"));
+      out, std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }
 
 }  // namespace checkers_test

@@ -54,6 +54,10 @@ struct RunOptions {
   // Drive variables to change from the board's R:, N: and P:, a path under the board's root;
   // "" leaves the drive without its variable.
   std::map<char, std::string> drives;
+  std::map<std::string, std::string> env;  // more environment variables
+  long file_size_limit = -1;               // RLIMIT_FSIZE in bytes, when not -1
+  // The test itself holds "work" as a run of a program does, for the whole run.
+  bool work_held = false;
 };
 
 // Runs "checkorder" or "checkspecial" over `files`.

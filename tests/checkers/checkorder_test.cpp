@@ -15,6 +15,7 @@ struct SearchCase {
   std::vector<std::string> missing;  // the report's NOTE names
   std::map<int, std::string> hits;   // the F's on each progress line
   std::vector<int> searched = kFixtureSearched;
+  std::vector<std::string> closing = {};  // the closing screen's lines after the notes
 };
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
@@ -24,7 +25,9 @@ std::string Screen(const SearchCase& c) {
   for (const int n : c.searched) screen += Progress(n, c.hits.count(n) ? c.hits.at(n) : "");
   screen = Cleared(screen);
   for (const auto& name : c.missing) screen += Note(name);
-  return screen + "\n";
+  screen += "\n";
+  for (const auto& line : c.closing) screen += line + "\n";
+  return screen;
 }
 
 class Search : public testing::TestWithParam<SearchCase> {};
@@ -120,7 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {"TOOL.ZIP", "3"},
                    {"GAME.ZIP"},
                    {{3, "F"}},
-                   {3}},
+                   {3},
+                   {"Not searched: directory 5 of R:\\ARLO\\DIRLIST.",
+                    "Its last directory is 3: the list is searched up to its last number only."}},
+        SearchCase{"directories named before a lower last number are named as not searched",
+                   "GAME.ZIP\r\n",
+                   {{"R/ARLO/DIRLIST",
+                     DirList({{8, 'N', 9, 'N'}, {10, 'N', 11, 'N'}, {20, 'P', 7, '?'},
+                              {30, 'P'}, {3, 'N'}})},
+                    {"N/9/GAME.ZIP", ""}},
+                   {},
+                   {"GAME.ZIP"},
+                   {},
+                   {3},
+                   {"Not searched: directories 8-11, 20, 30 of R:\\ARLO\\DIRLIST.",
+                    "Its last directory is 3: the list is searched up to its last number only."}},
+        SearchCase{"a last number that does not convert leaves the one before it last",
+                   "GAME.ZIP\r\n",
+                   {{"R/ARLO/DIRLIST", DirList({{2, 'N', 5, 'P'}}) + " xx\r\n"}},
+                   {},
+                   {"GAME.ZIP"},
+                   {},
+                   {2, 5}},
         SearchCase{"a list that names no directory: nothing searched",
                    "GAME.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({})}, {"work/GAME.ZIP", ""}},

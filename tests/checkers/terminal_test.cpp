@@ -43,6 +43,37 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
   EXPECT_EQ(session.Output().find("A.ZIP\r\n5"), std::string::npos);
 }
 
+// An operator appended directory 07 at the end of the list: the list is still searched up to
+// its last number only, and the closing screen names what that left out.
+TEST(Terminal, TheClosingScreenNamesTheDirectoriesALowerLastNumberLeftOut) {
+  testing_support::TempDir board;
+  std::string appended = " 07  Appended";
+  appended.resize(27, ' ');
+  appended += "N\r\n";
+  for (const auto& [name, bytes] :
+       Board({{"work/order.txt", "GAME.ZIP\r\n"}, {"N/12/GAME.ZIP", ""},
+              {"R/ARLO/DIRLIST", FixtureDirList() + appended}}))
+    board.Write(name, bytes);
+  std::filesystem::create_directories(board / "P");
+  testing_support::TerminalOptions options;
+  options.program = "checkorder";
+  options.args = {"order.txt", "found.lst"};
+  options.cwd = (board / "work").string();
+  for (const char drive : {'R', 'N', 'P'})
+    options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
+
+  testing_support::TerminalSession session(options);
+  ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
+  EXPECT_EQ(board.Read("work/found.lst"), "");
+  EXPECT_EQ(session.RowText(1), "NOTE:   GAME.ZIP was not found.");
+  EXPECT_EQ(session.RowText(2), "");
+  EXPECT_EQ(session.RowText(3),
+            "Not searched: directories 12, 50, 55, 96, 105, 110 of R:\\ARLO\\DIRLIST.");
+  EXPECT_EQ(session.RowText(4),
+            "Its last directory is 7: the list is searched up to its last number only.");
+  EXPECT_EQ(session.CursorRow(), 5);
+}
+
 TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
   testing_support::TempDir board;
   for (const auto& [name, bytes] : Board({{"P/5/a.zip", ""}})) board.Write(name, bytes);

@@ -353,6 +353,83 @@ TEST_P(FailureTest, SaysWhyAndLeavesTheFloppyAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailureTest, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// What reaches the disk, in order: the bytes, then the name (given in one step to a new file,
+// by a rename over an old one), then the directory, and only then the message.
+TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
+  for (const bool replacing : {false, true}) {
+    const Board board;
+    const fs::path log = board.dir() / "calls.log";
+    const fs::path order = fs::canonical(board.floppy() / "ORDER");
+    if (replacing) board.dir().Write("floppy/ORDER/GAME.ZIP", "old floppy content");
+    testing_support::RunSpec spec;
+    spec.program = "COMMAND.COM.interposable";  // the installed one is static: nothing to watch
+    spec.args = {"/c copy N:\\12\\GAME.ZIP A:\\ORDER"};
+    spec.cwd = board.dir().path();
+    spec.env = {{"DOS_DRIVE_A", board.floppy().string()},
+                {"DOS_DRIVE_N", (board.dir() / "board").string()},
+                {"LD_PRELOAD", TOOLKIT_CALL_WATCH},
+                {"TEST_CALL_LOG", log.string()}};
+    const RunResult run = testing_support::Run(spec);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, CrLfLines(kCopied));
+    const std::string target = order.string() + "/GAME.ZIP";
+    std::vector<std::string> calls;
+    std::string calls_text = testing_support::ReadFile(log);
+    for (std::size_t at = 0; at < calls_text.size();) {
+      const std::size_t end = calls_text.find('\n', at);
+      std::string call = calls_text.substr(at, end - at);
+      at = end + 1;
+      if (call.rfind("fsync regular " + order.string() + "/", 0) == 0) call = "fsync the copy";
+      if (call.rfind("rename " + order.string() + "/.GAME.ZIP.", 0) == 0 &&
+          call.ends_with(" " + target))
+        call = "rename the copy";
+      if (call.rfind("link " + order.string() + "/.GAME.ZIP.", 0) == 0) call = "hidden name";
+      if (call == "link " + target) call = "name the copy";
+      calls.push_back(call);
+    }
+    const std::vector<std::string> named =
+        replacing ? std::vector<std::string>{"hidden name", "rename the copy"}
+                  : std::vector<std::string>{"name the copy"};
+    std::vector<std::string> expected{"fsync the copy"};
+    expected.insert(expected.end(), named.begin(), named.end());
+    expected.push_back("fsync directory " + order.string());
+    expected.push_back("write standard output");
+    EXPECT_EQ(calls, expected) << (replacing ? "replacing" : "new");
+    EXPECT_EQ(Entries(board.floppy() / "ORDER"), std::vector<std::string>{"GAME.ZIP"});
+    EXPECT_EQ(board.dir().Read("floppy/ORDER/GAME.ZIP"), board.content());
+  }
+}
+
+// A drive is a directory. One whose variable names a file (an image) or a device (here a link
+// to one, so that a copy that went wrong would replace the link, not the device) is a drive
+// that is not there: as destination and as source, the named file stays as it was.
+TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
+  const struct { const char* what; std::string line; } cases[] = {
+      {"to the drive", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
+      {"to its root", "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT"},
+      {"to its parent", "/c copy N:\\12\\GAME.ZIP A:\\.. > USE.TXT"},
+      {"to a file on it", "/c copy N:\\12\\GAME.ZIP A:GAME.ZIP > USE.TXT"},
+      {"from the drive", "/c copy A: N:\\12\\NEW.ZIP > USE.TXT"},
+  };
+  for (const char* kind : {"image", "device"}) {
+    for (const auto& c : cases) {
+      Board board;
+      const fs::path drive = board.dir() / "drive";
+      if (std::string(kind) == "image") board.dir().Write("drive", "a floppy image");
+      else fs::create_symlink("/dev/null", drive);
+      const RunResult run = testing_support::Run(
+          {"COMMAND.COM", {c.line}, board.dir().path(), "",
+           {{"DOS_DRIVE_A", drive.string()}, {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+      const std::string what = std::string(kind) + ", " + c.what;
+      EXPECT_EQ(run.exit_code, 1) << what << "\n" << run.out << run.err;
+      EXPECT_EQ(board.UseTxt(), CrLfLines({"Invalid drive specification"})) << what;
+      if (std::string(kind) == "image") EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
+      else EXPECT_TRUE(fs::is_symlink(drive)) << what;
+      EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
+    }
+  }
+}
+
 TEST(CopyAccess, UnreadableSourceIsAccessDenied) {
   if (const std::string& why = testing_support::WhyNotUnprivileged(); !why.empty())
     GTEST_SKIP() << why;

@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     file.Rewrite();
     file.WriteLine("written");
     file.Close();
+  } else if (operation == "whole") {  // of use only whole: replaces the old file at Close
+    file.WriteWhole();
+    file.Rewrite();
+    file.WriteLine("written");
+    file.WriteLine("whole");
+    file.Close();
   } else if (operation == "append") {
     file.Append();
     file.WriteLine("appended");

@@ -87,6 +87,22 @@ TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
     EXPECT_EQ(dos::ResolveDosName(c.dos).drive_missing, c.drive_missing) << c.dos;
 }
 
+// A drive is a directory: a variable that names a file or a device names no drive, and the
+// drive itself is not taken for a file.
+TEST_F(Names, ADriveThatNamesAFileOrADeviceIsMissing) {
+  board.Write("floppy.img", "image");
+  for (const std::string& mapped : {At("floppy.img"), std::string("/dev/null")}) {
+    ::setenv("DOS_DRIVE_Q", mapped.c_str(), 1);
+    for (const char* dos : {"Q:", "q:\\", "Q:\\..", "Q:.", "Q:GAME.ZIP", "Q:\\SUB\\GAME.ZIP"}) {
+      const dos::HostName name = dos::ResolveDosName(dos);
+      EXPECT_TRUE(name.drive_missing) << mapped << " " << dos;
+      EXPECT_EQ(name.missing, 3) << mapped << " " << dos;
+      EXPECT_FALSE(name.regular_file) << mapped << " " << dos;
+    }
+  }
+  EXPECT_EQ(testing_support::ReadFile(At("floppy.img")), "image");
+}
+
 TEST_F(Names, OnlyTheFirst79CharactersCount) {
   const std::string dir = "T:\\" + std::string(60, 'D') + "\\";  // 64 characters
   board.Write(std::string(60, 'D') + "/" + std::string(15, 'F'), "x");

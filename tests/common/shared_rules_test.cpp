@@ -1,6 +1,6 @@
 // The rules the copier, the checkers and listdesc share: the table counted from 1, plain order
 // names, the customer list's layout, the running logs opened for appending, and standard input
-// handed on from a text file to the keyboard.
+// handed on from a text file to the keyboard, with its line ends, however its bytes arrive.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "order_names.hpp"
 #include "program_runner.hpp"
 #include "short_string.hpp"
+#include "standard_input.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -178,6 +179,109 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
         EXPECT_EQ(line.view(), "B:");
       }
       EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+    }
+  }
+}
+
+
+// Standard input as a pipe that this test writes to piece by piece, so that each reader finds
+// only the bytes that have arrived so far, as from an operator's script or a slow peer.
+class ArrivingStandardInput {
+ public:
+  ArrivingStandardInput() {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    writer_ = fds[1];
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+  }
+  ~ArrivingStandardInput() {
+    End();
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  void Arrive(const std::string& bytes) {
+    EXPECT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void End() {
+    if (writer_ >= 0) ::close(writer_);
+    writer_ = -1;
+  }
+
+ private:
+  int writer_ = -1;
+  int saved_ = -1;
+};
+
+// One step of a run that reads standard input: bytes arrive, the keyboard reads a line, a text
+// file on the empty name reads an order to its end (or one line, then is closed), or the input
+// ends and the keyboard finds nothing more.
+struct InputStep {
+  enum Kind { kArrive, kKeyboard, kOrder, kOneLine, kEnd } kind;
+  std::string bytes;                // kArrive
+  std::vector<std::string> lines;   // what the reader reads
+};
+InputStep Arrive(std::string bytes) { return {InputStep::kArrive, std::move(bytes), {}}; }
+InputStep Keyboard(std::string line) { return {InputStep::kKeyboard, {}, {std::move(line)}}; }
+InputStep Order(std::vector<std::string> lines) { return {InputStep::kOrder, {}, std::move(lines)}; }
+InputStep OneLine(std::string line) { return {InputStep::kOneLine, {}, {std::move(line)}}; }
+InputStep End() { return {InputStep::kEnd, {}, {}}; }
+
+TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
+  const struct { const char* what; std::vector<InputStep> steps; } cases[] = {
+      {"the LF of the empty answer's CR LF is not the order's first line",
+       {Arrive("1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n"), Keyboard("1"), Keyboard(""),
+        Order({"GAME.ZIP", "12"}), Keyboard("A:"), End()}},
+      {"each CR LF split between two arrivals",
+       {Arrive("1\r"), Keyboard("1"), Arrive("\n\r"), Keyboard(""),
+        Arrive("\nGAME.ZIP\r\n12\r\n\x1a\r"), Order({"GAME.ZIP", "12"}), Arrive("\nA:\r"),
+        Keyboard("A:"), Arrive("\nB:\r\n"), Keyboard("B:"), End()}},
+      {"the Ctrl-Z line's LF arriving after the order was read",
+       {Arrive("1\n\nGAME.ZIP\n12\n\x1a"), Keyboard("1"), Keyboard(""), Order({"GAME.ZIP", "12"}),
+        Arrive("\nA:\nA:\n"), Keyboard("A:"), Keyboard("A:"), End()}},
+      {"the rest of the Ctrl-Z line arriving later",
+       {Arrive("X\r\n\x1a"), Order({"X"}), Arrive("more\r"), Arrive("\nA:\n"), Keyboard("A:"),
+        End()}},
+      {"a file closed after a line that ended at its CR",
+       {Arrive("X\r"), OneLine("X"), Arrive("\nA:\r\n"), Keyboard("A:"), End()}},
+      {"LF CR and CR CR are two line ends each",
+       {Arrive("A\n\rB\r\rC\n"), Keyboard("A"), Keyboard(""), Keyboard("B"), Keyboard(""),
+        Keyboard("C"), End()}},
+      {"only the very next byte can be the LF of a CR LF",
+       {Arrive("\x1a\r"), Order({}), Arrive("X\n\nA:\n"), Keyboard("X"), Keyboard(""),
+        Keyboard("A:"), End()}},
+  };
+  for (const auto& c : cases) {
+    dos::LeaveLineOpen(dos::LineLeftOpen::kNone);  // each case is a run of its own
+    ArrivingStandardInput input;
+    for (const InputStep& step : c.steps) {
+      dos::String255 line;
+      switch (step.kind) {
+        case InputStep::kArrive:
+          input.Arrive(step.bytes);
+          break;
+        case InputStep::kKeyboard:
+          EXPECT_TRUE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+          EXPECT_EQ(line.view(), step.lines.front()) << c.what;
+          break;
+        case InputStep::kOrder:
+        case InputStep::kOneLine: {
+          dos::TextFile order;
+          order.Assign("");
+          order.Reset();
+          std::vector<std::string> lines;
+          if (step.kind == InputStep::kOneLine) lines.emplace_back(order.ReadLineView());
+          else while (!order.Eof()) lines.emplace_back(order.ReadLineView());
+          order.Close();
+          EXPECT_EQ(lines, step.lines) << c.what;
+          break;
+        }
+        case InputStep::kEnd:
+          input.End();
+          EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what << ": " << line.view();
+          break;
+      }
     }
   }
 }

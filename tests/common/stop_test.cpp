@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 
@@ -40,7 +44,7 @@ void ExpectStop(const RunResult& run, int code, const std::string& operation,
   // The report is the last line of standard output, whatever the program wrote before it.
   ASSERT_TRUE(std::regex_search(run.out, place,
                                 std::regex("(^|\n)" + std::string(expected_start) +
-                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\n$")))
+                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n$")))
       << what << ": " << run.out;
   EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), dos::SourceFileNumber("common_probe.cpp"))
       << what;
@@ -213,7 +217,136 @@ TEST(Stops, BrokenPipeAndFileSizeLimitAreTheWriteErrorStop) {
   const RunResult limit = testing_support::Run(spec);
   EXPECT_EQ(limit.signal, 0);
   ExpectStop(limit, 101, "write", "\"BIG.TXT\"", "file size limit");
-  EXPECT_EQ(dir.Read("BIG.TXT"), "writ");  // "written\r\n" up to the limit
+  EXPECT_EQ(dir.Read("BIG.TXT"), "");  // no half of "written\r\n" stays
+}
+
+RunResult ProbeWith(const TempDir& dir, std::vector<std::string> args,
+                    std::map<std::string, std::string> env, long file_size_limit = -1) {
+  RunSpec spec;
+  spec.cwd = dir.path();
+  spec.program = "common_probe";
+  spec.args = std::move(args);
+  spec.env = std::move(env);
+  spec.file_size_limit = file_size_limit;
+  return testing_support::Run(spec);
+}
+
+std::map<std::string, std::string> SignalAfterWrite(int signal_number, int writes) {
+  return {{"LD_PRELOAD", TOOLKIT_CALL_WATCH},
+          {"TEST_SIGNAL_AFTER_WRITE", std::to_string(signal_number) + ":" + std::to_string(writes)}};
+}
+
+// The entries of the directory: a temporary left behind shows here.
+std::set<std::string> Entries(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// SIGTERM or SIGHUP that comes just after the system took a line: the stop writes out what
+// is still buffered, never that line again.
+TEST(Stops, ASignalRightAfterAWriteNeverWritesTheLineAgain) {
+  const struct {
+    const char* operation;
+    int signal_number;
+    std::string before, after;
+  } cases[] = {
+      {"rewrite", SIGTERM, "", "written\r\n"},
+      {"rewrite", SIGHUP, "old\r\n", "written\r\n"},
+      {"append", SIGTERM, "old\r\n", "old\r\nappended\r\n"},
+      {"append", SIGHUP, "old\r\n", "old\r\nappended\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string what = std::string(c.operation) + " " + strsignal(c.signal_number);
+    if (!c.before.empty()) dir.Write("LOG.TXT", c.before);
+    const RunResult run =
+        ProbeWith(dir, {c.operation, "LOG.TXT"}, SignalAfterWrite(c.signal_number, 1));
+    EXPECT_EQ(run.signal, c.signal_number) << what << run.err;
+    EXPECT_EQ(dir.Read("LOG.TXT"), c.after) << what;
+  }
+}
+
+// A write that fails halfway (here at a file size limit) leaves the lines before it whole and
+// no part of the line it was writing.
+TEST(Stops, AFailedWriteLeavesNoHalfLine) {
+  const struct {
+    const char* operation;
+    std::string before;
+    long limit;
+    int code;
+    std::string after;
+  } cases[] = {
+      {"rewrite", "", 4, 101, ""},
+      {"rewrite", "old\r\n", 8, 101, ""},
+      {"append", "old\r\n", 9, 101, "old\r\n"},
+      {"append", "old\r\n\x1A", 9, 101, "old\r\n"},  // cut at the Ctrl-Z, then at the line
+      {"append", "old\r\n", 15, 0, "old\r\nappended\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string what = std::string(c.operation) + " limit " + std::to_string(c.limit);
+    if (!c.before.empty()) dir.Write("LOG.TXT", c.before);
+    const RunResult run = ProbeWith(dir, {c.operation, "LOG.TXT"}, {}, c.limit);
+    EXPECT_EQ(run.exit_code, c.code) << what << run.err;
+    EXPECT_EQ(dir.Read("LOG.TXT"), c.after) << what;
+  }
+}
+
+// A file of use only whole takes the old one's place when it is complete; a failure or a stop
+// before that, even SIGKILL, leaves the old file as it was and no temporary beside it.
+TEST(Stops, AFileWrittenWholeReplacesTheOldOneOnlyWhenComplete) {
+  const std::string whole = "written\r\nwhole\r\n";
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    long limit;
+    int code, signal_number;
+    bool old_there;
+    std::string after;  // "" : no file
+  } cases[] = {
+      {"complete, over an old file", {}, -1, 0, 0, true, whole},
+      {"complete, made anew", {}, -1, 0, 0, false, whole},
+      {"a write fails", {}, 10, 101, 0, true, "old list\r\n"},
+      {"a write fails, no old file", {}, 10, 101, 0, false, ""},
+      {"SIGTERM after a write", SignalAfterWrite(SIGTERM, 1), -1, -1, SIGTERM, true,
+       "old list\r\n"},
+      {"SIGHUP after a write", SignalAfterWrite(SIGHUP, 1), -1, -1, SIGHUP, true, "old list\r\n"},
+      {"SIGKILL after a write", SignalAfterWrite(SIGKILL, 1), -1, -1, SIGKILL, true,
+       "old list\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.old_there) dir.Write("FOUND.LST", "old list\r\n");
+    const RunResult run = ProbeWith(dir, {"whole", "FOUND.LST"}, c.env,
+                                    c.limit > 0 ? c.limit : -1);
+    EXPECT_EQ(run.exit_code, c.code) << c.what << run.err;
+    EXPECT_EQ(run.signal, c.signal_number) << c.what;
+    const std::set<std::string> expected =
+        c.after.empty() ? std::set<std::string>{} : std::set<std::string>{"FOUND.LST"};
+    EXPECT_EQ(Entries(dir), expected) << c.what << ": the file and nothing beside it";
+    if (!c.after.empty()) {
+      EXPECT_EQ(dir.Read("FOUND.LST"), c.after) << c.what;
+    }
+  }
+}
+
+// The file put in the old one's place keeps what the old one had: its permission bits, and a
+// link that led to it still leads to it.
+TEST(Stops, AFileWrittenWholeKeepsTheOldOnesModeAndLink) {
+  TempDir dir;
+  const auto target = dir.Write("LISTS/FOUND.LST", "old\r\n");
+  ::chmod(target.c_str(), 0640);
+  std::filesystem::create_symlink("LISTS/FOUND.LST", dir / "LINK.LST");
+  const RunResult run = ProbeWith(dir, {"whole", "LINK.LST"}, {});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.LST"));
+  EXPECT_EQ(dir.Read("LISTS/FOUND.LST"), "written\r\nwhole\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(dir), (std::set<std::string>{"LINK.LST", "LISTS"}));
 }
 
 TEST(Stops, ArgumentsAsTheHostGivesThem) {

@@ -97,6 +97,18 @@ TEST(OrderFile, AnOrderOnStandardInputLeavesTheAnswersAfterIt) {
   EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), "game");
 }
 
+// Every answer ends in CR LF, as from a script written on DOS: the LF after the empty file
+// name is that answer's, not the order's first line.
+TEST(OrderFile, AnOrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  CopierOptions options;
+  options.files = kBoard;
+  options.input = "1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n";
+  const CopierRun r = RunCopier(options);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, Line("GAME.ZIP", "12", 1), kDashes}));
+  EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), "game");
+}
+
 TEST(OrderFile, ANumberThatIsNoNumberStopsBeforeAnythingIsCopied) {
   for (const std::string bad : {"12a", "abc", "1.5"}) {
     CopierOptions options;

@@ -68,6 +68,17 @@ TEST(SpecialEdition, OrderFileOfNamesAndPaths) {
   }
 }
 
+// The order on standard input after an empty file name that ended in CR LF: its LF starts no
+// order line, so names and paths stay paired.
+TEST(SpecialEdition, OrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  const CopierRun r = RunCopier(
+      SpecialEdition("", "1\r\n\r\nGAME.ZIP\r\nC:\\EXTRA\\\r\n\x1a\r\nA:\r\n"));
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListOf({kDashes, Line("GAME.ZIP", "C:\\EXTRA\\", 1), kDashes}));
+  EXPECT_EQ(r.floppy_a, (Files{{"GAME.ZIP", "game"}}));
+  EXPECT_EQ(r.log, "");
+}
+
 TEST(SpecialEdition, EchoesTitleAndKeyboard) {
   CopierOptions options =
       SpecialEdition(CrLfLines({"GAME.ZIP", "C:\\EXTRA\\"}), "1\norder.txt\nA:\n");

@@ -31,10 +31,10 @@ constexpr const char* kInterposable = "COMMAND.COM.interposable";
 TEST(InterruptedCall, IsMadeAgain) {
   const std::string game = "game bytes";
   const InterruptedCase cases[] = {
-      {"pairpick's output emptied", "ftruncate",
-       "pairpick", {"names.txt", "lookup.txt", "out.txt"}, "work/out.txt",
-       CrLfLines({"A", "B"})},
-      {"checkorder's found list emptied", "ftruncate",
+      // pairpick's output and the found lists are written whole, never emptied in place.
+      {"checkspecial's report cut at its Ctrl-Z", "ftruncate",
+       "checkspecial", {"order.txt", "found.txt"}, "work/found.txt", ""},
+      {"checkorder's export emptied", "ftruncate",
        "checkorder", {"order.txt", "found.txt"}, "work/found.txt", ""},
       {"the interpreter's > USE.TXT opened", "open",
        kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
@@ -48,6 +48,8 @@ TEST(InterruptedCall, IsMadeAgain) {
     dir.Write("work/out.txt", "an old output that is longer\r\n");
     dir.Write("work/order.txt", "NOTHERE.ZIP\r\n");
     dir.Write("work/found.txt", "an old found list\r\n");
+    dir.Write("work/FINDSPC.DRS", "");
+    dir.Write("work/findspc.not", "an old report\r\n\x1A");
     dir.Write("R/ARLO/DIRLIST", "");
     dir.Write("N/1/GAME.ZIP", game);
     dir.Write("A/.keep", "");

@@ -48,7 +48,7 @@ TEST(KeyboardReadError, StopsTheRunAndNamesTheError) {
     program.WaitForEnd();
     EXPECT_EQ(program.exit_code(), 100) << c.what << "\n" << program.out() << program.err();
     EXPECT_TRUE(std::regex_match(program.out(),
-                                 std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+                                 std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << c.what << ": " << program.out();
     EXPECT_NE(program.err().find("read the keyboard: Connection reset by peer"),
               std::string::npos)

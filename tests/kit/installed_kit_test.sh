@@ -2,13 +2,16 @@
 # The toolkit as it is installed: by "make install" (PREFIX and DESTDIR) or from the Debian
 # package unpacked with dpkg -x into a scratch root. Either way the installed files are all
 # there, the installed checkorder checks the installed sample board's order byte for byte, the
-# installed interpreter copies a file, and every man page renders without a warning.
+# installed interpreter copies a file, and every man page renders without a warning; after
+# "make install", "make uninstall" takes away exactly what it put there. "lintian" checks the
+# package with lintian: no error.
 #
-#   installed_kit_test.sh install|package BUILD_DIR
+#   installed_kit_test.sh install|package|lintian BUILD_DIR
 # Exit 77 (skipped) when a tool the check needs is missing.
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -21,7 +24,8 @@ case $mode in
     root=$scratch/stage
     DESTDIR=$root cmake --install "$build" --prefix "$prefix" >/dev/null
     ;;
-  package)
+  package|lintian)
+    [ "$mode" = package ] || need lintian "Debian package lintian"
     need dpkg-deb "Debian package dpkg"
     need dpkg-shlibdeps "Debian package dpkg-dev"
     prefix=/usr
@@ -30,10 +34,19 @@ case $mode in
     deb=$(ls "$scratch"/out/order-toolkit_*.deb)
     [ "$(dpkg-deb -f "$deb" Package)" = order-toolkit ] || fail "package name"
     dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
+    if [ "$mode" = lintian ]; then
+      # Errors fail the check; warnings (the sample board's files named .ZIP that are not
+      # archives) are shown only.
+      lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
+        fail "lintian: $(grep -v '^W: ' "$scratch/lintian")"
+      ! grep -q '^E: ' "$scratch/lintian" || fail "lintian: $(grep '^E: ' "$scratch/lintian")"
+      echo "ok: lintian reports no error"
+      exit 0
+    fi
     root=$scratch/root
     dpkg -x "$deb" "$root"
     ;;
-  *) fail "mode: install or package" ;;
+  *) fail "mode: install, package or lintian" ;;
 esac
 top=$root$prefix
 
@@ -44,10 +57,12 @@ programs="checkorder checkspecial copyorder copyspcl listdesc pairpick"
 interpreter=$top/libexec/order-toolkit/COMMAND.COM
 [ -x "$interpreter" ] || fail "no $interpreter"
 for page in $programs COMMAND.COM; do
-  [ -f "$top/share/man/man1/$page.1" ] || fail "no man page $page.1"
+  [ -f "$top/share/man/man1/$page.1.gz" ] || fail "no man page $page.1.gz"
 done
 board=$top/share/doc/order-toolkit/examples/board
 [ -f "$top/share/doc/order-toolkit/README.md" ] || fail "no README"
+grep -q '^Files: \*' "$top/share/doc/order-toolkit/copyright" || fail "no copyright file"
+zcat "$top/share/doc/order-toolkit/changelog.gz" | grep -q '^order-toolkit (' || fail "no changelog"
 [ -f "$board/R/ARLO/DIRLIST" ] && [ -f "$board/N/2/SpaceGam.zip" ] || fail "no sample board"
 
 # The installed checkorder on the installed sample board, as an operator runs it.
@@ -83,7 +98,7 @@ done
 "$interpreter" --help | grep -q "^Usage: COMMAND.COM" || fail "COMMAND.COM --help"
 need man "Debian package man-db"
 for page in $programs COMMAND.COM; do
-  file=$top/share/man/man1/$page.1
+  file=$top/share/man/man1/$page.1.gz
   text=$(MANWIDTH=80 man --warnings=w -l "$file" 2>"$scratch/warnings") || fail "man -l $page.1"
   [ ! -s "$scratch/warnings" ] || fail "$page.1: $(cat "$scratch/warnings")"
   for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" DIFFERENCES EXAMPLES; do
@@ -92,4 +107,19 @@ for page in $programs COMMAND.COM; do
   grep -q TOOLKIT_PAUSE_SCALE <<<"$text" || fail "$page.1 does not name TOOLKIT_PAUSE_SCALE"
   grep -q DOS_DRIVE_ <<<"$text" || fail "$page.1 does not name the drive variables"
 done
+
+# make uninstall with the same PREFIX and DESTDIR: the toolkit's files go, and nothing else
+# does (a file of another package in each directory it shares stays).
+if [ "$mode" = install ]; then
+  need make "Debian package make"
+  touch "$top/bin/other" "$top/share/man/man1/other.1.gz"
+  mkdir -p "$top/share/doc/other" && touch "$top/share/doc/other/README"
+  make -s -C "$source" uninstall DESTDIR="$root" PREFIX="$prefix" >/dev/null ||
+    fail "make uninstall failed"
+  left=$(cd "$root" && find . ! -type d | sort | tr '\n' ' ')
+  expected=".$prefix/bin/other .$prefix/share/doc/other/README .$prefix/share/man/man1/other.1.gz "
+  [ "$left" = "$expected" ] || fail "after make uninstall: $left"
+  [ ! -e "$top/libexec/order-toolkit" ] && [ ! -e "$top/share/doc/order-toolkit" ] ||
+    fail "make uninstall left the toolkit's directories"
+fi
 echo "ok: $mode under $prefix"

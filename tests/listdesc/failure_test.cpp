@@ -32,7 +32,7 @@ TEST_P(Failure, StopsWithTheRunTimeError) {
   std::snprintf(code, sizeof code, "%03d", c.code);
   EXPECT_TRUE(std::regex_match(outcome.run.out,
                                std::regex(std::string("Runtime error ") + code +
-                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
       << outcome.run.out;
   EXPECT_EQ(outcome.list_kept, c.list_kept);
   EXPECT_EQ(outcome.letter, c.letter);
@@ -45,9 +45,8 @@ TEST_P(Failure, StopsWithTheRunTimeError) {
 
 std::string List(const std::vector<std::string>& lines) { return CustomerList(lines); }
 
-// The letter alone, as a stop before the first heading leaves it.
-std::string LetterOnly() { return CrLfLines(kLetter); }
-std::string LetterAndHeading() { return LetterOnly() + CrLfLines(Heading(19, "05")); }
+// The letter is of use only whole: a stop on the way leaves the old one as it was, or none.
+constexpr const char* kOldLetter = "the old letter\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, Failure,
@@ -55,43 +54,40 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"no files.lst: the old letter stays",
                     {{"files.dsc", "the old letter\r\n"}}, 2, false, "the old letter\r\n", {}},
         FailureCase{"no finddsc.drs: stops before the heading",
-                    {{"files.lst", List({ListLine("GAME.ZIP", "5")})}}, 2, true, LetterOnly(), {}},
+                    {{"files.lst", List({ListLine("GAME.ZIP", "5")})}}, 2, true, "", {}},
         FailureCase{"a listing that is not there is the last path shown",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5"), ListLine("TOOL.ZIP", "5")})},
                      {"finddsc.drs", CrLfLines({"5", "P:\\GONE"})}},
-                    2, true, LetterAndHeading(), {"P:\\GONE"}},
+                    2, true, "", {"P:\\GONE"}},
         FailureCase{"a listing after good ones",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5"), ListLine("TOOL.ZIP", "7")})},
                      {"finddsc.drs", CrLfLines({"5", "P:\\L", "7", "P:\\GONE\\L7"})},
-                     {"P/L", "GAME.ZIP  game\r\n"}},
-                    3, true,
-                    LetterAndHeading() + "GAME.ZIP  game\r\n\r\n" + std::string(19, ' ') +
-                        "FILES FROM DIRECTORY (07) ->\r\n\r\n",
-                    {"P:\\L", "P:\\GONE\\L7"}},
+                     {"P/L", "GAME.ZIP  game\r\n"}, {"files.dsc", kOldLetter}},
+                    3, true, kOldLetter, {"P:\\L", "P:\\GONE\\L7"}},
         FailureCase{"a directory the index does not name, without a file NONE",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5")})},
                      {"finddsc.drs", CrLfLines({"7", "P:\\L"})}},
-                    2, true, LetterAndHeading(), {"NONE"}},
+                    2, true, "", {"NONE"}},
         FailureCase{"a drive that is not mapped",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5")})},
                      {"finddsc.drs", CrLfLines({"5", "Q:\\L"})}},
-                    3, true, LetterAndHeading(), {"Q:\\L"}},
+                    3, true, "", {"Q:\\L"}},
         FailureCase{"a listing path that is a directory",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5")})},
                      {"finddsc.drs", CrLfLines({"5", "P:\\D"})}, {"P/D/x", ""}},
-                    5, true, LetterAndHeading(), {"P:\\D"}},
+                    5, true, "", {"P:\\D"}},
         // The index ends on a matching line: the path is empty, and the keyboard is not read.
         FailureCase{"an empty path from the last line of the index",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5")})},
                      {"finddsc.drs", CrLfLines({"5", "P:\\L", "5"})},
                      {"P/L", "GAME.ZIP  game\r\n"}},
-                    2, true, LetterAndHeading(), {""}, "GAME.ZIP  typed in\r\n"},
+                    2, true, "", {""}, "GAME.ZIP  typed in\r\n"},
         // 00 is the directory before the first group: no heading, no index, no path.
         FailureCase{"00 before any other directory",
                     {{"files.lst", List({ListLine("GAME.ZIP", "00")})},
                      {"finddsc.drs", CrLfLines({"00", "P:\\L"})},
                      {"P/L", "GAME.ZIP  game\r\n"}},
-                    2, true, LetterOnly(), {""}, "GAME.ZIP  typed in\r\n"},
+                    2, true, "", {""}, "GAME.ZIP  typed in\r\n"},
         FailureCase{"files.dsc cannot be created",
                     {{"files.lst", List({ListLine("GAME.ZIP", "5")})}, {"files.dsc/x", ""}}, 5,
                     true, "", {}}),

@@ -141,9 +141,10 @@ TEST(Pairpick, Failures) {
       {"output is a directory", {"names.txt", "lookup.txt", "DIR"}, 5, false, ""},
       {"output in a missing directory", {"names.txt", "lookup.txt", "NODIR\\OUT.TXT"}, 3, false, ""},
       {"output device full", {"names.txt", "lookup.txt", "/dev/full"}, 101, false, ""},
-      {"lookup missing: stops after the first name", {"names.txt", "none.txt", "out.txt"}, 2, true,
-       CrLfLines({"first"})},
-      {"lookup is a directory", {"names.txt", "DIR", "out.txt"}, 5, true, CrLfLines({"first"})},
+      // The output is of use only whole: a stop after the first name leaves none.
+      {"lookup missing: stops after the first name", {"names.txt", "none.txt", "out.txt"}, 2,
+       false, ""},
+      {"lookup is a directory", {"names.txt", "DIR", "out.txt"}, 5, false, ""},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -212,7 +213,7 @@ TEST(Pairpick, UnreadableFilesAsAnUnprivilegedUser) {
   EXPECT_EQ(dir.Read("ro.txt"), "keep");
   ::chmod(lookup.c_str(), 0600);
   EXPECT_EQ(as_nobody({"names.txt", "lookup.txt", "out.txt"}).exit_code, 5);
-  EXPECT_EQ(dir.Read("out.txt"), CrLfLines({"a"}));
+  EXPECT_FALSE(dir.Exists("out.txt"));  // stopped after the first name: nothing half made
 }
 
 }  // namespace
