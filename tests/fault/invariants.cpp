@@ -42,8 +42,16 @@ std::vector<std::string> Differences(const Road& road, const Tree& seen, const T
     if (StartsWith(name, "work/") && rule != road.outputs.end() &&
         rule->second == Leaves::kAnything)
       continue;
-    const auto a = Find(seen, name), b = Find(wanted, name);
-    if (a != b) found.push_back(name + ": " + Shown(a) + ", the clean run left " + Shown(b));
+    auto a = Find(seen, name), b = Find(wanted, name);
+    if (a == b) continue;
+    if (a && b) {  // from a little before the first byte that differs
+      std::size_t at = 0;
+      while (at < a->size() && at < b->size() && (*a)[at] == (*b)[at]) ++at;
+      const std::size_t from = at > 40 ? at - 40 : 0;
+      a = "at byte " + std::to_string(from) + ": " + a->substr(from);
+      b = b->substr(from);
+    }
+    found.push_back(name + ": " + Shown(a) + ", the clean run left " + Shown(b));
   }
   return found;
 }
@@ -236,9 +244,18 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   }
   if (out.shown.find("Runtime error") != std::string::npos && fired &&
       fired->program == road.program) {
-    if (const auto name = NamedFile(*fired);
-        name && Folded(out.shown).find(Folded(*name)) == std::string::npos)
-      found.push_back("the stop does not name " + *name);
+    if (const auto name = NamedFile(*fired)) {
+      // A temporary (an unnamed one, "#123", or ".picked.txt.x1Y2z3") is named by the
+      // output it stands for.
+      std::vector<std::string> accepted = {*name};
+      if ((*name)[0] == '#' || (*name)[0] == '.')
+        for (const auto& [output, rule] : road.outputs) accepted.push_back(output);
+      const std::string shown = Folded(out.shown);
+      if (std::none_of(accepted.begin(), accepted.end(), [&](const std::string& n) {
+            return shown.find(Folded(n)) != std::string::npos;
+          }))
+        found.push_back("the stop does not name " + *name);
+    }
   }
   return found;
 }

@@ -164,17 +164,14 @@ Question Asked(const testing_support::TerminalSession& t) {
   return Question::kNone;
 }
 
-// Types the answer and Enter, and waits until the program has taken them (its echo moved the
-// cursor or it wrote more), or has ended.
+// Types the answer and Enter, and waits until the echo has moved the cursor off the
+// question (or the program has ended). Only the cursor counts: the echo starts by placing
+// the cursor where it stands, and the question must not be taken for a new one meanwhile.
 void Answer(testing_support::TerminalSession& t, std::string_view answer) {
   const int column = t.CursorColumn(), row = t.CursorRow();
-  const std::size_t shown = t.Output().size();
   t.Type(answer);
   t.Type("\r");
-  t.WaitUntil([&] {
-    return !t.running() || t.CursorColumn() != column || t.CursorRow() != row ||
-           t.Output().size() > shown + answer.size();
-  });
+  t.WaitUntil([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
 }
 
 // Answers each question as it comes until the copier ends, or until no question came (it
