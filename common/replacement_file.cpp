@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interrupted_call.hpp"
 #include "stops_held.hpp"
 
 namespace dos {
@@ -59,7 +60,8 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd = RetryInterrupted(
+        [&] { return ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {

@@ -174,7 +174,7 @@ std::vector<std::string> CheckFloppies(const Tree& after) {
       if (!listed[number].count(folded))
         found.push_back("floppy " + kFloppies[i] + ": holds " + name +
                         ", which files.lst does not list on disk " + std::to_string(number));
-      else if (board.count(folded) && board[folded] != bytes)
+      if (!board.count(folded) || board[folded] != bytes)
         found.push_back("floppy " + kFloppies[i] + ": " + name + " differs from its board file");
     }
     for (const std::string& name : listed[number])

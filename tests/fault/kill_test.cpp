@@ -6,6 +6,7 @@
 // is there, and nothing else (no temporary) is left on a floppy or in the working directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -79,6 +80,18 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     ++runs;
 
     std::vector<std::string> broken = CheckFloppies(after);
+    // SIGKILL leaves no moment to write a line: the one copy that had arrived when the copier
+    // died may stand on its floppy unlisted, whole (CheckFloppies compares its bytes).
+    if (c.signal == SIGKILL) {
+      const auto unlisted = std::count_if(broken.begin(), broken.end(), [](const std::string& b) {
+        return b.find("which files.lst does not list") != std::string::npos;
+      });
+      if (unlisted == 1)
+        broken.erase(std::remove_if(broken.begin(), broken.end(), [](const std::string& b) {
+                       return b.find("which files.lst does not list") != std::string::npos;
+                     }),
+                     broken.end());
+    }
     if (outcome.exit_code == -2) broken.push_back("the run stood still");
     if (c.signal != SIGKILL)
       for (const std::string& b : CheckTerminal(outcome)) broken.push_back(b);

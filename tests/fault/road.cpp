@@ -167,11 +167,12 @@ Question Asked(const testing_support::TerminalSession& t) {
 // Types the answer and Enter, and waits until the echo has moved the cursor off the
 // question (or the program has ended). Only the cursor counts: the echo starts by placing
 // the cursor where it stands, and the question must not be taken for a new one meanwhile.
-void Answer(testing_support::TerminalSession& t, std::string_view answer) {
+// False when the program took nothing (it has ended): then nothing more is typed.
+bool Answer(testing_support::TerminalSession& t, std::string_view answer) {
   const int column = t.CursorColumn(), row = t.CursorRow();
   t.Type(answer);
   t.Type("\r");
-  t.WaitUntil([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
+  return t.WaitUntil([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
 }
 
 // Answers each question as it comes until the copier ends, or until no question came (it
@@ -184,21 +185,21 @@ void DriveCopier(const Road& road, testing_support::TerminalSession& t, Outcome&
     switch (q) {
       case Question::kMenu:
         outcome.questions.push_back("menu");
-        Answer(t, "1");
+        if (!Answer(t, "1")) return;
         break;
       case Question::kFileName:
         outcome.questions.push_back("file");
-        Answer(t, road.order);
+        if (!Answer(t, road.order)) return;
         break;
       case Question::kFloppy:
       case Question::kOutOfSpace:
         outcome.questions.push_back(q == Question::kFloppy ? "floppy" : "floppy!");
         if (floppies < kFloppies.size()) {
-          Answer(t, kFloppies[floppies++] + ":");
+          if (!Answer(t, kFloppies[floppies++] + ":")) return;
         } else {
           outcome.quit = true;
           if (road.program == "copyorder")
-            Answer(t, "QUIT");
+            Answer(t, "QUIT");  // the last thing typed either way
           else
             t.Type("\x03");
           return;
