@@ -118,7 +118,8 @@ bool DirectorySynced(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = dos::RetryInterrupted(
+      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
   const bool synced = Synced(fd);
   const int error = errno;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interrupted_call.hpp"
 #include "stops_held.hpp"
 #include "system_calls.hpp"
 
@@ -60,7 +61,9 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
   if (host::Access("/proc/self/fd", X_OK) == 0) {
-    fd = host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd = RetryInterrupted([&] {
+      return host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    });
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {

@@ -415,7 +415,8 @@ void TextFile::SyncDirectory() noexcept {
   const auto slash = host_path_.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryInterrupted(
+      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return;
   host::Fsync(fd);
   host::Close(fd);
