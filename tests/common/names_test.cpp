@@ -1,11 +1,13 @@
 // The DOS name resolver over a temporary board: drives, separators, the 79-character cut, the
 // trailing dot and case-blind matching.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "dir_listing.hpp"
@@ -196,9 +198,21 @@ TEST_F(Names, ANameHoldingANulMatchesNothing) {
 // The cache trusts a listing only while the directory is unchanged: a file created after the
 // listing was kept is found, in any case, the next time.
 TEST_F(Names, AFileCreatedAMomentAgoIsSeen) {
-  ::sleep(3);  // the directory is now old enough for its listing to be kept
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\LATE.TXT").missing, Missing::kFile);
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, Missing::kFile);
+  {
+    // Every listing kept at once, and the directory's last change set an hour back, so that
+    // the file made below is sure to change the time the listing was kept with. The listings
+    // read after it are racy again, as they would be in a program.
+    struct EveryListingKept {
+      int before = dos::SetRacyListingSeconds(0);
+      ~EveryListingKept() { dos::SetRacyListingSeconds(before); }
+    } every_listing_kept;
+    const timespec an_hour_ago = {::time(nullptr) - 3600, 0};
+    const timespec times[2] = {an_hour_ago, an_hour_ago};
+    ASSERT_EQ(::utimensat(AT_FDCWD, At("12").c_str(), times, 0), 0);
+    EXPECT_EQ(dos::ResolveDosName("T:\\12\\LATE.TXT").missing, Missing::kFile);
+    ASSERT_TRUE(dos::HasKeptListing(At("12")));
+    EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, Missing::kFile);
+  }
   board.Write("12/Late.Txt", "now");
   for (const char* spelling : {"T:\\12\\LATE.TXT", "T:\\12\\late.txt", "T:\\12\\Late.Txt"}) {
     const dos::HostName name = dos::ResolveDosName(spelling);
