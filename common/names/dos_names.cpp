@@ -78,7 +78,7 @@ class Resolution {
     // No host file name holds a NUL, and the host would cut the name there: it matches
     // nothing, and nothing is created under it.
     if (name_.find('\0') != std::string_view::npos) {
-      Fail(Joined(base_, parts_, 0, parts_.size()),
+      Fail(Joined(std::string(base_), parts_, 0, parts_.size()),
            "the name holds a NUL byte, which no file name can", false);
       return std::move(result_);
     }
@@ -134,7 +134,7 @@ class Resolution {
 
   // The name is a drive or a directory itself.
   void ResolveDriveOrDirectory() {
-    const std::string path = base_.empty() ? std::string(".") : base_;
+    const std::string path = base_.empty() ? std::string(".") : std::string(base_);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Fail(path, "directory does not exist");
     // A drive is a directory: one whose variable names a file or a device is not there, so
@@ -178,16 +178,16 @@ class Resolution {
   }
 
   // The last component as spelled in `parent`: true when it is there (then it is the
-  // answer, opened when asked for reading).
-  bool FoundAsSpelled(const std::string& parent, std::string_view last) {
-    std::string path = parent;
-    AppendComponent(path, last);
+  // answer, opened when asked for reading, and `parent` is moved into it).
+  bool FoundAsSpelled(std::string& parent, std::string_view last) {
+    const std::size_t parent_length = parent.size();
+    AppendComponent(parent, last);
     if (open_for_reading_) {
       // A FIFO's open waits for its writer: Ctrl-C ends that wait.
       const int fd = WaitUnlessStopped(
-          [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+          [&] { return ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
       if (fd >= 0) {
-        result_.path = std::move(path);
+        result_.path = std::move(parent);
         result_.fd = fd;
         return true;
       }
@@ -196,19 +196,20 @@ class Resolution {
     }
     struct stat st {};
     if ((!open_for_reading_ || (errno != ENOENT && errno != ENOTDIR)) &&
-        ::stat(path.c_str(), &st) == 0) {
-      result_.path = std::move(path);
+        ::stat(parent.c_str(), &st) == 0) {
+      result_.path = std::move(parent);
       result_.regular_file = S_ISREG(st.st_mode);
       result_.is_directory = S_ISDIR(st.st_mode);
       return true;
     }
+    parent.resize(parent_length);
     return false;
   }
 
   // The directories of the name one by one from the base, each matched case-blind, into
   // `parent`. False when one is not there: that is the answer.
   bool WalkDirectories(std::string& parent) {
-    parent = base_;
+    parent.assign(base_);
     const std::size_t last = parts_.size() - 1;
     for (std::size_t i = 0; i < last; ++i) {
       if (AllDots(parts_[i])) {
@@ -261,7 +262,8 @@ class Resolution {
   std::string_view name_;
   const bool open_for_reading_;
   char drive_ = '\0';  // the name's drive letter, upper case
-  std::string base_;    // the drive's directory, "/" or nothing
+  // The drive's directory (the map's own copy, which no step here changes), "/" or nothing.
+  std::string_view base_;
   Components parts_;
   HostName result_;
 };
