@@ -13,6 +13,7 @@
 #include "interrupted_call.hpp"
 #include "stop.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
@@ -25,7 +26,7 @@ volatile std::sig_atomic_t temp_armed = 0;
 bool hook_added = false;
 
 void RemoveTempAtStop() {
-  if (temp_armed) ::unlink(temp_path);
+  if (temp_armed) host::Unlink(temp_path);
   temp_armed = 0;
 }
 
@@ -64,7 +65,7 @@ bool MakeTempName(const std::string& target) {
 
 void BreakDuringCopy(int temp_fd) {
   if (!dos::CtrlBreakPending()) return;
-  ::close(temp_fd);
+  host::Close(temp_fd);
   dos::CtrlBreakStop();  // its hooks remove the temporary file
 }
 
@@ -73,7 +74,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
   static char buffer[kChunk];
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t got = ::read(source_fd, buffer, sizeof buffer);
+    const ssize_t got = host::Read(source_fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Outcome::kReadFault;
     if (got == 0) return Outcome::kCopied;
@@ -87,7 +88,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
 Outcome CopyBytes(int source_fd, int temp_fd) {
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t copied = ::copy_file_range(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
+    const ssize_t copied = host::CopyFileRange(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
     if (copied > 0) continue;
     if (copied == 0) return Outcome::kCopied;
     switch (errno) {
@@ -106,7 +107,7 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
 
 // A file system that cannot sync a file (EINVAL) has nothing of it waiting to be written.
 bool Synced(int fd) {
-  while (::fsync(fd) != 0) {
+  while (host::Fsync(fd) != 0) {
     if (errno == EINVAL) return true;
     if (errno != EINTR) return false;
   }
@@ -117,18 +118,18 @@ bool DirectorySynced(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = Synced(fd);
   const int error = errno;
-  ::close(fd);
+  host::Close(fd);
   errno = error;
   return synced;
 }
 
 Outcome Abandon(int temp_fd, Outcome outcome) {
-  if (temp_fd >= 0) ::close(temp_fd);
-  if (temp_armed) ::unlink(temp_path);
+  if (temp_fd >= 0) host::Close(temp_fd);
+  if (temp_armed) host::Unlink(temp_path);
   temp_armed = 0;
   return outcome;
 }
@@ -141,9 +142,9 @@ class StopsHeld {
     sigemptyset(&stops);
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, &previous_);
+    host::Sigprocmask(SIG_BLOCK, &stops, &previous_);
   }
-  ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~StopsHeld() { host::Sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
  private:
   sigset_t previous_;
@@ -154,11 +155,11 @@ class StopsHeld {
 // (a FAT floppy), with errno saying whether that is all.
 int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   unsupported = true;
-  if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
+  if (host::Access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const int fd = dos::RetryInterrupted(
-      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+      [&] { return host::Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }
@@ -171,12 +172,12 @@ enum class Naming { kNamedAsTarget, kNamedHidden, kFailed };
 // SIGKILL between the two leaves that hidden name behind).
 Naming NameUnnamed(int fd, const std::string& target, const std::string& template_name) {
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+  if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return Naming::kNamedAsTarget;
   if (errno != EEXIST) return Naming::kFailed;
   static constexpr char kLetters[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+  unsigned long seed = static_cast<unsigned long>(host::Getpid()) * 2654435761u ^
                        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&fd));
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::memcpy(temp_path, template_name.c_str(), template_name.size() + 1);
@@ -186,7 +187,7 @@ Naming NameUnnamed(int fd, const std::string& target, const std::string& templat
       suffix[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
     const StopsHeld held;
-    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path, AT_SYMLINK_FOLLOW) == 0) {
+    if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path, AT_SYMLINK_FOLLOW) == 0) {
       temp_armed = 1;
       return Naming::kNamedHidden;
     }
@@ -211,16 +212,16 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   if (!unnamed) {
     if (!unsupported) return WriteOutcome(errno);
     const StopsHeld held;
-    temp_fd = ::mkostemp(temp_path, O_CLOEXEC);
+    temp_fd = host::Mkostemp(temp_path, O_CLOEXEC);
     if (temp_fd < 0) return WriteOutcome(errno);
     temp_armed = 1;
   }
 
-  ::fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
+  host::Fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
   const Outcome copied = CopyBytes(source_fd, temp_fd);
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  host::Futimens(temp_fd, times);  // the copy is good even where times cannot be set
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
   // the whole file.
   if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
@@ -228,20 +229,20 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
                                 : Naming::kNamedHidden;
   if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
   if (naming == Naming::kNamedAsTarget) {
-    if (::close(temp_fd) != 0 && errno != EINTR) {
+    if (host::Close(temp_fd) != 0 && errno != EINTR) {
       const Outcome failed = WriteOutcome(errno);
-      ::unlink(target.c_str());  // the data may not all be there
+      host::Unlink(target.c_str());  // the data may not all be there
       return failed;
     }
   } else {
-    if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
-    if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+    if (host::Close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+    if (host::Rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
     temp_armed = 0;
   }
   // And so is its name: a copy whose entry may not be there is no copy.
   if (!DirectorySynced(target)) {
     const int error = errno;
-    ::unlink(target.c_str());
+    host::Unlink(target.c_str());
     return WriteOutcome(error);
   }
   return Outcome::kCopied;

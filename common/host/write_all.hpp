@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "system_calls.hpp"
+
 namespace dos {
 
 struct WriteOutcome {
@@ -24,7 +26,7 @@ inline WriteOutcome WriteAll(int fd, std::string_view bytes) noexcept {
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     const ssize_t put =
-        ::write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);
+        host::Write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       outcome.error = put < 0 ? errno : 0;
@@ -43,13 +45,13 @@ inline WriteOutcome WriteWithoutWaiting(int fd, std::string_view bytes) noexcept
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     pollfd ready{fd, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
+    if (host::Poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
       outcome.complete = false;
       break;
     }
     // No more than PIPE_BUF at a time: a pipe that says it is writable takes that much at once.
     const std::size_t chunk = std::min<std::size_t>(bytes.size() - outcome.written, PIPE_BUF);
-    const ssize_t put = ::write(fd, bytes.data() + outcome.written, chunk);
+    const ssize_t put = host::Write(fd, bytes.data() + outcome.written, chunk);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       outcome.error = put < 0 ? errno : 0;

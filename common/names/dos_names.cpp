@@ -10,6 +10,7 @@
 #include "dir_listing.hpp"
 #include "drive_map.hpp"
 #include "stoppable_wait.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -41,18 +42,18 @@ std::string Joined(std::string base, const Components& parts,
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return host::Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return host::Lstat(path.c_str(), &st) == 0;
 }
 
 void FillKind(HostName& result, EntryKind kind) {
   if (kind == EntryKind::kUnknown) {
     struct stat st {};
-    if (::stat(result.path.c_str(), &st) != 0) return;
+    if (host::Stat(result.path.c_str(), &st) != 0) return;
     kind = S_ISREG(st.st_mode) ? EntryKind::kRegular
            : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
   }
@@ -136,7 +137,7 @@ class Resolution {
   void ResolveDriveOrDirectory() {
     const std::string path = base_.empty() ? std::string(".") : std::string(base_);
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return Fail(path, "directory does not exist");
+    if (host::Stat(path.c_str(), &st) != 0) return Fail(path, "directory does not exist");
     // A drive is a directory: one whose variable names a file or a device is not there, so
     // that nothing takes the drive's name for a file to replace.
     if (on_drive() && !S_ISDIR(st.st_mode))
@@ -185,7 +186,7 @@ class Resolution {
     if (open_for_reading_) {
       // A FIFO's open waits for its writer: Ctrl-C ends that wait.
       const int fd = WaitUnlessStopped(
-          [&] { return ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+          [&] { return host::Open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
       if (fd >= 0) {
         result_.path = std::move(parent);
         result_.fd = fd;
@@ -196,7 +197,7 @@ class Resolution {
     }
     struct stat st {};
     if ((!open_for_reading_ || (errno != ENOENT && errno != ENOTDIR)) &&
-        ::stat(parent.c_str(), &st) == 0) {
+        host::Stat(parent.c_str(), &st) == 0) {
       result_.path = std::move(parent);
       result_.regular_file = S_ISREG(st.st_mode);
       result_.is_directory = S_ISDIR(st.st_mode);
@@ -278,9 +279,9 @@ HostName ResolveDosNameForReading(std::string_view dos_name) {
 
 bool IsReadableRegularFile(const HostName& name) {
   if (name.missing != Missing::kNone || !name.regular_file) return false;
-  static const bool privileged = ::geteuid() == 0;
+  static const bool privileged = host::Geteuid() == 0;
   if (privileged) return true;
-  return ::faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
+  return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 
 #include "case_fold.hpp"
 #include "fat_volume.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -25,7 +26,7 @@ struct Identity {
 
 Identity IdentityOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (host::Stat(path.c_str(), &st) != 0) return {};
   return {true, st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
           S_ISDIR(st.st_mode) ? 0 : st.st_size,
           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
@@ -54,7 +55,7 @@ void Find(Entry& entry) {
     return;
   }
   struct stat link {};
-  drive.slot = ::lstat(drive.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  drive.slot = host::Lstat(drive.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   entry.identity = IdentityOf(drive.path);
   drive.kind = DriveKind::kNotThere;
   if (!entry.identity.exists) {
@@ -85,7 +86,7 @@ void Find(Entry& entry) {
 Entry& EntryOf(char letter) {
   const char upper = FoldCase(letter);
   Entry& entry = Map()[static_cast<std::size_t>(upper - 'A') % kDriveCount];
-  const char* value = std::getenv(DriveVariable(upper).c_str());
+  const char* value = host::Getenv(DriveVariable(upper).c_str());
   const std::string_view now = value == nullptr ? "" : value;
   if (!entry.read || entry.drive.path != now) {
     entry.read = true;

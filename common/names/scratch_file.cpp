@@ -6,6 +6,7 @@
 
 #include "dos_names.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -44,7 +45,7 @@ ScratchFile::~ScratchFile() {
 }
 
 void ScratchFile::RemoveForStop() noexcept {
-  if (armed_) ::unlink(host_path_);
+  if (armed_) host::Unlink(host_path_);
   armed_ = 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "printable_text.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -84,7 +85,7 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
-  std::_Exit(code);
+  host::ExitNow(code);
 }
 
 void KeyboardReadErrorStop(int errno_value, SourcePlace where) {
