@@ -12,7 +12,7 @@
 
 #include "case_fold.hpp"
 #include "copy_source.hpp"
-#include "fat_drive.hpp"
+#include "fat_drive_of.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
 #include "printable_text.hpp"
@@ -291,8 +291,8 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
 
 std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
                                          std::string_view dest_name) {
-  FatDriveName source_drive = volume::FatDriveOf(source_name);
-  FatDriveName dest_drive = volume::FatDriveOf(dest_name);
+  FatDriveName source_drive = dos::FatDriveOf(source_name);
+  FatDriveName dest_drive = dos::FatDriveOf(dest_name);
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;

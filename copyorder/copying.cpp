@@ -184,7 +184,7 @@ bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
   // copy would still not arrive. A drive or directory that is not there is the interpreter's
   // to report: nothing is written then.
   const dos::HostName target = dos::ResolveDosName(destination);
-  if (!target.is_directory && target.missing != 3) {
+  if (!target.is_directory && target.missing != dos::Missing::kPath) {
     ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
                         "was made or replaced.");
     return false;

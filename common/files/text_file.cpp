@@ -121,8 +121,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   const bool reading = flags == O_RDONLY;
   const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
-  if (resolved.missing == 2 && !(flags & O_CREAT))
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, operation, resolved.reason, where);
+  if (resolved.missing == Missing::kFile && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
   // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
   const auto open_file = [&] {
@@ -294,7 +295,8 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
   if (is_open()) Close(where);
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "create", resolved.reason, where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
   const bool exists = host::Lstat(target.c_str(), &old) == 0;
@@ -452,8 +454,10 @@ void TextFile::Erase(Where where) {
   if (!is_open()) Unmap();
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
-  if (resolved.missing == 2) Fail(error::kFileNotFound, "erase", "no such file", where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "erase", resolved.reason, where);
+  if (resolved.missing == Missing::kFile)
+    Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
   if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
 }
