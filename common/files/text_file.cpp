@@ -511,31 +511,6 @@ std::string_view TextFile::Peek(Where where) {
   return {data_ + begin_, end_ - begin_};
 }
 
-bool TextFile::PeekMore(Where where) {
-  if (mode_ != Mode::kInput) RequireInput(where);
-  if (pending_lf_) SettlePendingLf(where);
-  if (at_end_) return false;  // a mapped file is all there
-  const std::size_t kept = end_ - begin_;
-  if (buffer_size_ - kept < 512) {  // nearly all of the buffer is still lent: a larger one
-    auto larger = std::make_unique<char[]>(2 * buffer_size_);
-    std::memcpy(larger.get(), buffer_.get(), kept);
-    buffer_ = std::move(larger);
-    buffer_size_ *= 2;
-  } else {
-    std::memmove(buffer_.get(), data_ + begin_, kept);
-  }
-  data_ = buffer_.get();
-  begin_ = 0;
-  end_ = kept;
-  const std::size_t got = ReadInto(buffer_.get() + kept, buffer_size_ - kept, where);
-  if (got == 0) {
-    at_end_ = true;
-    return false;
-  }
-  end_ += got;
-  return true;
-}
-
 void TextFile::ConsumeLine(std::size_t at) {
   const std::size_t stop = begin_ + at;
   if (data_[stop] == kCtrlZ) {

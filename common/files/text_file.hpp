@@ -90,14 +90,11 @@ class TextFile {
   // link found under the name, never writes through it.
   void ReplaceLink() { replace_link_ = true; }
 
-  // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
-  // once: valid until the next operation on this file. Empty only at the end of the file; a
-  // regular file that is mapped lends all the rest of it, other files what the buffer holds.
+  // The unread bytes, lent to the one-pass line reader (line_search.hpp) so that it can take
+  // many lines at once: valid until the next operation on this file. Empty only at the end of
+  // the file; a regular file that is mapped lends all the rest of it, other files what the
+  // buffer holds.
   std::string_view Peek(Where where = Where::current());
-  // Reads more after the unread bytes, which stay lent; false when nothing more can be read.
-  bool PeekMore(Where where = Where::current());
-  // What Peek lends runs to the end of the file (a mapped file always).
-  bool LendsAll() const { return at_end_; }
   // The first `count` lent bytes are read.
   void Consume(std::size_t count) { begin_ += count; }
   // The lent bytes up to the line break at offset `at` are read, and the break with them: CR LF
