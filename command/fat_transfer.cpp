@@ -21,6 +21,7 @@
 #include "short_name.hpp"
 #include "stop.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
@@ -76,15 +77,15 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
   place.volume = &volume;
   place.path = InDirectory(*directory, entry->name);
 
-  const char* tmp = std::getenv("TMPDIR");
+  const char* tmp = host::Getenv("TMPDIR");
   const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
   source.fd = dos::RetryInterrupted(
-      [&] { return ::open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+      [&] { return host::Open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (source.fd < 0) {
     // Where the file system has no unnamed files: a named one, unnamed at once.
     std::string name = staging + "/.fatcopy.XXXXXX";
-    source.fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (source.fd >= 0) ::unlink(name.c_str());
+    source.fd = host::Mkostemp(name.data(), O_CLOEXEC);
+    if (source.fd >= 0) host::Unlink(name.c_str());
   }
   if (source.fd < 0) {
     Say("The copy cannot be staged in " + staging + ": " + std::strerror(errno));
@@ -99,8 +100,8 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
     return Outcome::kReadFault;
   }
   // A DOS file has no permission bits: the copy gets a new file's, under the umask.
-  ::fchmod(source.fd, 0666);
-  if (::fstat(source.fd, &source.st) != 0 || ::lseek(source.fd, 0, SEEK_SET) != 0)
+  host::Fchmod(source.fd, 0666);
+  if (host::Fstat(source.fd, &source.st) != 0 || host::Lseek(source.fd, 0, SEEK_SET) != 0)
     return Outcome::kReadFault;
   source.name = entry->name;
   return Outcome::kCopied;

@@ -16,6 +16,7 @@
 #include "stop.hpp"
 #include "stops_held.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
@@ -32,7 +33,7 @@ struct TempAtStop {
 TempAtStop temp;
 
 void RemoveTempAtStop() {
-  if (temp.armed) ::unlink(temp.path);
+  if (temp.armed) host::Unlink(temp.path);
   temp.armed = 0;
 }
 
@@ -71,7 +72,7 @@ bool MakeTempName(const std::string& target) {
 
 void BreakDuringCopy(int temp_fd) {
   if (!dos::CtrlBreakPending()) return;
-  ::close(temp_fd);
+  host::Close(temp_fd);
   dos::CtrlBreakStop();  // its hooks remove the temporary file
 }
 
@@ -80,7 +81,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t got = ::read(source_fd, buffer.get(), kChunk);
+    const ssize_t got = host::Read(source_fd, buffer.get(), kChunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Outcome::kReadFault;
     if (got == 0) return Outcome::kCopied;
@@ -94,7 +95,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
 Outcome CopyBytes(int source_fd, int temp_fd) {
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t copied = ::copy_file_range(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
+    const ssize_t copied = host::CopyFileRange(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
     if (copied > 0) continue;
     if (copied == 0) return Outcome::kCopied;
     switch (errno) {
@@ -113,7 +114,7 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
 
 // A file system that cannot sync a file (EINVAL) has nothing of it waiting to be written.
 bool Synced(int fd) {
-  while (::fsync(fd) != 0) {
+  while (host::Fsync(fd) != 0) {
     if (errno == EINVAL) return true;
     if (errno != EINTR) return false;
   }
@@ -124,18 +125,18 @@ bool DirectorySynced(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = Synced(fd);
   const int error = errno;
-  ::close(fd);
+  host::Close(fd);
   errno = error;
   return synced;
 }
 
 Outcome Abandon(int temp_fd, Outcome outcome) {
-  if (temp_fd >= 0) ::close(temp_fd);
-  if (temp.armed) ::unlink(temp.path);
+  if (temp_fd >= 0) host::Close(temp_fd);
+  if (temp.armed) host::Unlink(temp.path);
   temp.armed = 0;
   return outcome;
 }
@@ -145,11 +146,11 @@ Outcome Abandon(int temp_fd, Outcome outcome) {
 // (a FAT floppy), with errno saying whether that is all.
 int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   unsupported = true;
-  if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
+  if (host::Access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const int fd = dos::RetryInterrupted(
-      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+      [&] { return host::Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }
@@ -162,14 +163,14 @@ enum class Naming { kNamedAsTarget, kNamedHidden, kFailed };
 // SIGKILL between the two leaves that hidden name behind).
 Naming NameUnnamed(int fd, const std::string& target, const std::string& template_name) {
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+  if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return Naming::kNamedAsTarget;
   if (errno != EEXIST) return Naming::kFailed;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::memcpy(temp.path, template_name.c_str(), template_name.size() + 1);
     if (!dos::FillRandomLetters(temp.path + template_name.size() - 6, 6)) return Naming::kFailed;
     const dos::StopsHeld held;
-    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.path, AT_SYMLINK_FOLLOW) == 0) {
+    if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.path, AT_SYMLINK_FOLLOW) == 0) {
       temp.armed = 1;
       return Naming::kNamedHidden;
     }
@@ -194,16 +195,16 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   if (!unnamed) {
     if (!unsupported) return WriteOutcome(errno);
     const dos::StopsHeld held;
-    temp_fd = ::mkostemp(temp.path, O_CLOEXEC);
+    temp_fd = host::Mkostemp(temp.path, O_CLOEXEC);
     if (temp_fd < 0) return WriteOutcome(errno);
     temp.armed = 1;
   }
 
-  ::fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
+  host::Fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
   const Outcome copied = CopyBytes(source_fd, temp_fd);
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  host::Futimens(temp_fd, times);  // the copy is good even where times cannot be set
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
   // the whole file.
   if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
@@ -211,20 +212,20 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
                                 : Naming::kNamedHidden;
   if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
   if (naming == Naming::kNamedAsTarget) {
-    if (::close(temp_fd) != 0 && errno != EINTR) {
+    if (host::Close(temp_fd) != 0 && errno != EINTR) {
       const Outcome failed = WriteOutcome(errno);
-      ::unlink(target.c_str());  // the data may not all be there
+      host::Unlink(target.c_str());  // the data may not all be there
       return failed;
     }
   } else {
-    if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
-    if (::rename(temp.path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+    if (host::Close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+    if (host::Rename(temp.path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
     temp.armed = 0;
   }
   // And so is its name: a copy whose entry may not be there is no copy.
   if (!DirectorySynced(target)) {
     const int error = errno;
-    ::unlink(target.c_str());
+    host::Unlink(target.c_str());
     return WriteOutcome(error);
   }
   return Outcome::kCopied;

@@ -12,6 +12,7 @@
 #include "short_string.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
+#include "system_calls.hpp"
 
 namespace copier {
 namespace {
@@ -38,7 +39,7 @@ void SettleAtStop() {
   expected.expecting = 0;
   const int exit_code = dos::EndChildForStop();
   struct stat now {};
-  const bool there = ::lstat(expected.target, &now) == 0 && S_ISREG(now.st_mode);
+  const bool there = host::Lstat(expected.target, &now) == 0 && S_ISREG(now.st_mode);
   // As after every copy: arrived when the interpreter says so and the file stands there.
   if (exit_code == 0 && there) {
     expected.list->WriteForStop(std::string_view(expected.line, expected.line_size));
@@ -48,7 +49,7 @@ void SettleAtStop() {
   // it goes.
   const bool same_as_before =
       expected.stood_there && now.st_dev == expected.device && now.st_ino == expected.inode;
-  if (there && !same_as_before) ::unlink(expected.target);
+  if (there && !same_as_before) host::Unlink(expected.target);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_
   std::memcpy(expected.target, target.data(), target_size);
   expected.target[target_size] = '\0';
   struct stat before {};
-  expected.stood_there = ::lstat(expected.target, &before) == 0;
+  expected.stood_there = host::Lstat(expected.target, &before) == 0;
   expected.device = before.st_dev;
   expected.inode = before.st_ino;
   expected.expecting = target_size == target.size() ? 1 : 0;

@@ -39,8 +39,8 @@ class DescriptionTable {
   void EndOfListing();
 
   template <typename Write>
-  void ForEachLine(std::size_t i, Write write) const {
-    for (const std::string& line : entries_[key_of_name_[i]].lines) write(line);
+  void ForEachLine(std::size_t i, Write write_line) const {
+    for (const std::string& line : entries_[key_of_name_[i]].lines) write_line(line);
   }
 
  private:

@@ -33,11 +33,11 @@ class PartnerTable {
   }
 
   void AddPartner(std::size_t key, std::string_view partner);
-  // Calls `write` with each partner of `key`, in the order they were added.
+  // Calls `write_partner` with each partner of `key`, in the order they were added.
   template <typename Write>
-  void ForEachPartner(std::size_t key, Write write) const {
+  void ForEachPartner(std::size_t key, Write write_partner) const {
     for (std::size_t p = keys_[key].first; p != kNone; p = partners_[p].next)
-      write(std::string_view(text_).substr(partners_[p].at, partners_[p].length));
+      write_partner(std::string_view(text_).substr(partners_[p].at, partners_[p].length));
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -37,7 +38,7 @@ bool TellMissingDrive(std::string_view dos_name) {
   told_drives |= bit;
 
   const std::string variable = std::string("DOS_DRIVE_") + drive;
-  const char* mapped = std::getenv(variable.c_str());
+  const char* mapped = host::Getenv(variable.c_str());
   const bool set = mapped != nullptr && *mapped != '\0';
   told_order[told_count] = drive;
   told_set[drive - 'A'] = set;

@@ -10,6 +10,7 @@
 
 #include "random_letters.hpp"
 #include "stops_held.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -29,8 +30,8 @@ std::string HiddenTemplate(const std::string& target) {
 }  // namespace
 
 mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  const mode_t mask = host::Umask(0);
+  host::Umask(mask);
   return 0666 & ~mask;
 }
 
@@ -46,8 +47,8 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   int fd = -1;
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (host::Access("/proc/self/fd", X_OK) == 0) {
+    fd = host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {
@@ -55,12 +56,12 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   } else {
     if (!unsupported) return -1;
     const StopsHeld held;
-    fd = ::mkostemp(temp_path_, O_CLOEXEC);
+    fd = host::Mkostemp(temp_path_, O_CLOEXEC);
     if (fd < 0) return -1;
     named_ = 1;
     unnamed_ = false;
   }
-  ::fchmod(fd, mode);  // some file systems keep no modes: not a failure
+  host::Fchmod(fd, mode);  // some file systems keep no modes: not a failure
   active_ = 1;
   return fd;
 }
@@ -76,7 +77,7 @@ int ReplacementFile::Commit(int fd) {
         break;
       }
       const StopsHeld held;
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
+      if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
         named_ = 1;
         error = 0;
       } else {
@@ -84,20 +85,20 @@ int ReplacementFile::Commit(int fd) {
       }
     }
     if (error != 0) {
-      ::close(fd);
+      host::Close(fd);
       Abandon();
       return error;
     }
     unnamed_ = false;
   }
   // A file system that reports its write errors only now (a network drive) does it here.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (host::Close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     Abandon();
     return error;
   }
   const StopsHeld held;
-  if (::rename(temp_path_, target_.c_str()) != 0) {
+  if (host::Rename(temp_path_, target_.c_str()) != 0) {
     const int error = errno;
     Abandon();
     return error;
@@ -108,7 +109,7 @@ int ReplacementFile::Commit(int fd) {
 }
 
 void ReplacementFile::Abandon() noexcept {
-  if (named_) ::unlink(temp_path_);
+  if (named_) host::Unlink(temp_path_);
   named_ = 0;
   active_ = 0;
   unnamed_ = false;

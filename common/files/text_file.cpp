@@ -25,6 +25,7 @@
 #include "stop.hpp"
 #include "stops_held.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -78,7 +79,7 @@ bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 TextFile::~TextFile() {
   Unmap();
   if (mode_ == Mode::kOutput) FlushForStop();
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  if (owns_fd_ && fd_ >= 0) host::Close(fd_);
   Unregister(this);
   UnregisterInput(this);
 }
@@ -112,7 +113,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
     console_ = IsConsoleTerminal(fd_);
-    (void)::fstat(fd_, &st);
+    (void)host::Fstat(fd_, &st);
     return;
   }
   // A file to be read is opened by the resolver where it is there as spelled.
@@ -127,7 +128,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     if (replace_link_ && (flags & O_CREAT))
       return OpenReplacingLink(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     return WaitUnlessStopped(
-        [&] { return ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+        [&] { return host::Open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
   int fd = resolved.fd;
   if (fd < 0) fd = open_file();
@@ -138,9 +139,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
   // The one look at the open file: a directory is refused, and a regular file's identity
   // decides whether a kept mapping still shows it.
-  if (::fstat(fd, &st) != 0) st = {};
+  if (host::Fstat(fd, &st) != 0) st = {};
   if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    host::Close(fd);
     Fail(error::kAccessDenied, operation, "is a directory", where);
   }
   fd_ = fd;
@@ -181,7 +182,7 @@ void OnBusError(int, siginfo_t* info, void*) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);  // the fault comes again, and ends the program
+  host::Sigaction(SIGBUS, &action, nullptr);  // the fault comes again, and ends the program
 }
 
 void InstallBusHandler() {
@@ -191,7 +192,7 @@ void InstallBusHandler() {
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
+  host::Sigaction(SIGBUS, &action, nullptr);
 }
 }  // namespace
 
@@ -220,7 +221,7 @@ bool TextFile::MapForReading(const struct stat& st) {
                     mapping_.modified.tv_nsec == st.st_mtim.tv_nsec;
   if (!same) {
     Unmap();
-    void* area = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    void* area = host::Mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (area == MAP_FAILED) return false;
     mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim, {}};
   }
@@ -238,7 +239,7 @@ bool TextFile::MapForReading(const struct stat& st) {
 
 void TextFile::Unmap() noexcept {
   if (mapping_.area == nullptr) return;
-  ::munmap(mapping_.area, mapping_.size);
+  host::Munmap(mapping_.area, mapping_.size);
   mapping_ = {};
   if (mapped_) {
     mapped_ = false;
@@ -260,7 +261,7 @@ void TextFile::CutShort(off_t size) noexcept {
     end_ = std::min<std::size_t>(end_, cut);
   } else {
     // The buffer holds the bytes just before the file's offset; none past the cut is read.
-    const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t offset = host::Lseek(fd_, 0, SEEK_CUR);
     if (offset < 0) return;  // a pipe or terminal: nothing to cut
     const std::uint64_t buffer_start = static_cast<std::uint64_t>(offset) - end_;
     if (buffer_start + end_ > cut)
@@ -279,7 +280,7 @@ void TextFile::Rewrite(Where where) {
     // is being replaced (pairpick's names as its output) simply ends.
     if (owns_fd_ && S_ISREG(st.st_mode)) {
       CutShortEverywhere(st.st_dev, st.st_ino, 0);
-      if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+      if (RetryInterrupted([&] { return host::Ftruncate(fd_, 0); }) != 0)
         FailErrno(errno, "create", true, where);
     }
   }
@@ -295,18 +296,18 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
   if (resolved.missing == 3) Fail(error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
-  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  const bool exists = host::Lstat(target.c_str(), &old) == 0;
   if (exists && S_ISLNK(old.st_mode)) {
     // What the link leads to is replaced; the link stays. A dangling one is written through.
-    char* real = ::realpath(target.c_str(), nullptr);
+    char* real = host::Realpath(target.c_str(), nullptr);
     if (real == nullptr) return false;
     target = real;
     std::free(real);
-    if (::stat(target.c_str(), &old) != 0) return false;
+    if (host::Stat(target.c_str(), &old) != 0) return false;
   }
   // A file this program may not write stays refused, as it is when opened in place.
-  if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK,
-                                                      AT_EACCESS) != 0))
+  if (exists && (!S_ISREG(old.st_mode) || host::Faccessat(AT_FDCWD, target.c_str(), W_OK,
+                                                          AT_EACCESS) != 0))
     return false;
   // A replaced file keeps its permission bits and, where this program may give it, its owner.
   const mode_t mode = exists ? old.st_mode & (0777 | S_ISVTX) : NewFileMode();
@@ -315,13 +316,13 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return false;
     FailErrno(errno, "create", true, where);
   }
-  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(fd, old.st_uid, old.st_gid) == 0)
-    ::fchmod(fd, mode);
+  if (exists && (old.st_uid != host::Geteuid() || old.st_gid != host::Getegid()) &&
+      host::Fchown(fd, old.st_uid, old.st_gid) == 0)
+    host::Fchmod(fd, mode);
   // Its readers in this program see it emptied, as a file rewritten in place would be: reading
   // the file that is being replaced (pairpick's names as its output) simply ends.
   if (exists) CutShortEverywhere(old.st_dev, old.st_ino, 0);
-  if (::fstat(fd, &st) != 0) st = {};
+  if (host::Fstat(fd, &st) != 0) st = {};
   console_ = false;
   fd_ = fd;
   owns_fd_ = true;
@@ -347,21 +348,21 @@ void TextFile::Append(Where where) {
   off_t end_of_file = 0;
   if (owns_fd_) {
     // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    const off_t size = host::Lseek(fd_, 0, SEEK_END);
     if (size < 0) FailErrno(errno, "open for appending", true, where);
     const off_t tail = std::min<off_t>(size, 128);
     char last[128];
     const ssize_t got = RetryInterrupted(
-        [&] { return ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
+        [&] { return host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
         CutShortEverywhere(st.st_dev, st.st_ino, cut);
-        if (RetryInterrupted([&] { return ::ftruncate(fd_, cut); }) != 0)
+        if (RetryInterrupted([&] { return host::Ftruncate(fd_, cut); }) != 0)
           FailErrno(errno, "open for appending", true, where);
       }
     }
-    end_of_file = ::lseek(fd_, 0, SEEK_END);
+    end_of_file = host::Lseek(fd_, 0, SEEK_END);
     if (end_of_file < 0) FailErrno(errno, "open for appending", true, where);
   }
   StartOutput(st, end_of_file);
@@ -394,7 +395,7 @@ void TextFile::Close(Where where) {
     const int fd = fd_;
     fd_ = -1;
     owns_fd_ = false;
-    if (::close(fd) != 0 && errno != EINTR && was == Mode::kOutput)
+    if (host::Close(fd) != 0 && errno != EINTR && was == Mode::kOutput)
       FailErrno(errno, "close", true, where);
   }
   fd_ = -1;
@@ -403,7 +404,7 @@ void TextFile::Close(Where where) {
 
 void TextFile::SyncFile(const Where& where) {
   // A file system that cannot sync (some pipes' and devices' drivers) has nothing to lose.
-  if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
+  if (RetryInterrupted([&] { return host::Fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
     FailErrno(errno, "write", true, where);
 }
 
@@ -413,10 +414,10 @@ void TextFile::SyncDirectory() noexcept {
   const auto slash = host_path_.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  host::Fsync(fd);
+  host::Close(fd);
 }
 
 void TextFile::ReturnUnread() {
@@ -452,7 +453,7 @@ void TextFile::Erase(Where where) {
   if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
   if (resolved.missing == 2) Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
-  if (::unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
+  if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
 }
 
 void TextFile::RequireInput(const Where& where) {
@@ -487,7 +488,7 @@ std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where)
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
-  const ssize_t got = WaitUnlessStopped([&] { return ::read(fd_, at, room); });
+  const ssize_t got = WaitUnlessStopped([&] { return host::Read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", false, where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
   return static_cast<std::size_t>(got);
@@ -664,7 +665,7 @@ WriteOutcome TextFile::HandOver() noexcept {
     while (begin_ < end_) {
       in_flight_ = 1;
       const ssize_t put = WaitUnlessStopped(
-          [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
+          [&] { return host::Write(fd_, buffer_.get() + begin_, end_ - begin_); });
       if (put > 0) begin_ += static_cast<std::size_t>(put);
       in_flight_ = 0;
       if (put > 0) continue;
@@ -685,8 +686,8 @@ void TextFile::Account(std::string_view bytes, const WriteOutcome& outcome) noex
     whole_lines_end_ = written_end_ + (static_cast<const char*>(lf) - went.data()) + 1;
   written_end_ += static_cast<off_t>(outcome.written);
   if (outcome.complete || written_end_ == whole_lines_end_) return;
-  if (RetryInterrupted([&] { return ::ftruncate(fd_, whole_lines_end_); }) == 0 &&
-      ::lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
+  if (RetryInterrupted([&] { return host::Ftruncate(fd_, whole_lines_end_); }) == 0 &&
+      host::Lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
     written_end_ = whole_lines_end_;
 }
 
@@ -700,7 +701,7 @@ void TextFile::FlushForStop() noexcept {
   const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_ = 0;
   Account(bytes, WriteWithoutWaiting(fd_, bytes));
-  if (sync_) RetryInterrupted([&] { return ::fsync(fd_); });
+  if (sync_) RetryInterrupted([&] { return host::Fsync(fd_); });
 }
 
 void TextFile::WriteForStop(std::string_view text) noexcept {

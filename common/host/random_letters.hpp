@@ -2,7 +2,7 @@
 // makes in a directory others may write: they cannot be guessed ahead.
 #pragma once
 
-#include <sys/random.h>
+#include "system_calls.hpp"
 #include <sys/types.h>
 
 #include <cerrno>
@@ -25,7 +25,7 @@ inline bool FillRandomLetters(char* out, std::size_t count,
   }
   std::size_t got = 0;
   while (got < count) {
-    const ssize_t n = ::getrandom(bytes + got, count - got, 0);
+    const ssize_t n = host::Getrandom(bytes + got, count - got, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     got += static_cast<std::size_t>(n);

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "system_calls.hpp"
+
 namespace dos {
 
 struct WriteOutcome {
@@ -36,7 +38,7 @@ inline bool CountWrite(WriteOutcome& outcome, ssize_t put) noexcept {
 inline WriteOutcome WriteAll(int fd, std::string_view bytes) noexcept {
   WriteOutcome outcome;
   while (outcome.written < bytes.size() &&
-         CountWrite(outcome, ::write(fd, bytes.data() + outcome.written,
+         CountWrite(outcome, host::Write(fd, bytes.data() + outcome.written,
                                      bytes.size() - outcome.written))) {
   }
   return outcome;
@@ -49,13 +51,13 @@ inline WriteOutcome WriteWithoutWaiting(int fd, std::string_view bytes) noexcept
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     pollfd ready{fd, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
+    if (host::Poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
       outcome.complete = false;
       break;
     }
     // No more than PIPE_BUF at a time: a pipe that says it is writable takes that much at once.
     const std::size_t chunk = std::min<std::size_t>(bytes.size() - outcome.written, PIPE_BUF);
-    if (!CountWrite(outcome, ::write(fd, bytes.data() + outcome.written, chunk))) break;
+    if (!CountWrite(outcome, host::Write(fd, bytes.data() + outcome.written, chunk))) break;
   }
   return outcome;
 }

@@ -13,6 +13,7 @@
 #include "dos_names.hpp"
 #include "interrupted_call.hpp"
 #include "run_error.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -74,15 +75,15 @@ struct Listing {
     names.clear();
     entries.clear();
     const char* path = dir.empty() ? "." : dir.c_str();
-    DIR* handle = RetryInterrupted([&] { return ::opendir(path); });
+    DIR* handle = RetryInterrupted([&] { return host::Opendir(path); });
     if (handle == nullptr) CannotRead(path, errno);
     for (;;) {
       errno = 0;
-      const dirent* d = ::readdir(handle);
+      const dirent* d = host::Readdir(handle);
       if (d == nullptr) {
         if (errno == 0) break;
         const int failure = errno;
-        ::closedir(handle);
+        host::Closedir(handle);
         CannotRead(path, failure);
       }
       std::string_view name(d->d_name);
@@ -99,7 +100,7 @@ struct Listing {
                          static_cast<std::uint16_t>(name.size()), kind});
       names.append(name);
     }
-    ::closedir(handle);
+    host::Closedir(handle);
     std::size_t size = 16;
     while (size < entries.size() * 2) size *= 2;
     slots.assign(size, 0);
@@ -147,7 +148,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
                                bool* directory_ok) {
   struct stat st {};
   const bool is_dir =
-      ::stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      host::Stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (directory_ok != nullptr) *directory_ok = is_dir;
   if (!is_dir) return {};
 
@@ -158,7 +159,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
     }
   }
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  host::ClockGettime(CLOCK_REALTIME, &now);
   if (!OldEnough(st, now.tv_sec)) {
     racy.Read(directory, st);
     racy.valid = false;  // never reused

@@ -10,6 +10,7 @@
 
 #include "dir_listing.hpp"
 #include "stoppable_wait.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -43,18 +44,18 @@ std::string Joined(std::string base, const Components& parts,
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return host::Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return host::Lstat(path.c_str(), &st) == 0;
 }
 
 void FillKind(HostName& result, EntryKind kind) {
   if (kind == EntryKind::kUnknown) {
     struct stat st {};
-    if (::stat(result.path.c_str(), &st) != 0) return;
+    if (host::Stat(result.path.c_str(), &st) != 0) return;
     kind = S_ISREG(st.st_mode) ? EntryKind::kRegular
            : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
   }
@@ -75,14 +76,14 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
   // Only a name that failed asks whether its drive's directory is there at all.
   auto note_missing_drive = [&] {
     struct stat st {};
-    result.drive_missing = on_drive && (::stat(std::string(base).c_str(), &st) != 0 ||
+    result.drive_missing = on_drive && (host::Stat(std::string(base).c_str(), &st) != 0 ||
                                         !S_ISDIR(st.st_mode));
   };
   if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
     drive = FoldCase(name[0]);
     char variable[] = "DOS_DRIVE_X";
     variable[sizeof variable - 2] = drive;
-    const char* mapped = std::getenv(variable);
+    const char* mapped = host::Getenv(variable);
     if (mapped == nullptr || *mapped == '\0') {
       result.path.assign(name);
       result.missing = 3;
@@ -130,7 +131,7 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
   if (parts.empty()) {  // a drive or directory itself
     result.path = base.empty() ? std::string_view(".") : base;
     struct stat st {};
-    if (::stat(result.path.c_str(), &st) != 0) {
+    if (host::Stat(result.path.c_str(), &st) != 0) {
       result.missing = 3;
       result.reason = "directory does not exist";
       note_missing_drive();
@@ -168,7 +169,7 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
       if (open_for_reading) {
         // A FIFO's open waits for its writer: Ctrl-C ends that wait.
         const int fd = WaitUnlessStopped(
-            [&] { return ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+            [&] { return host::Open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
         if (fd >= 0) {
           result.path = std::move(parent);
           result.fd = fd;
@@ -179,7 +180,7 @@ HostName Resolve(std::string_view dos_name, bool open_for_reading) {
       }
       struct stat st {};
       if ((!open_for_reading || (errno != ENOENT && errno != ENOTDIR)) &&
-          ::stat(parent.c_str(), &st) == 0) {
+          host::Stat(parent.c_str(), &st) == 0) {
         result.path = std::move(parent);
         result.regular_file = S_ISREG(st.st_mode);
         result.is_directory = S_ISDIR(st.st_mode);
@@ -245,9 +246,9 @@ HostName ResolveDosNameForReading(std::string_view dos_name) { return Resolve(do
 
 bool IsReadableRegularFile(const HostName& name) {
   if (name.missing != 0 || !name.regular_file) return false;
-  static const bool privileged = ::geteuid() == 0;
+  static const bool privileged = host::Geteuid() == 0;
   if (privileged) return true;
-  return ::faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
+  return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace dos

@@ -51,7 +51,7 @@ ScratchFile::~ScratchFile() {
 }
 
 void ScratchFile::RemoveForStop() noexcept {
-  if (armed_) ::unlink(host_path_);
+  if (armed_) host::Unlink(host_path_);
   armed_ = 0;
 }
 

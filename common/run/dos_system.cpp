@@ -10,6 +10,7 @@
 #include "number_reader.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "0"
@@ -59,9 +60,9 @@ std::string_view ParamStr(int n) {
 int ParamCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
 
 Date Today() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = host::Time();
   std::tm local{};
-  localtime_r(&now, &local);
+  host::LocaltimeR(&now, &local);
   return {static_cast<std::uint16_t>(local.tm_year + 1900),
           static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday)};
 }

@@ -12,6 +12,7 @@
 #include "printable_text.hpp"
 #include "write_all.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -144,7 +145,7 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
-  std::_Exit(code);
+  host::ExitNow(code);
 }
 
 void RunErrorStopFromSignal(int code, std::string_view report_head, SourcePlace where) noexcept {
@@ -153,7 +154,7 @@ void RunErrorStopFromSignal(int code, std::string_view report_head, SourcePlace 
   WriteAll(STDOUT_FILENO, RuntimeErrorLine(code, where).view());
   WriteAll(STDERR_FILENO, report_head);
   WriteAll(STDERR_FILENO, PlaceTail(where).view());
-  ::_exit(code);
+  host::ExitNow(code);
 }
 
 void KeyboardReadErrorStop(int errno_value, SourcePlace where) {

@@ -1,4 +1,5 @@
 #include "stop.hpp"
+#include "system_calls.hpp"
 #include "write_all.hpp"
 
 #include <csignal>
@@ -25,8 +26,10 @@ ReportLead report_lead = nullptr;
 
 void OnTerminate(int signal_number) {
   RunStopHooks();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  host::Sigaction(signal_number, &by_default, nullptr);
+  host::Raise(signal_number);
 }
 
 // The program sits in a call that may wait for ever (a FIFO's open, a read, a write): it would
@@ -62,16 +65,16 @@ void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminate;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  host::Sigaction(SIGTERM, &action, nullptr);
+  host::Sigaction(SIGHUP, &action, nullptr);
   action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
+  host::Sigaction(SIGINT, &action, nullptr);
   // A reader that went away (a pipe into `head`) or a file size limit makes the write fail
   // instead of killing the program, so it takes the write error stop: files written out,
   // terminal given back, exit code 101. Child programs get the defaults back (RunProgram).
   action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-  sigaction(SIGXFSZ, &action, nullptr);
+  host::Sigaction(SIGPIPE, &action, nullptr);
+  host::Sigaction(SIGXFSZ, &action, nullptr);
   std::atexit(RunStopHooks);
 }
 
@@ -100,13 +103,13 @@ void CtrlBreakStop(std::string_view report) {
   (break_echo ? break_echo : PlainBreakEcho)();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
-  std::_Exit(255);
+  host::ExitNow(255);
 }
 
 void EndProgram(int exit_code) {
   std::fflush(nullptr);
   RunStopHooks();
-  std::_Exit(exit_code);
+  host::ExitNow(exit_code);
 }
 
 }  // namespace dos

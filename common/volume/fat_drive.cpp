@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "case_fold.hpp"
+#include "system_calls.hpp"
 
 namespace volume {
 namespace {
@@ -53,13 +54,13 @@ FatDriveName FatDriveOf(std::string_view dos_name) {
   if (name.size() < 2 || !IsLetter(name[0]) || name[1] != ':') return result;
   result.drive = dos::FoldCase(name[0]);
   result.variable = std::string("DOS_DRIVE_") + result.drive;
-  const char* mapped = std::getenv(result.variable.c_str());
+  const char* mapped = host::Getenv(result.variable.c_str());
   if (mapped == nullptr || *mapped == '\0') return result;
   // A directory, or nothing at all, is a drive as the resolver knows it.
   struct stat st {}, link {};
-  const bool there = ::stat(mapped, &st) == 0;
+  const bool there = host::Stat(mapped, &st) == 0;
   if (there && S_ISDIR(st.st_mode)) return result;
-  const bool dangling = !there && ::lstat(mapped, &link) == 0 && S_ISLNK(link.st_mode);
+  const bool dangling = !there && host::Lstat(mapped, &link) == 0 && S_ISLNK(link.st_mode);
   if (!there && !dangling) return result;
 
   FatVolume volume(mapped);

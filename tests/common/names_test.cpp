@@ -13,6 +13,7 @@
 #include "file_exists.hpp"
 #include "printable_text.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
@@ -21,8 +22,8 @@ using testing_support::TempDir;
 class Names : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("DOS_DRIVE_T", board.path().c_str(), 1);
-    ::unsetenv("DOS_DRIVE_Q");
+    env.Set("DOS_DRIVE_T", board.path());
+    env.Unset("DOS_DRIVE_Q");
     board.Write("ARLO/DIRLIST", "list");
     board.Write("12/GAME.ZIP", "zip");
     board.Write("12/Game.zip", "zip");
@@ -33,6 +34,7 @@ class Names : public ::testing::Test {
   }
   std::string At(const std::string& relative) const { return (board / relative).string(); }
   TempDir board;
+  testing_support::ScopedEnvironment env;
 };
 
 TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
@@ -71,13 +73,13 @@ TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
   const dos::HostName name = dos::ResolveDosName("Q:\\ANY\\FILE.TXT");
   EXPECT_EQ(name.missing, 3);
   EXPECT_NE(name.reason.find("DOS_DRIVE_Q"), std::string::npos) << name.reason;
-  ::setenv("DOS_DRIVE_Q", "", 1);  // empty is not mapped either
+  env.Set("DOS_DRIVE_Q", "");  // empty is not mapped either
   EXPECT_EQ(dos::ResolveDosName("q:x").missing, 3);
 }
 
 TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
-  ::setenv("DOS_DRIVE_Q", (board / "gone").c_str(), 1);
-  ::unsetenv("DOS_DRIVE_U");
+  env.Set("DOS_DRIVE_Q", board / "gone");
+  env.Unset("DOS_DRIVE_U");
   const struct { const char* dos; bool drive_missing; } cases[] = {
       {"Q:\\ANY\\FILE.TXT", true}, {"Q:", true},   {"Q:FILE", true},
       {"U:\\FILE", true},          {"T:", false},  {"13\\NEW.TXT", false},
@@ -92,7 +94,7 @@ TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
 TEST_F(Names, ADriveThatNamesAFileOrADeviceIsMissing) {
   board.Write("floppy.img", "image");
   for (const std::string& mapped : {At("floppy.img"), std::string("/dev/null")}) {
-    ::setenv("DOS_DRIVE_Q", mapped.c_str(), 1);
+    env.Set("DOS_DRIVE_Q", mapped);
     for (const char* dos : {"Q:", "q:\\", "Q:\\..", "Q:.", "Q:GAME.ZIP", "Q:\\SUB\\GAME.ZIP"}) {
       const dos::HostName name = dos::ResolveDosName(dos);
       EXPECT_TRUE(name.drive_missing) << mapped << " " << dos;
@@ -115,7 +117,7 @@ TEST_F(Names, OnlyTheFirst79CharactersCount) {
 
 TEST_F(Names, NamesWithoutADriveAreHostPaths) {
   EXPECT_EQ(dos::ResolveDosName(At("12/readme.txt")).path, At("12/README.TXT"));
-  ASSERT_EQ(::chdir(board.path().c_str()), 0);
+  const testing_support::ScopedWorkingDirectory in_board(board.path());
   dos::ForgetDirectoryListings();
   EXPECT_EQ(dos::ResolveDosName("12\\readme.txt").path, "12/README.TXT");
   EXPECT_EQ(dos::ResolveDosName("arlo/dirlist.").path, "ARLO/DIRLIST");
@@ -129,7 +131,7 @@ TEST_F(Names, NamesWithoutADriveAreHostPaths) {
 // there: drive F is the directory Mixed, and the board's ARLO beside it is out of reach.
 // Without a drive ".." keeps its host meaning.
 TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
-  ::setenv("DOS_DRIVE_F", At("Mixed").c_str(), 1);
+  env.Set("DOS_DRIVE_F", At("Mixed"));
   const struct { std::string dos; std::string host; int missing; } cases[] = {
       {"F:\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
       {"F:\\SUB\\..\\..\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
