@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include <array>
+#include <vector>
+
+#include "stops_held.hpp"
 
 namespace dos {
 namespace {
 
-constexpr int kMaxHooks = 16;
-std::array<StopHook, kMaxHooks> hooks{};
-volatile std::sig_atomic_t hook_count = 0;
+// The stop's state: SIGTERM, SIGHUP and SIGINT's handlers read it, so it cannot belong to a
+// value a caller passes. The hooks grow outside any handler, with the stop signals held, so a
+// handler never sees them half moved; a handler only reads them.
+std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
@@ -48,15 +51,14 @@ void PlainBreakEcho() {
 }
 
 void AddStopHook(StopHook hook) {
-  if (hook_count >= kMaxHooks) return;
-  hooks[hook_count] = hook;
-  hook_count = hook_count + 1;
+  const StopsHeld held;
+  hooks.push_back(hook);
 }
 
 void RunStopHooks() {
   if (hooks_ran) return;
   hooks_ran = 1;
-  for (int i = hook_count - 1; i >= 0; --i) hooks[i]();
+  for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
 }
 
 void InstallStopHandlers() {
