@@ -56,6 +56,14 @@ void AddStopHook(StopHook hook) {
 }
 
 void RunStopHooks() {
+  // Held from here to the program's end: SIGTERM or SIGHUP while the hooks run would find them
+  // taken and end the program at once, the terminal half given back. In their own handler the
+  // mask it came with is back when the handler returns, and the signal then ends the program.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  host::Sigprocmask(SIG_BLOCK, &stops, nullptr);
   if (hooks_ran) return;
   hooks_ran = 1;
   for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
