@@ -50,7 +50,7 @@ bool Redirect(const command::Redirect& redirect) {
   }
   const dos::HostName resolved = dos::ResolveDosName(name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
-  if (input && resolved.missing != 0) {
+  if (input && resolved.missing != dos::Missing::kNone) {
     command::Say(command::message::kFileNotFound, name);
     return false;
   }
@@ -66,7 +66,7 @@ bool Redirect(const command::Redirect& redirect) {
     return dos::WaitUnlessStopped(
         [&] { return host::Open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
-  const int fd = resolved.missing == 3 ? -1 : open_target();
+  const int fd = resolved.missing == dos::Missing::kPath ? -1 : open_target();
   if (fd < 0) {
     command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
     return false;

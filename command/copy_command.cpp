@@ -48,7 +48,7 @@ Target FindTarget(std::string_view dest, const std::string& name) {
   const dos::HostName resolved = dos::ResolveDosName(dest);
   if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
-  if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
+  if (resolved.missing == dos::Missing::kPath) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
@@ -57,7 +57,7 @@ Target FindTarget(std::string_view dest, const std::string& name) {
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;
     target.exists = match.kind != dos::EntryKind::kMissing;
-  } else if (resolved.missing == 2) {
+  } else if (resolved.missing == dos::Missing::kFile) {
     // "B:\ORDER\" names a directory; when there is none the copy has nowhere to go.
     if (!dest.empty() && IsSeparator(dest.back())) return Problem(Outcome::kPathNotFound);
     target.path = resolved.path;
@@ -88,7 +88,8 @@ Outcome OpenHostSource(std::string_view source_name, CopySource& source) {
   const dos::HostName resolved = dos::ResolveDosName(source_name);
   if (resolved.drive_missing) return Outcome::kInvalidDrive;
   if (HasWildcard(source_name)) return Outcome::kNotFound;
-  if (resolved.missing != 0 || !resolved.regular_file) return Outcome::kNotFound;
+  if (resolved.missing != dos::Missing::kNone || !resolved.regular_file)
+    return Outcome::kNotFound;
 
   source.fd = dos::WaitUnlessStopped(
       [&] { return host::Open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });

@@ -12,10 +12,11 @@
 
 #include "case_fold.hpp"
 #include "copy_source.hpp"
-#include "fat_drive.hpp"
+#include "fat_drive_of.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
 #include "printable_text.hpp"
+#include "random_letters.hpp"
 #include "run_error.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
@@ -127,16 +128,18 @@ bool ReadOnlyEntry(const FatVolume& volume, const std::string& path) {
 // "~CP" and five letters or digits, ".$$$": an 8.3 name no copy is asked to make, and not
 // in `directory` yet.
 std::string TemporaryName(const VolumeListing& listing, const VolumeDirectory& directory) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  unsigned long seed = static_cast<unsigned long>(host::Getpid()) * 2654435761u ^
-                       static_cast<unsigned long>(host::Time());
-  for (;;) {
+  static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (unsigned tried = 0;; ++tried) {
+    char letters[5];
+    if (!dos::FillRandomLetters(letters, sizeof letters, kDigits)) {
+      // No random bytes to be had: the next name in order that is not there yet.
+      unsigned count = tried;
+      for (char& letter : letters) letter = kDigits[count % 36], count /= 36;
+    }
     std::string name = "~CP";
-    unsigned long digits = seed;
-    for (int i = 0; i < 5; ++i, digits /= 36) name += kDigits[digits % 36];
+    name.append(letters, sizeof letters);
     name += ".$$$";
     if (listing.Find(directory, name) == nullptr) return name;
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
   }
 }
 
@@ -291,8 +294,8 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
 
 std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
                                          std::string_view dest_name) {
-  FatDriveName source_drive = volume::FatDriveOf(source_name);
-  FatDriveName dest_drive = volume::FatDriveOf(dest_name);
+  FatDriveName source_drive = dos::FatDriveOf(source_name);
+  FatDriveName dest_drive = dos::FatDriveOf(dest_name);
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;

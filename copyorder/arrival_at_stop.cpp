@@ -17,7 +17,9 @@
 namespace copier {
 namespace {
 
-// Everything the stop hook needs, prepared beforehand: it may only make system calls.
+// Everything the stop hook needs, prepared beforehand: it may only make system calls. The hook
+// runs from SIGTERM's and SIGHUP's handler, which can reach nothing a caller holds, so this one
+// value stands at file scope.
 struct ExpectedCopy {
   dos::TextFile* list = nullptr;
   char line[dos::kMaxStringLength + 2] = {};  // with its CR LF
@@ -26,15 +28,15 @@ struct ExpectedCopy {
   bool stood_there = false;  // a file of that name was there before the copy
   dev_t device = 0;
   ino_t inode = 0;
+  volatile std::sig_atomic_t expecting = 0;
+  bool hook_added = false;
 };
 
 ExpectedCopy expected;
-volatile std::sig_atomic_t expecting = 0;
-bool hook_added = false;
 
 void SettleAtStop() {
-  if (!expecting) return;
-  expecting = 0;
+  if (!expected.expecting) return;
+  expected.expecting = 0;
   const int exit_code = dos::EndChildForStop();
   // A copy onto a FAT disk: the interpreter says it copied the file once the disk holds it.
   if (expected.target[0] == '\0') {
@@ -58,9 +60,9 @@ void SettleAtStop() {
 }  // namespace
 
 void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_view target) {
-  if (!hook_added) {
+  if (!expected.hook_added) {
     dos::AddStopHook(SettleAtStop);
-    hook_added = true;
+    expected.hook_added = true;
   }
   const dos::StopsHeld held;
   expected.list = &list;
@@ -75,9 +77,9 @@ void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_
   expected.stood_there = host::Lstat(expected.target, &before) == 0;
   expected.device = before.st_dev;
   expected.inode = before.st_ino;
-  expecting = target_size == target.size() ? 1 : 0;
+  expected.expecting = target_size == target.size() ? 1 : 0;
 }
 
-void ArrivalSettled() { expecting = 0; }
+void ArrivalSettled() { expected.expecting = 0; }
 
 }  // namespace copier

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "interrupted_call.hpp"
 #include "pause.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
@@ -73,7 +74,8 @@ std::string Holder(const struct stat& directory) {
 void HoldWorkingDirectory(SourcePlace where) {
   char cwd[4096];
   const std::string path = host::Getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-  const int fd = host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      RetryInterrupted([] { return host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) Stop(ErrorCodeFromErrno(errno), path, std::strerror(errno), where);
   for (int attempt = 1;; ++attempt) {
     if (host::Flock(fd, LOCK_EX | LOCK_NB) == 0) return;  // held until the program ends

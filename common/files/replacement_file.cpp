@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interrupted_call.hpp"
+#include "random_letters.hpp"
 #include "stops_held.hpp"
 #include "system_calls.hpp"
 
@@ -24,19 +26,6 @@ std::string HiddenTemplate(const std::string& target) {
   const auto slash = target.rfind('/');
   if (slash == std::string::npos) return "./." + target + ".XXXXXX";
   return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
-}
-
-// Six letters in place of the template's XXXXXX, different at each attempt.
-void FillSuffix(char* path, std::size_t length, int attempt) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned long seed = static_cast<unsigned long>(host::Getpid()) * 2654435761u ^
-                       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(path));
-  seed += static_cast<unsigned long>(attempt) * 0x9E3779B97F4A7C15u;
-  for (std::size_t i = length - 6; i < length; ++i) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    path[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-  }
 }
 
 }  // namespace
@@ -60,7 +49,9 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
   if (host::Access("/proc/self/fd", X_OK) == 0) {
-    fd = host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd = RetryInterrupted([&] {
+      return host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    });
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {
@@ -84,7 +75,10 @@ int ReplacementFile::Commit(int fd) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
       std::memcpy(temp_path_, template_.c_str(), template_.size() + 1);
-      FillSuffix(temp_path_, template_.size(), attempt);
+      if (!FillRandomLetters(temp_path_ + template_.size() - 6, 6)) {
+        error = errno;
+        break;
+      }
       const StopsHeld held;
       if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
         named_ = 1;

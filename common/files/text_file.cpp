@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "console_terminal.hpp"
 #include "dos_names.hpp"
@@ -30,49 +31,47 @@
 namespace dos {
 namespace {
 
-// Files open for writing, so that every stop writes out what they hold.
-constexpr std::size_t kMaxOutputFiles = 32;
-TextFile* output_files[kMaxOutputFiles] = {};
-bool stop_hook_added = false;
+// The files open, for the stops: every stop writes out what the output files hold, from
+// SIGTERM's and SIGHUP's handler too, and a fault on a mapped page is told as a read error of
+// its file from SIGBUS's handler. So they stand at file scope. They grow and shrink outside
+// any handler, with the stop signals held, so that a handler never sees them half moved.
+struct OpenFiles {
+  std::vector<TextFile*> output;
+  std::vector<TextFile*> input;  // so that a file this program cuts short ends for its readers
+  bool stop_hook_added = false;
+  bool mapping_allowed = true;  // read through the buffer instead, where a test says so
+  bool bus_handler_installed = false;
+};
+OpenFiles open_files;
 
 void FlushAllForStop() {
-  for (TextFile* file : output_files)
-    if (file != nullptr) file->FlushForStop();
+  for (TextFile* file : open_files.output) file->FlushForStop();
+}
+
+void Add(std::vector<TextFile*>& files, TextFile* file) {
+  if (std::find(files.begin(), files.end(), file) != files.end()) return;
+  const StopsHeld held;
+  files.push_back(file);
+}
+
+void Remove(std::vector<TextFile*>& files, TextFile* file) {
+  const auto found = std::find(files.begin(), files.end(), file);
+  if (found == files.end()) return;
+  const StopsHeld held;
+  files.erase(found);
 }
 
 void Register(TextFile* file) {
-  if (!stop_hook_added) {
+  if (!open_files.stop_hook_added) {
     AddStopHook(FlushAllForStop);
-    stop_hook_added = true;
+    open_files.stop_hook_added = true;
   }
-  for (TextFile*& slot : output_files)
-    if (slot == nullptr) {
-      slot = file;
-      return;
-    }
+  Add(open_files.output, file);
 }
 
-void Unregister(TextFile* file) {
-  for (TextFile*& slot : output_files)
-    if (slot == file) slot = nullptr;
-}
-
-// Files open for reading, so that a file this program cuts short ends there for its readers.
-constexpr std::size_t kMaxInputFiles = 32;
-TextFile* input_files[kMaxInputFiles] = {};
-
-void RegisterInput(TextFile* file) {
-  for (TextFile*& slot : input_files)
-    if (slot == nullptr || slot == file) {
-      slot = file;
-      return;
-    }
-}
-
-void UnregisterInput(TextFile* file) {
-  for (TextFile*& slot : input_files)
-    if (slot == file) slot = nullptr;
-}
+void Unregister(TextFile* file) { Remove(open_files.output, file); }
+void RegisterInput(TextFile* file) { Add(open_files.input, file); }
+void UnregisterInput(TextFile* file) { Remove(open_files.input, file); }
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
@@ -123,8 +122,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   // A file to be read is opened by the resolver where it is there as spelled.
   const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
-  if (resolved.missing == 2 && !(flags & O_CREAT))
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, operation, resolved.reason, where);
+  if (resolved.missing == Missing::kFile && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
   // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
   const auto open_file = [&] {
@@ -199,14 +199,11 @@ void TextFile::Reset(Where where) {
 }
 
 namespace {
-bool mapping_allowed = true;
-bool bus_handler_installed = false;
 
 // A mapped file that another program cuts short while it is read faults on its lost pages:
-// that is a read error like any other, and stops the program through the same stop, with the
-// file's name and the place of the read. The fault comes from this program's own reading of
-// the mapping, never from inside the allocator or a stdio call, so the stop's formatting is
-// safe here. A fault anywhere else is left to the system.
+// that is a read error like any other, with the file's name and the place of the read. The
+// handler does only what a handler may: the stop hooks and write(2) of a report made when the
+// file was mapped. A fault anywhere else is left to the system.
 void OnBusError(int, siginfo_t* info, void*) {
   TextFile::StopIfCutShort(info->si_addr);
   struct sigaction action {};
@@ -216,8 +213,8 @@ void OnBusError(int, siginfo_t* info, void*) {
 }
 
 void InstallBusHandler() {
-  if (bus_handler_installed) return;
-  bus_handler_installed = true;
+  if (open_files.bus_handler_installed) return;
+  open_files.bus_handler_installed = true;
   struct sigaction action {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
@@ -226,22 +223,22 @@ void InstallBusHandler() {
 }
 }  // namespace
 
-void TextFile::StopIfCutShort(const void* address) {
+void TextFile::StopIfCutShort(const void* address) noexcept {
   const char* at = static_cast<const char*>(address);
-  for (TextFile* file : input_files) {
-    if (file == nullptr || !file->mapped_) continue;
+  for (const TextFile* file : open_files.input) {
+    if (!file->mapped_) continue;
     const char* start = static_cast<const char*>(file->mapping_.area);
     if (at >= start && at < start + file->mapping_.size)
-      file->Fail(error::kDiskReadError, "read", "the file was cut short while it was being read",
-                 file->read_place_);
+      RunErrorStopFromSignal(error::kDiskReadError, file->mapping_.cut_short_report,
+                             file->read_place_);
   }
 }
 
-void TextFile::AllowMapping(bool allowed) { mapping_allowed = allowed; }
+void TextFile::AllowMapping(bool allowed) { open_files.mapping_allowed = allowed; }
 
 bool TextFile::MapForReading(const struct stat& st) {
   constexpr off_t kLargestMapped = off_t{256} << 20;
-  if (!mapping_allowed || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+  if (!open_files.mapping_allowed || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
       st.st_size > kLargestMapped)
     return false;
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -253,8 +250,11 @@ bool TextFile::MapForReading(const struct stat& st) {
     Unmap();
     void* area = host::Mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (area == MAP_FAILED) return false;
-    mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim};
+    mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim, {}};
   }
+  // Made now, for the handler of a fault on its pages, which may make nothing.
+  mapping_.cut_short_report =
+      ReportHead({"read", name_, host_path_, "the file was cut short while it was being read"});
   InstallBusHandler();
   mapped_ = true;
   data_ = static_cast<const char*>(mapping_.area);
@@ -276,8 +276,8 @@ void TextFile::Unmap() noexcept {
 }
 
 void TextFile::CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcept {
-  for (TextFile* file : input_files)
-    if (file != nullptr && file->mode_ == Mode::kInput && file->device_ == device &&
+  for (TextFile* file : open_files.input)
+    if (file->mode_ == Mode::kInput && file->device_ == device &&
         file->inode_ == inode)
       file->CutShort(size);
 }
@@ -322,7 +322,8 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
   if (is_open()) Close(where);
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "create", resolved.reason, where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
   const bool exists = host::Lstat(target.c_str(), &old) == 0;
@@ -443,7 +444,8 @@ void TextFile::SyncDirectory() noexcept {
   const auto slash = host_path_.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryInterrupted(
+      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return;
   host::Fsync(fd);
   host::Close(fd);
@@ -481,8 +483,10 @@ void TextFile::Erase(Where where) {
   if (OpenOnVolume(false, "erase", unused, where)) return;  // stops: nothing is erased there
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
-  if (resolved.missing == 2) Fail(error::kFileNotFound, "erase", "no such file", where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "erase", resolved.reason, where);
+  if (resolved.missing == Missing::kFile)
+    Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
   if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
 }

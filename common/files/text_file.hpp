@@ -116,8 +116,9 @@ class TextFile {
 
   // For the handler of a fault on a mapped file's lost pages (the file was cut short by
   // another program while it is read): the read error stop of the file mapped at `address`,
-  // at the place of its latest read. Returns only when no file is mapped there.
-  static void StopIfCutShort(const void* address);
+  // at the place of its latest read. Returns only when no file is mapped there. Safe in a
+  // signal handler.
+  static void StopIfCutShort(const void* address) noexcept;
 
  private:
   enum class Mode { kClosed, kInput, kOutput };
@@ -189,6 +190,7 @@ class TextFile {
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified {};
+    std::string cut_short_report;  // ReportHead of the read error its lost pages make
   } mapping_;  // kept while the file is closed, for the next Reset
   bool mapped_ = false;            // data_ is the mapping
   dev_t device_ = 0;               // the open file's identity, for CutShort

@@ -19,7 +19,7 @@ namespace dos {
 namespace {
 
 // A listing read within this many seconds of the directory's last change is not kept.
-constexpr std::time_t kRacySeconds = 2;
+std::time_t racy_seconds = 2;
 constexpr std::size_t kKeptListings = 8;
 
 std::uint32_t FoldedHash(std::string_view name) {
@@ -139,7 +139,8 @@ Listing racy;  // read for one look-up only
 std::uint64_t use_clock = 0;
 
 bool OldEnough(const struct stat& st, std::time_t now) {
-  return st.st_mtim.tv_sec + kRacySeconds < now && st.st_ctim.tv_sec + kRacySeconds < now;
+  if (racy_seconds == 0) return true;
+  return st.st_mtim.tv_sec + racy_seconds < now && st.st_ctim.tv_sec + racy_seconds < now;
 }
 
 }  // namespace
@@ -179,6 +180,12 @@ bool HasKeptListing(const std::string& directory) {
   for (const Listing& listing : kept)
     if (listing.valid && listing.directory == directory) return true;
   return false;
+}
+
+int SetRacyListingSeconds(int seconds) {
+  const int before = static_cast<int>(racy_seconds);
+  racy_seconds = seconds < 0 ? 0 : seconds;
+  return before;
 }
 
 void ForgetDirectoryListings() {

@@ -245,7 +245,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   if (in_pass.empty()) return;
 
   const HostName directory = ResolveDosName(prefix);
-  if (directory.missing != 0 || !directory.is_directory) {
+  if (directory.missing != Missing::kNone || !directory.is_directory) {
     for (std::size_t i : in_pass) found[i] = false;
     return;
   }

@@ -180,9 +180,9 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
   const HostName resolved = ResolveDosName(program);
-  if (resolved.missing == 3) return NotStarted(error::kPathNotFound, program, resolved.path,
-                                               resolved.reason);
-  if (resolved.missing == 2)
+  if (resolved.missing == Missing::kPath)
+    return NotStarted(error::kPathNotFound, program, resolved.path, resolved.reason);
+  if (resolved.missing == Missing::kFile)
     return NotStarted(error::kFileNotFound, program, resolved.path, "no such file");
 
   std::string path = resolved.path;

@@ -3,34 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
-#include "fat_drive.hpp"
+#include "drive_map.hpp"
+#include "fat_drive_of.hpp"
 #include "interrupted_call.hpp"
 #include "system_calls.hpp"
 
 namespace dos {
 namespace {
 
-using volume::FatVolume;
 using volume::VolumeDirectory;
 using volume::VolumeEntry;
 using volume::VolumeListing;
-
-// The volume of each drive A to Z, opened at the first name on it: its listing is what keeps
-// a run from listing the volume for every name.
-std::array<std::optional<FatVolume>, 26>& OpenVolumes() {
-  static std::array<std::optional<FatVolume>, 26> volumes;
-  return volumes;
-}
-
-bool SameFile(const FatVolume& a, const FatVolume& b) {
-  const volume::VolumeStamp x = a.stamp(), y = b.stamp();
-  return x.device == y.device && x.inode == y.inode;
-}
 
 const VolumeListing* ListingOf(const VolumeName& name, std::string& problem) {
   if (name.place != VolumePlace::kOnVolume) {
@@ -43,7 +29,7 @@ const VolumeListing* ListingOf(const VolumeName& name, std::string& problem) {
 }  // namespace
 
 VolumeName VolumeNameOf(std::string_view dos_name) {
-  volume::FatDriveName found = volume::FatDriveOf(dos_name);
+  volume::FatDriveName found = FatDriveOf(dos_name);
   VolumeName name;
   if (found.kind == volume::DriveVolumeKind::kNotFat) return name;
   name.drive = found.drive;
@@ -56,11 +42,7 @@ VolumeName VolumeNameOf(std::string_view dos_name) {
   name.place = VolumePlace::kOnVolume;
   name.components = std::move(found.components);
   name.ends_with_separator = found.ends_with_separator;
-  std::optional<FatVolume>& kept = OpenVolumes()[static_cast<std::size_t>(name.drive - 'A') % 26];
-  // The same image or device keeps its listing (taken again by the volume when it changed);
-  // another one in the slot is a new disk.
-  if (!kept || !SameFile(*kept, *found.volume)) kept.emplace(std::move(*found.volume));
-  name.volume = &*kept;
+  name.volume = &KeptVolume(name.drive, std::move(*found.volume));
   return name;
 }
 

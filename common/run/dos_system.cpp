@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <vector>
 
+#include "number_reader.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
 #include "system_calls.hpp"
@@ -66,21 +68,24 @@ Date Today() {
 }
 
 Conversion Val(std::string_view text) {
+  constexpr long kMost = 2147483647L;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const std::size_t sign_at = i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t digits_at = i;
-  long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (value > (2147483647L - (text[i] - '0')) / 10) return {0, i + 1};  // out of range
-    value = value * 10 + (text[i] - '0');
-    ++i;
-  }
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   if (i == digits_at) return {0, (i < text.size() ? i : std::max(i, sign_at)) + 1};
   if (i < text.size()) return {0, i + 1};
-  return {negative ? -value : value, 0};
+  const std::string_view word = text.substr(sign_at, i - sign_at);
+  if (const std::optional<long> value = DecimalValue(word, -kMost, kMost)) return {*value, 0};
+  // Out of range: it went wrong at the first digit that took the value past the most.
+  std::size_t significant = digits_at;
+  while (text[significant] == '0') ++significant;
+  constexpr std::size_t kMostDigits = 10;
+  const bool most_digits_fit =
+      DecimalValue(text.substr(significant, kMostDigits), 0, kMost).has_value();
+  return {0, significant + (most_digits_fit ? kMostDigits : kMostDigits - 1) + 1};
 }
 
 std::string IntToText(long value) {

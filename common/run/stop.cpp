@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include <array>
+#include <vector>
+
+#include "stops_held.hpp"
 
 namespace dos {
 namespace {
 
-constexpr int kMaxHooks = 16;
-std::array<StopHook, kMaxHooks> hooks{};
-volatile std::sig_atomic_t hook_count = 0;
+// The stop's state: SIGTERM, SIGHUP and SIGINT's handlers read it, so it cannot belong to a
+// value a caller passes. The hooks grow outside any handler, with the stop signals held, so a
+// handler never sees them half moved; a handler only reads them.
+std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
@@ -48,15 +51,22 @@ void PlainBreakEcho() {
 }
 
 void AddStopHook(StopHook hook) {
-  if (hook_count >= kMaxHooks) return;
-  hooks[hook_count] = hook;
-  hook_count = hook_count + 1;
+  const StopsHeld held;
+  hooks.push_back(hook);
 }
 
 void RunStopHooks() {
+  // Held from here to the program's end: SIGTERM or SIGHUP while the hooks run would find them
+  // taken and end the program at once, the terminal half given back. In their own handler the
+  // mask it came with is back when the handler returns, and the signal then ends the program.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  host::Sigprocmask(SIG_BLOCK, &stops, nullptr);
   if (hooks_ran) return;
   hooks_ran = 1;
-  for (int i = hook_count - 1; i >= 0; --i) hooks[i]();
+  for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
 }
 
 void InstallStopHandlers() {

@@ -14,6 +14,7 @@
 #include "dos_names.hpp"
 #include "line_search.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -346,7 +347,8 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
 
 TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
   TempDir dir;
-  ::setenv("DOS_DRIVE_W", dir.path().c_str(), 1);
+  testing_support::ScopedEnvironment env;
+  env.Set("DOS_DRIVE_W", dir.path());
   dir.Write("Files.Lst", "old\r\n");
   dos::TextFile file;
   file.Assign("W:\\FILES.LST");  // matches Files.Lst: that file is replaced
