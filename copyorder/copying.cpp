@@ -190,7 +190,8 @@ bool Interpret(std::string_view tail) {
 // copied the file only once the disk holds it, so a stop meanwhile settles on its word alone.
 bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail,
                        const dos::VolumeName& on_volume) {
-  if (on_volume.place == dos::VolumePlace::kOnVolume) {
+  // The drive itself is its root, there on every FAT disk: no listing is taken for it.
+  if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
     std::string problem;
     if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
       ExplainInAnswerFile(problem.empty() ? "The destination is not a directory on the disk: "

@@ -74,6 +74,7 @@ TEST_F(CheckorderOnFat, FindsTheBoardsFilesOnAnImageCaseBlind) {
     const RunResult run = Check(c.order, "found.lst");
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(dir_.Read("work/found.lst"), kFound);
+    EXPECT_EQ(run.err.find("not there"), std::string::npos) << run.err;
     const std::string report = dir_.Read("work/findfil.not");
     EXPECT_NE(report.find("NOSUCH.ZIP was not found."), std::string::npos) << report;
     EXPECT_EQ(report.find("BLOCKS"), std::string::npos) << report;
