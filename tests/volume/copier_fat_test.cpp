@@ -13,6 +13,7 @@
 
 #include "fat_image.hpp"
 #include "program_runner.hpp"
+#include "terminal_answers.hpp"
 #include "terminal_harness.hpp"
 
 namespace {
@@ -206,50 +207,6 @@ TEST_F(CopierOntoFat, ADriveThatTakesNothingIsAskedPast) {
   }
 }
 
-// Types `answer` once `question` stands at the cursor, and Enter once it is echoed.
-bool Answer(testing_support::TerminalSession& t, const std::string& question,
-            const std::string& answer) {
-  const auto row_text = [&] { return t.RowText(t.CursorRow()); };
-  if (!t.WaitUntil([&] { return row_text().find(question) != std::string::npos; })) {
-    ADD_FAILURE() << "no \"" << question << "\"\n" << t.ScreenText();
-    return false;
-  }
-  const int row = t.CursorRow();
-  t.Type(answer);
-  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
-    ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
-    return false;
-  }
-  t.Type("\r");
-  return t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) == std::string::npos ||
-                                  t.CursorRow() != row; });
-}
-
-// The floppy question with its first line; `meanwhile` is done while it waits.
-template <typename Meanwhile = void (*)()>
-bool AnswerFloppy(testing_support::TerminalSession& t, const std::string& first_line,
-                  const std::string& answer, Meanwhile meanwhile = [] {}) {
-  const std::string question = "Enter Drive&Path to copy to:";
-  if (!t.WaitUntil([&] {
-        return t.RowText(t.CursorRow()).find(question) != std::string::npos &&
-               t.ScreenText().find(first_line) != std::string::npos;
-      })) {
-    ADD_FAILURE() << "no floppy question \"" << first_line << "\"\n" << t.ScreenText();
-    return false;
-  }
-  meanwhile();
-  const int row = t.CursorRow();
-  t.Type(answer);
-  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
-    ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
-    return false;
-  }
-  t.Type("\r");
-  // Taken once the screen has moved on: the next question is the same words again.
-  return t.WaitUntil(
-      [&] { return t.RowText(row).find(question + " " + answer) == std::string::npos; });
-}
-
 // The drive's slot is pointed at another image while the copier waits at a question: the next
 // copy goes there, and its arrival is checked there, not in what the first image showed.
 TEST_F(CopierOntoFat, AnImageChangedBetweenTwoCopiesIsTheOneCheckedNext) {
@@ -265,6 +222,8 @@ TEST_F(CopierOntoFat, AnImageChangedBetweenTwoCopiesIsTheOneCheckedNext) {
   options.cwd = dir_.path().string();
   options.env = env_;
   testing_support::TerminalSession t(options);
+  using fat_testing::Answer;
+  using fat_testing::AnswerFloppy;
   ASSERT_TRUE(Answer(t, "1] By File  2] By Input?", "1"));
   ASSERT_TRUE(Answer(t, "File name:", "copy.lst"));
   ASSERT_TRUE(AnswerFloppy(t, "Please enter a new disk.", "A:"));
