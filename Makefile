@@ -12,7 +12,8 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libgtest-dev:/usr/include/gtest/gtest.h libvterm-dev:/usr/include/vterm.h \
             libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
-            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian
+            dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian \
+            mtools:/usr/bin/mcopy
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
@@ -69,7 +70,7 @@ install: build
 
 # Takes away what `install` put under the same PREFIX and DESTDIR: the programs and man pages
 # by name, and the toolkit's own directories. It needs no build.
-PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick
+PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick floppy
 uninstall:
 	@root="$(DESTDIR)$(PREFIX)"; \
 	for program in $(PROGRAMS); do rm -f "$$root/bin/$$program"; done; \

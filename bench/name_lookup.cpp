@@ -19,7 +19,7 @@
 
 #include "bench_support.hpp"
 #include "dir_listing.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 
 namespace {
 

@@ -86,6 +86,7 @@ void TellUnsearched(const dos::DirListExport& exported) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();

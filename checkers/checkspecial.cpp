@@ -34,6 +34,7 @@ checkers::ListedDirTable listed_dirs;
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();

@@ -1,7 +1,7 @@
 #include "order.hpp"
 
+#include "box_and_cursor.hpp"
 #include "console.hpp"
-#include "helpers.hpp"
 #include "text_file.hpp"
 
 namespace checkers {

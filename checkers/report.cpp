@@ -1,9 +1,10 @@
 #include "report.hpp"
 
+#include "append_or_create.hpp"
 #include "console.hpp"
-#include "helpers.hpp"
 #include "missing_drive.hpp"
 #include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace checkers {
 namespace {

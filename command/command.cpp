@@ -18,7 +18,7 @@
 #include "copy_command.hpp"
 #include "dos_names.hpp"
 #include "dos_system.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "replace_link.hpp"
 #include "stop.hpp"

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
+#include "copy_source.hpp"
 #include "dos_names.hpp"
+#include "fat_transfer.hpp"
 #include "file_transfer.hpp"
-#include "interrupted_call.hpp"
+#include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "names_in_directory.hpp"
 
@@ -39,7 +42,7 @@ Target Problem(Outcome outcome) {
 
 // Where the copy goes: a file in an existing directory. An existing entry there is replaced
 // as an entry: a link is never followed, so what it leads to stays as it was.
-Target FindTarget(std::string_view dest, const std::string& source_path) {
+Target FindTarget(std::string_view dest, const std::string& name) {
   Target target;
   const dos::HostName resolved = dos::ResolveDosName(dest);
   if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
@@ -48,7 +51,6 @@ Target FindTarget(std::string_view dest, const std::string& source_path) {
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
-    const std::string name = BaseName(source_path);
     const dos::DirectoryMatch match = dos::FindEntry(resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
@@ -79,41 +81,55 @@ mode_t NewFileMode(const struct stat& source) {
   return source.st_mode & (0777 | S_ISVTX) & ~mask;
 }
 
-Outcome Copy(std::string_view source_name, std::string_view dest_name) {
-  const dos::HostName source = dos::ResolveDosName(source_name);
-  if (source.drive_missing) return Outcome::kInvalidDrive;
-  if (HasWildcard(source_name)) return Outcome::kNotFound;
-  if (source.missing != 0 || !source.regular_file) return Outcome::kNotFound;
+}  // namespace
 
-  const int source_fd = dos::WaitUnlessStopped(
-      [&] { return ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
-  if (source_fd < 0)
+Outcome OpenHostSource(std::string_view source_name, CopySource& source) {
+  const dos::HostName resolved = dos::ResolveDosName(source_name);
+  if (resolved.drive_missing) return Outcome::kInvalidDrive;
+  if (HasWildcard(source_name)) return Outcome::kNotFound;
+  if (resolved.missing != 0 || !resolved.regular_file) return Outcome::kNotFound;
+
+  source.fd = dos::WaitUnlessStopped(
+      [&] { return ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+  if (source.fd < 0)
     return errno == EACCES || errno == EPERM ? Outcome::kAccessDenied : Outcome::kNotFound;
-  struct stat source_stat {};
-  Outcome outcome = Outcome::kNotFound;
-  if (::fstat(source_fd, &source_stat) == 0 && S_ISREG(source_stat.st_mode)) {
-    const Target target = FindTarget(dest_name, source.path);
-    outcome = target.problem;
-    mode_t mode = NewFileMode(source_stat);
-    struct stat old {};
-    const bool there = target.exists && ::lstat(target.path.c_str(), &old) == 0;
-    // A link in the destination's place, dangling or not, is replaced like a missing file.
-    if (outcome == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
-      if (!there || !S_ISREG(old.st_mode))
-        outcome = Outcome::kAccessDenied;
-      else if (old.st_dev == source_stat.st_dev && old.st_ino == source_stat.st_ino)
-        outcome = Outcome::kOntoItself;
-      else if (!WritableFile(old, target.path))
-        outcome = Outcome::kAccessDenied;
-      // A replaced file keeps its modes, less the set-user and set-group bits, which are not
-      // the new content's to have.
-      mode = old.st_mode & (0777 | S_ISVTX);
-    }
-    if (outcome == Outcome::kCopied)
-      outcome = TransferFile(source_fd, source_stat, target.path, mode);
+  if (::fstat(source.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
+    return Outcome::kNotFound;
+  source.name = BaseName(resolved.path);
+  return Outcome::kCopied;
+}
+
+Outcome CopyOntoHost(const CopySource& source, std::string_view dest_name) {
+  const Target target = FindTarget(dest_name, source.name);
+  Outcome outcome = target.problem;
+  mode_t mode = NewFileMode(source.st);
+  struct stat old {};
+  const bool there = target.exists && ::lstat(target.path.c_str(), &old) == 0;
+  // A link in the destination's place, dangling or not, is replaced like a missing file.
+  if (outcome == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
+    if (!there || !S_ISREG(old.st_mode))
+      outcome = Outcome::kAccessDenied;
+    else if (old.st_dev == source.st.st_dev && old.st_ino == source.st.st_ino)
+      outcome = Outcome::kOntoItself;
+    else if (!WritableFile(old, target.path))
+      outcome = Outcome::kAccessDenied;
+    // A replaced file keeps its modes, less the set-user and set-group bits, which are not
+    // the new content's to have.
+    mode = old.st_mode & (0777 | S_ISVTX);
   }
-  ::close(source_fd);
+  if (outcome == Outcome::kCopied) outcome = TransferFile(source.fd, source.st, target.path, mode);
   return outcome;
+}
+
+namespace {
+
+Outcome Copy(std::string_view source_name, std::string_view dest_name) {
+  if (const std::optional<Outcome> on_fat = CopyIfOnFatVolume(source_name, dest_name))
+    return *on_fat;
+  CopySource source;
+  const Outcome opened = OpenHostSource(source_name, source);
+  if (opened != Outcome::kCopied) return opened;
+  return CopyOntoHost(source, dest_name);
 }
 
 }  // namespace

@@ -4,15 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "append_or_create.hpp"
 #include "arrival_at_stop.hpp"
+#include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "copier.hpp"
-#include "counted_table.hpp"
 #include "copy_command_tail.hpp"
+#include "counted_table.hpp"
 #include "customer_list.hpp"
 #include "dos_names.hpp"
 #include "edition.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "missing_drive.hpp"
 #include "order_names.hpp"
 #include "program_start.hpp"
@@ -20,6 +22,7 @@
 #include "stops_held.hpp"
 #include "text_file.hpp"
 #include "title_screen.hpp"
+#include "upper_case.hpp"
 #include "working_directory.hpp"
 
 namespace copier {

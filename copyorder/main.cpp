@@ -1,6 +1,7 @@
 // copyorder (and copyspcl, the special edition): puts a customer's order onto floppies.
 #include <string_view>
 
+#include "console.hpp"
 #include "copying.hpp"
 #include "directory_lock.hpp"
 #include "dos_system.hpp"
@@ -32,6 +33,7 @@ copier::OrderTable order;
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
+  console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   copier::StartUp();
   const copier::OrderSource source = copier::AskOrderSource();

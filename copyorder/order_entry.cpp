@@ -4,11 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "copier.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace copier {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "copier.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "upper_case.hpp"
 
 namespace copier {
 

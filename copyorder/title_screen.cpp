@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "copier.hpp"
 #include "edition.hpp"
-#include "helpers.hpp"
 
 namespace copier {
 namespace {

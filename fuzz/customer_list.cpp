@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "customer_list.hpp"
-#include "helpers.hpp"
+#include "upper_case.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "console.hpp"
 #include "customer_list.hpp"
 #include "directory_lock.hpp"
 #include "dos_system.hpp"
@@ -107,6 +108,7 @@ void WalkCustomerList() {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(customer_list::kFileName);

@@ -2,9 +2,10 @@
 
 #include "console.hpp"
 #include "dos_names.hpp"
-#include "helpers.hpp"
 #include "line_search.hpp"
 #include "run_error.hpp"
+#include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace listdesc {
 namespace {

@@ -2,11 +2,12 @@
 //
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
 // of LOOKUP equal to it, a to z taken as capitals. LOOKUP is read from its start for every name.
+#include "console.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
 #include "line_search.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace {
 
@@ -35,6 +36,7 @@ void WritePartners(std::string_view upper_name) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
+  console::Start();
   names_file.Assign(dos::ParamStr(1));
   lookup_file.Assign(dos::ParamStr(2));
   output_file.Assign(dos::ParamStr(3));

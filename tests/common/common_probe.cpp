@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "console.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -34,6 +35,7 @@ void ReadAll() {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv);
+  console::Start();
   const std::string_view operation = dos::ParamStr(1);
   file.Assign(dos::ParamStr(2));
   if (operation == "reset") {

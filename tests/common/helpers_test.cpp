@@ -7,9 +7,10 @@
 #include <string>
 
 #include "dos_system.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "program_runner.hpp"
 #include "run_error.hpp"
+#include "upper_case.hpp"
 
 namespace {
 

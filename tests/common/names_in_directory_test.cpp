@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dir_listing.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "names_in_directory.hpp"
 #include "program_runner.hpp"
 #include "short_string.hpp"

@@ -10,7 +10,7 @@
 
 #include "dir_listing.hpp"
 #include "dos_names.hpp"
-#include "helpers.hpp"
+#include "file_exists.hpp"
 #include "printable_text.hpp"
 #include "program_runner.hpp"
 

@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "append_or_create.hpp"
 #include "counted_table.hpp"
 #include "customer_list.hpp"
 #include "customer_list_text.hpp"
-#include "helpers.hpp"
 #include "keyboard.hpp"
 #include "order_names.hpp"
 #include "program_runner.hpp"
 #include "short_string.hpp"
 #include "standard_input.hpp"
 #include "text_file.hpp"
+#include "upper_case.hpp"
 
 namespace {
 

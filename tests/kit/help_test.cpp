@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Kit, EveryProgram,
                          ::testing::Values(Program{"checkorder"}, Program{"checkspecial"},
                                            Program{"copyorder"}, Program{"copyspcl"},
                                            Program{"listdesc"}, Program{"pairpick"},
-                                           Program{"COMMAND.COM"}),
+                                           Program{"COMMAND.COM"}, Program{"floppy"}),
                          testing_support::CaseName<Program>);
 
 // With a second argument "--help" is the name of a file: pairpick copies the file named

@@ -51,7 +51,7 @@ esac
 top=$root$prefix
 
 # Exactly the programs, the interpreter and the pages: no test or benchmark program.
-programs="checkorder checkspecial copyorder copyspcl listdesc pairpick"
+programs="checkorder checkspecial copyorder copyspcl listdesc pairpick floppy"
 [ "$(ls "$top/bin" | sort | tr '\n' ' ')" = "$(echo $programs | tr ' ' '\n' | sort | tr '\n' ' ')" ] ||
   fail "bin holds: $(ls "$top/bin" | tr '\n' ' ')"
 interpreter=$top/libexec/order-toolkit/COMMAND.COM

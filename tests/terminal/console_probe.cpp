@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "dos_system.hpp"
-#include "helpers.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
@@ -44,6 +44,7 @@ int Number(int n) { return std::atoi(std::string(dos::ParamStr(n)).c_str()); }
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv);
+  console::Start();
   int i = 1;
   while (i <= dos::ParamCount()) {
     const std::string_view op = dos::ParamStr(i++);

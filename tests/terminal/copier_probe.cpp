@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv);
+  console::Start();
   copier::StartUp();
   const copier::OrderSource source = copier::AskOrderSource();
   console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");

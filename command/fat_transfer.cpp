@@ -1,0 +1,323 @@
+#include "fat_transfer.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "case_fold.hpp"
+#include "copy_source.hpp"
+#include "fat_drive.hpp"
+#include "interrupted_call.hpp"
+#include "messages.hpp"
+#include "printable_text.hpp"
+#include "run_error.hpp"
+#include "short_name.hpp"
+#include "stop.hpp"
+#include "write_all.hpp"
+
+namespace command {
+namespace {
+
+using volume::FatDriveName;
+using volume::FatVolume;
+using volume::ToolRun;
+using volume::VolumeDirectory;
+using volume::VolumeEntry;
+using volume::VolumeListing;
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+std::string OnVolume(std::string_view path) { return "::/" + std::string(path); }
+
+std::string InDirectory(const VolumeDirectory& directory, std::string_view name) {
+  return directory.path.empty() ? std::string(name) : directory.path + "/" + std::string(name);
+}
+
+// Where the source lies on its volume, to tell a copy onto itself.
+struct VolumePlace {
+  const FatVolume* volume = nullptr;
+  std::string path;  // short names, "ORDER/GAME.ZIP"
+};
+
+bool SameVolume(const FatVolume& a, const FatVolume& b) {
+  const volume::VolumeStamp x = a.stamp(), y = b.stamp();
+  return x.device == y.device && x.inode == y.inode;
+}
+
+const VolumeListing* ListingOrSay(FatVolume& volume) {
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) Say(problem);
+  return listing;
+}
+
+// The source on its volume, copied whole into a file without a name on the host (the
+// temporary directory): from there it goes wherever a host file goes, with its time.
+Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySource& source,
+                        VolumePlace& place) {
+  if (HasWildcard(dos_name)) return Outcome::kNotFound;
+  FatVolume& volume = *drive.volume;
+  const VolumeListing* listing = ListingOrSay(volume);
+  if (listing == nullptr) return Outcome::kInvalidDrive;
+  if (drive.components.empty()) return Outcome::kNotFound;
+  const std::size_t last = drive.components.size() - 1;
+  const VolumeDirectory* directory =
+      listing->FindDirectory(volume::JoinComponents(drive.components, 0, last));
+  const VolumeEntry* entry =
+      directory == nullptr ? nullptr : listing->Find(*directory, drive.components[last]);
+  if (entry == nullptr || entry->directory) return Outcome::kNotFound;
+  place.volume = &volume;
+  place.path = InDirectory(*directory, entry->name);
+
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  source.fd = dos::RetryInterrupted(
+      [&] { return ::open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+  if (source.fd < 0) {
+    // Where the file system has no unnamed files: a named one, unnamed at once.
+    std::string name = staging + "/.fatcopy.XXXXXX";
+    source.fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (source.fd >= 0) ::unlink(name.c_str());
+  }
+  if (source.fd < 0) {
+    Say("The copy cannot be staged in " + staging + ": " + std::strerror(errno));
+    return Outcome::kReadFault;
+  }
+  const ToolRun run = volume.Run(
+      "mcopy", {"-m", "-n", "-D", "o", "--", OnVolume(place.path), volume::kHostFileName},
+      source.fd);
+  dos::CheckCtrlBreak();
+  if (!run.ok()) {
+    Say(run.Problem("mcopy"));
+    return Outcome::kReadFault;
+  }
+  // A DOS file has no permission bits: the copy gets a new file's, under the umask.
+  ::fchmod(source.fd, 0666);
+  if (::fstat(source.fd, &source.st) != 0 || ::lseek(source.fd, 0, SEEK_SET) != 0)
+    return Outcome::kReadFault;
+  source.name = entry->name;
+  return Outcome::kCopied;
+}
+
+// The name a copy gets on the volume: 8.3 in capitals, or, when the operator asked for long
+// names, the name as given where it is no 8.3 name. "" (and said why) when it cannot have one.
+std::string NameOnVolume(std::string_view name) {
+  const volume::ShortName short_name = volume::ToShortName(name);
+  if (short_name.ok()) return short_name.name;
+  if (volume::LongNamesAsked() && name.find_first_of("\"*/:<>?\\|") == name.npos)
+    return std::string(name);
+  Say(short_name.problem + "; nothing was copied.");
+  return "";
+}
+
+bool ReadOnlyEntry(const FatVolume& volume, const std::string& path) {
+  const ToolRun run = volume.Run("mattrib", {"--", OnVolume(path)});
+  // "  A    R     ::/GAME.ZIP": the attribute letters come before the name.
+  const auto name_at = run.out.find("::/");
+  return run.ok() && run.out.substr(0, name_at).find('R') != std::string::npos;
+}
+
+// "~CP" and five letters or digits, ".$$$": an 8.3 name no copy is asked to make, and not
+// in `directory` yet.
+std::string TemporaryName(const VolumeListing& listing, const VolumeDirectory& directory) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+                       static_cast<unsigned long>(std::time(nullptr));
+  for (;;) {
+    std::string name = "~CP";
+    unsigned long digits = seed;
+    for (int i = 0; i < 5; ++i, digits /= 36) name += kDigits[digits % 36];
+    name += ".$$$";
+    if (listing.Find(directory, name) == nullptr) return name;
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+  }
+}
+
+enum class Room { kEnough, kNoSpace, kDirectoryFull };
+
+// Whether a file of `size` bytes fits in `directory`: its clusters, and a directory entry.
+// Deleted entries do not show in a listing, so a directory may have more room than counted
+// here, never less. mtools itself, out of clusters for a directory that must grow, writes the
+// data and no entry, and reports success: such a copy is never started.
+Room RoomFor(const FatVolume& volume, const VolumeListing& listing,
+             const VolumeDirectory& directory, std::uint64_t size) {
+  const volume::BootSector& boot = volume.boot();
+  const std::uint64_t cluster = boot.cluster_bytes;
+  if (size > 0xFFFFFFFFu) return Room::kNoSpace;  // no FAT file is larger
+  // The label's entry in the root, "." and ".." in any other directory.
+  std::uint64_t slots = directory.path.empty() ? (listing.label().empty() ? 0 : 1) : 2;
+  for (const VolumeEntry& entry : directory.entries)
+    slots += 1 + (entry.long_name.size() + 12) / 13;
+  std::uint64_t needed = (size + cluster - 1) / cluster * cluster;
+  const bool fixed_root = directory.path.empty() && boot.type != volume::FatType::kFat32;
+  if (fixed_root && slots >= boot.root_entries) return Room::kDirectoryFull;
+  if (!fixed_root && slots % (cluster / 32) == 0) needed += cluster;
+  return needed > listing.free_bytes() ? Room::kNoSpace : Room::kEnough;
+}
+
+// mcopy said nothing but success, or its warnings left the file whole: a fresh listing shows.
+bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
+             const CopySource& source) {
+  if (run.err.empty()) return true;
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) return false;
+  const auto slash = path.rfind('/');
+  const VolumeDirectory* directory =
+      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
+  const VolumeEntry* entry =
+      directory == nullptr ? nullptr
+                           : listing->Find(*directory, path.substr(slash == std::string::npos
+                                                                       ? 0 : slash + 1));
+  return entry != nullptr && entry->size == static_cast<std::uint64_t>(source.st.st_size);
+}
+
+// Removes a temporary file from the volume; whatever fails there, the copy has failed already.
+void RemoveFromVolume(FatVolume& volume, const std::string& path) {
+  volume.Run("mdel", {"--", OnVolume(path)});
+  volume.Changed();
+}
+
+bool SaysNoSpace(const ToolRun& run) {
+  for (const std::string_view words : {"Disk full", "No free cluster", "No space left"})
+    if (run.err.find(words) != std::string::npos) return true;
+  return false;
+}
+
+Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
+  if (SaysNoSpace(run)) return Outcome::kNoSpace;
+  Say(run.Problem(tool));
+  return Outcome::kCreationError;
+}
+
+bool OnVolumeNow(FatVolume& volume, const std::string& path) {
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) return false;
+  const auto slash = path.rfind('/');
+  const VolumeDirectory* directory =
+      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
+  return directory != nullptr &&
+         listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The copy is whole under its temporary name and the rename failed. Where the old file is
+// still there, the temporary one goes and nothing has changed; where mren took the old one
+// away first, the new copy is the only one left, and it stays under its temporary name.
+Outcome RenameFailed(const ToolRun& renamed, FatVolume& volume, const std::string& temporary,
+                     const std::string& target) {
+  if (!OnVolumeNow(volume, target) && OnVolumeNow(volume, temporary)) {
+    Say(renamed.Problem("mren"));
+    Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
+    return Outcome::kCreationError;
+  }
+  RemoveFromVolume(volume, temporary);
+  dos::CheckCtrlBreak();
+  return WriteProblem(renamed, "mren");
+}
+
+Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume& volume,
+                       std::string_view dest_name, const VolumePlace& source_place) {
+  if (HasWildcard(dest_name)) return Outcome::kCreationError;
+  const VolumeListing* listing = ListingOrSay(volume);
+  if (listing == nullptr) return Outcome::kInvalidDrive;
+
+  // A drive or directory keeps the source's name; anything else names the file.
+  const std::vector<std::string>& parts = drive.components;
+  const VolumeDirectory* directory =
+      listing->FindDirectory(volume::JoinComponents(parts, 0, parts.size()));
+  std::string name = source.name;
+  if (directory == nullptr) {
+    if (drive.ends_with_separator) return Outcome::kPathNotFound;
+    directory = listing->FindDirectory(volume::JoinComponents(parts, 0, parts.size() - 1));
+    if (directory == nullptr) return Outcome::kPathNotFound;
+    name = parts.back();
+  }
+  name = NameOnVolume(name);
+  if (name.empty()) return Outcome::kCreationError;
+
+  const VolumeEntry* existing = listing->Find(*directory, name);
+  if (existing != nullptr && existing->directory) return Outcome::kAccessDenied;
+  const std::string target = InDirectory(*directory, existing ? existing->name : name);
+  if (existing != nullptr && source_place.volume != nullptr &&
+      SameVolume(*source_place.volume, volume) && dos::EqualFolded(source_place.path, target))
+    return Outcome::kOntoItself;
+  if (volume.read_only()) {
+    Say("Drive " + std::string(1, drive.drive) + ": " + volume.read_only_reason() +
+        "; nothing was copied.");
+    return Outcome::kAccessDenied;
+  }
+  if (existing != nullptr && ReadOnlyEntry(volume, target)) return Outcome::kAccessDenied;
+  // Room for the whole copy beside what is there, the file it replaces included: the old
+  // file goes only once the new one is whole.
+  switch (RoomFor(volume, *listing, *directory, static_cast<std::uint64_t>(source.st.st_size))) {
+    case Room::kEnough: break;
+    case Room::kNoSpace: return Outcome::kNoSpace;
+    case Room::kDirectoryFull:
+      Say("The root directory of drive " + std::string(1, drive.drive) +
+          ": is full; nothing was copied.");
+      return Outcome::kCreationError;
+  }
+
+  const std::string temporary = InDirectory(*directory, TemporaryName(*listing, *directory));
+  const ToolRun copied = volume.Run(
+      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
+  volume.Changed();
+  if (!copied.ok() || dos::CtrlBreakPending() || !Arrived(copied, volume, temporary, source)) {
+    RemoveFromVolume(volume, temporary);  // mtools leaves none after a full disk; other ends may
+    dos::CheckCtrlBreak();
+    return WriteProblem(copied, "mcopy");
+  }
+  const ToolRun renamed =
+      volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
+  volume.Changed();
+  if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target);
+  if (!volume.Sync()) {
+    Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
+        std::strerror(errno));
+    return Outcome::kCreationError;
+  }
+  return Outcome::kCopied;
+}
+
+}  // namespace
+
+std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
+                                         std::string_view dest_name) {
+  FatDriveName source_drive = volume::FatDriveOf(source_name);
+  FatDriveName dest_drive = volume::FatDriveOf(dest_name);
+  using volume::DriveVolumeKind;
+  if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
+    return std::nullopt;
+  // USE.TXT says what it says of any drive that is not there; the reason goes where the
+  // operator sees it.
+  for (const FatDriveName* drive : {&source_drive, &dest_drive})
+    if (drive->kind == DriveVolumeKind::kNotThere) {
+      const std::string note =
+          std::string(dos::ProgramName()) + ": " + dos::PrintableText(drive->problem) + "\n";
+      dos::WriteAll(STDERR_FILENO, note);
+      return Outcome::kInvalidDrive;
+    }
+
+  CopySource source;
+  VolumePlace source_place;
+  const Outcome opened = source_drive.kind == DriveVolumeKind::kFat
+                             ? StageFromVolume(source_drive, source_name, source, source_place)
+                             : OpenHostSource(source_name, source);
+  if (opened != Outcome::kCopied) return opened;
+  if (dest_drive.kind != DriveVolumeKind::kFat) return CopyOntoHost(source, dest_name);
+  // One drive, one volume: the slot is followed once, even when both names are on it.
+  FatVolume& dest_volume = source_drive.kind == DriveVolumeKind::kFat &&
+                                   source_drive.drive == dest_drive.drive
+                               ? *source_drive.volume
+                               : *dest_drive.volume;
+  return CopyOntoVolume(source, dest_drive, dest_volume, dest_name, source_place);
+}
+
+}  // namespace command

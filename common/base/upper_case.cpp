@@ -1,0 +1,13 @@
+#include "upper_case.hpp"
+
+#include "case_fold.hpp"
+
+namespace dos {
+
+String255 UpStr(std::string_view text) {
+  String255 result(text);
+  for (std::size_t i = 0; i < result.size(); ++i) result[i] = FoldCase(result[i]);
+  return result;
+}
+
+}  // namespace dos

@@ -1,0 +1,101 @@
+#include "console_session.hpp"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "console.hpp"
+#include "console_terminal.hpp"
+#include "program_start.hpp"
+#include "stop.hpp"
+#include "terminal_capabilities.hpp"
+#include "terminal_device.hpp"
+#include "write_all.hpp"
+
+namespace console::output {
+namespace {
+
+void EchoBreakHook() { TheSession().EchoBreak(); }
+void EndLineBeforeReportHook() { TheSession().EndLineBeforeReport(); }
+void HandOverForChildHook() { TheSession().HandOverForChild(); }
+void TakeBackAfterChildHook() { TheSession().TakeBackAfterChild(); }
+
+}  // namespace
+
+Session::Session() {
+  dos::SetBreakEcho(EchoBreakHook);
+  dos::SetReportLead(EndLineBeforeReportHook);
+  dos::SetChildTerminalHooks(HandOverForChildHook, TakeBackAfterChildHook);
+  dos::SetConsoleTerminal({console::IsOwnTerminal, console::ReadFileLine, console::WriteFileText});
+}
+
+Path& Session::Current() {
+  if (current_ != nullptr) return *current_;
+  // A terminal that cannot place its cursor (TERM=dumb) gets the plain stream, as none does.
+  const TerminalCapabilities caps = ReadTerminalCapabilities(STDERR_FILENO);
+  if (!caps.addressable || !device::Open(TerminalRestore(caps))) {
+    // Text shown on a terminal follows the locale's character set; in a file it stays UTF-8.
+    plain_.SetUnicode(caps.unicode || !::isatty(STDERR_FILENO));
+    current_ = &plain_;
+    return plain_;
+  }
+  terminal_.renderer.SetCapabilities(caps);
+  terminal_.TakeSize(false);
+  terminal_.renderer.SetCursorShared(device::SharedWithStandardOutput());
+  current_ = &stream_;
+  return stream_;
+}
+
+bool Session::IsOwnTerminal(int fd) const { return HasTerminal() && device::IsSameTerminal(fd); }
+
+void Session::PlainLineEndAfterRead() {
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+    plain_.EchoedLineEnd();
+  } else {
+    plain_.LineEnd();
+  }
+}
+
+void Session::Release() {
+  if (hold_depth_ > 0 && --hold_depth_ == 0) Current().ShowNow();
+}
+
+// Ctrl-Break: "^C" and the line end go through the console like any text, after whatever it
+// still holds back; before the console showed anything, as the stop writes them itself.
+void Session::EchoBreak() {
+  if (current_ == nullptr) {
+    dos::PlainBreakEcho();
+    return;
+  }
+  Path& path = *current_;
+  path.Write("^C");
+  path.LineEnd();
+  path.ShowNow();
+}
+
+// Before a stop's report an open line is ended: the report starts a line of its own.
+void Session::EndLineBeforeReport() {
+  if (current_ == nullptr) return;
+  if (current_ == &plain_) {
+    if (!plain_.line_open()) return;
+    static constexpr char kLineEnd = '\n';
+    dos::WriteAll(STDERR_FILENO, std::string_view(&kLineEnd, 1));
+  } else if (terminal_.line_open()) {
+    device::Write("\r\n");
+  }
+}
+
+void Session::HandOverForChild() {
+  if (current_ != nullptr) current_->Suspend();
+}
+
+void Session::TakeBackAfterChild() {
+  if (current_ != nullptr) current_->Resume();
+}
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+}  // namespace console::output

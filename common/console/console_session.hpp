@@ -1,0 +1,62 @@
+// The program's one console: made at program start (console::Start), it owns the screen
+// model, the three output paths, the terminal the stream and the screen share and the
+// display's hold depth. When it is made it registers, once, what the layers below reach it
+// through: the stop's "^C" echo, the line end before an error report, the hand-over of the
+// terminal to a child program, and the text files on its terminal. The output path itself is
+// chosen on the first console operation, so a program that never shows anything leaves the
+// terminal as it was.
+#pragma once
+
+#include "console_output.hpp"
+#include "plain_path.hpp"
+#include "screen_model.hpp"
+#include "screen_path.hpp"
+
+namespace console::output {
+
+class Session {
+ public:
+  Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The path, chosen on first use: the plain text on standard error with no terminal (or one
+  // that cannot place its cursor), else the stream at the terminal's cursor.
+  Path& Current();
+  bool HasTerminal() const { return current_ != nullptr && current_ != &plain_; }
+  bool IsOwnTerminal(int fd) const;
+  void PlainLineEndAfterRead();
+
+  void Hold() { ++hold_depth_; }
+  void Release();
+  bool held() const { return hold_depth_ > 0; }
+
+  // A CR written to a file on the console, so that the LF after it, in the next piece, ends
+  // no second line. Returns what the previous byte was.
+  bool NoteFileTextByte(char c) {
+    const bool after_cr = file_text_after_cr_;
+    file_text_after_cr_ = c == '\r';
+    return after_cr;
+  }
+
+  // What the hooks do, for the console that exists.
+  void EchoBreak();
+  void EndLineBeforeReport();
+  void HandOverForChild();
+  void TakeBackAfterChild();
+
+ private:
+  ScreenModel model_;
+  Path* current_ = nullptr;
+  PlainPath plain_{model_};
+  Terminal terminal_;
+  ScreenPath screen_{model_, terminal_};
+  StreamPath stream_{model_, terminal_, screen_, current_};
+  int hold_depth_ = 0;
+  bool file_text_after_cr_ = false;
+};
+
+// The console, made on the first call.
+Session& TheSession();
+
+}  // namespace console::output

@@ -1,0 +1,17 @@
+// A running log that lines are added to at its end, made when it is not there yet.
+#pragma once
+
+#include <string_view>
+
+#include "source_place.hpp"
+#include "text_file.hpp"
+
+namespace dos {
+
+// Opens a running log to add lines at its end: appended to when FileExists accepts the name,
+// created when it does not (and then put there only once it is closed, see WriteWhole). A
+// failure is the run-time error stop at the caller's place.
+void AppendOrCreate(TextFile& file, std::string_view dos_name,
+                    SourcePlace where = SourcePlace::current());
+
+}  // namespace dos

@@ -1,0 +1,26 @@
+// System calls that a signal may cut short (EINTR). No program here asks for that: a call cut
+// short is made again. A call that may wait for as long as another program likes (opening a
+// FIFO, reading or writing one) is made through WaitUnlessStopped (stoppable_wait.hpp)
+// instead, so that Ctrl-C still ends the wait at once.
+#pragma once
+
+#include <cerrno>
+#include <type_traits>
+
+namespace dos {
+
+// `call` returns -1 (or a null pointer) and sets errno when it fails, as a system call does.
+template <typename Call>
+auto RetryInterrupted(Call call) -> decltype(call()) {
+  for (;;) {
+    const auto result = call();
+    bool failed;
+    if constexpr (std::is_pointer_v<decltype(result)>)
+      failed = result == nullptr;
+    else
+      failed = result == -1;
+    if (!failed || errno != EINTR) return result;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,276 @@
+#include "names_in_directory.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos_names.hpp"
+#include "file_exists.hpp"
+#include "interrupted_call.hpp"
+#include "short_string.hpp"
+
+namespace dos {
+namespace {
+
+// One call takes a board directory of a few thousand entries whole.
+constexpr std::size_t kEntryBufferBytes = 256 * 1024;
+alignas(dirent64) char entry_buffer[kEntryBufferBytes];
+
+constexpr std::uint32_t kHashBasis = 2166136261u;
+constexpr std::uint32_t kHashPrime = 16777619u;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool AllDots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
+
+// "X:" or a path ending in a separator: a name joined to it is an entry of that directory.
+bool IsDirectoryPrefix(std::string_view prefix) {
+  if (prefix.size() == 2 && IsLetter(prefix[0]) && prefix[1] == ':') return true;
+  return !prefix.empty() && IsSeparator(prefix.back());
+}
+
+// The entry the resolver looks for when `name` is joined to the prefix: the name less one
+// trailing dot. Empty for a name that the pass leaves to the resolver: one that holds more
+// than one component or a NUL, one of dots only, or one cut at 79 characters.
+std::string_view EntryKey(std::string_view prefix, std::string_view name) {
+  if (name.empty() || prefix.size() + name.size() > kMaxNameLength) return {};
+  for (char c : name)
+    if (IsSeparator(c) || c == '\0') return {};
+  if (AllDots(name)) return {};
+  if (name.back() == '.') name.remove_suffix(1);
+  return name;
+}
+
+std::uint32_t FoldedHash(std::string_view text) {
+  std::uint32_t hash = kHashBasis;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * kHashPrime;
+  return hash;
+}
+
+// The names that fold to one spelling, and the first entry in byte order that matches them.
+struct FoldedGroup {
+  std::string_view key;  // one of its names' keys; any of them, compared folded
+  std::uint32_t hash = 0;
+  std::string first;
+  unsigned char first_type = DT_UNKNOWN;
+  bool matched = false;
+};
+
+struct WantedName {
+  std::string_view key;
+  std::size_t group = 0;
+  bool exact = false;  // an entry has the key's own spelling
+  unsigned char exact_type = DT_UNKNOWN;
+};
+
+class NameTable {
+ public:
+  explicit NameTable(std::size_t names) {
+    std::size_t size = 16;
+    while (size < names * 2) size *= 2;
+    slots_.assign(size, 0);
+  }
+
+  void Add(std::string_view key) {
+    const std::uint32_t hash = FoldedHash(key);
+    std::size_t slot = hash & (slots_.size() - 1);
+    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      const FoldedGroup& group = groups_[slots_[slot] - 1];
+      if (group.hash == hash && EqualFolded(group.key, key)) break;
+    }
+    if (slots_[slot] == 0) {
+      groups_.push_back({key, hash, {}, DT_UNKNOWN, false});
+      slots_[slot] = static_cast<std::uint32_t>(groups_.size());
+    }
+    names_.push_back({key, slots_[slot] - 1, false, DT_UNKNOWN});
+    longest_ = std::max(longest_, key.size());
+  }
+
+  // One directory entry: the groups it folds to, and the names it spells exactly.
+  void Offer(const char* entry, unsigned char type) {
+    std::uint32_t hash = kHashBasis;
+    std::size_t length = 0;
+    for (; entry[length] != '\0'; ++length) {
+      if (length == longest_) return;
+      hash = (hash ^ static_cast<unsigned char>(FoldCase(entry[length]))) * kHashPrime;
+    }
+    const std::string_view name(entry, length);
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != 0;
+         slot = (slot + 1) & (slots_.size() - 1)) {
+      FoldedGroup& group = groups_[slots_[slot] - 1];
+      if (group.hash != hash || !EqualFolded(group.key, name)) continue;
+      if (!group.matched || name < std::string_view(group.first)) {
+        group.first.assign(name);
+        group.first_type = type;
+        group.matched = true;
+      }
+      for (WantedName& wanted : names_)
+        if (wanted.group == slots_[slot] - 1 && wanted.key == name) {
+          wanted.exact = true;
+          wanted.exact_type = type;
+        }
+      return;
+    }
+  }
+
+  // The entry the resolver would take for name `index`; false when there is none.
+  bool Answer(std::size_t index, std::string_view& spelling, unsigned char& type) const {
+    const WantedName& wanted = names_[index];
+    if (wanted.exact) {
+      spelling = wanted.key;
+      type = wanted.exact_type;
+      return true;
+    }
+    const FoldedGroup& group = groups_[wanted.group];
+    spelling = group.first;
+    type = group.first_type;
+    return group.matched;
+  }
+
+ private:
+  std::vector<std::uint32_t> slots_;  // open addressing by folded hash: group index + 1, 0 empty
+  std::vector<FoldedGroup> groups_;
+  std::vector<WantedName> names_;
+  std::size_t longest_ = 0;
+};
+
+EntryKind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return EntryKind::kRegular;
+    case DT_DIR: return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN: return EntryKind::kUnknown;
+    default: return EntryKind::kOther;
+  }
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kRegular;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  if (S_ISLNK(mode)) return EntryKind::kUnknown;
+  return EntryKind::kOther;
+}
+
+int OpenDirectory(const std::string& path) {
+  const char* name = path.empty() ? "." : path.c_str();
+  return RetryInterrupted([&] { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+}
+
+// Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
+// bounded by its record; false on a read error.
+template <typename Offer>
+bool ForEachEntry(int fd, Offer&& offer) {
+  for (;;) {
+    const ssize_t got =
+        RetryInterrupted([&] { return ::getdents64(fd, entry_buffer, sizeof entry_buffer); });
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t offset = 0; offset < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entry_buffer + offset);
+      offset += entry->d_reclen;
+      offer(entry, static_cast<std::size_t>(entry->d_reclen) - offsetof(dirent64, d_name));
+    }
+  }
+}
+
+// Every entry of the directory open as `fd` offered to the table; false on a read error.
+bool ReadEntries(int fd, NameTable& table) {
+  return ForEachEntry(fd, [&](const dirent64* entry, std::size_t) {
+    table.Offer(entry->d_name, entry->d_type);
+  });
+}
+
+bool ReadDirectory(const std::string& path, NameTable& table) {
+  const int fd = OpenDirectory(path);
+  if (fd < 0) return false;
+  const bool ok = ReadEntries(fd, table);
+  ::close(fd);
+  return ok;
+}
+
+// The resolver's answer for an entry of the directory: a readable regular file.
+bool ReadableEntry(const std::string& directory, std::string_view spelling, unsigned char type) {
+  HostName host;
+  host.path = directory;
+  if (!host.path.empty() && host.path.back() != '/') host.path += '/';
+  host.path += spelling;
+  if (type == DT_LNK || type == DT_UNKNOWN) {
+    struct stat st {};
+    host.regular_file = ::stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  } else {
+    host.regular_file = type == DT_REG;
+  }
+  return IsReadableRegularFile(host);
+}
+
+}  // namespace
+
+void FilesExistIn(std::string_view prefix, std::span<const std::string_view> names,
+                  std::span<bool> found) {
+  const bool one_pass = IsDirectoryPrefix(prefix);
+  std::vector<std::size_t> in_pass;
+  NameTable table(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view key = one_pass ? EntryKey(prefix, names[i]) : std::string_view();
+    if (key.empty()) {
+      found[i] = FileExists(Join(prefix, names[i]).view());
+      continue;
+    }
+    table.Add(key);
+    in_pass.push_back(i);
+  }
+  if (in_pass.empty()) return;
+
+  const HostName directory = ResolveDosName(prefix);
+  if (directory.missing != 0 || !directory.is_directory) {
+    for (std::size_t i : in_pass) found[i] = false;
+    return;
+  }
+  if (!ReadDirectory(directory.path, table)) {
+    // What the resolver makes of a directory it cannot read is its own to say.
+    for (std::size_t i : in_pass) found[i] = FileExists(Join(prefix, names[i]).view());
+    return;
+  }
+  for (std::size_t k = 0; k < in_pass.size(); ++k) {
+    std::string_view spelling;
+    unsigned char type = DT_UNKNOWN;
+    found[in_pass[k]] = table.Answer(k, spelling, type) && ReadableEntry(directory.path, spelling, type);
+  }
+}
+
+DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
+  // What a directory that cannot be read means is the listing's own rule to apply.
+  const int fd = OpenDirectory(directory);
+  if (fd < 0) return FindInDirectory(directory, name);
+  DirectoryMatch best;
+  const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
+    if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
+        ::strnlen(entry->d_name, name.size()) != name.size() ||
+        !SameFolded(entry->d_name, name.data(), name.size()))
+      return;
+    const std::string_view spelling(entry->d_name, name.size());
+    if (best.kind == EntryKind::kMissing || spelling < std::string_view(best.name)) {
+      best.name.assign(spelling);
+      best.kind = KindOfType(entry->d_type);
+    }
+  });
+  ::close(fd);
+  return ok ? best : FindInDirectory(directory, name);
+}
+
+}  // namespace dos

@@ -1,0 +1,46 @@
+// Starting a child program and waiting for it to end.
+//
+// The program file is a DOS name, resolved like every other name and used as it resolves:
+// there is no search along PATH. The command tail, cut to its first 126 characters, is the
+// child's one argument; the child inherits the environment and the standard files. The console
+// hands the terminal back while the child runs (through the hooks below), and Ctrl-C then belongs to the child alone.
+// The child's exit code is handed back; when it cannot be started at all the caller learns
+// why, in a code and in plain words, and decides what to do with it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+inline constexpr std::size_t kMaxCommandTail = 126;
+
+struct ProgramRun {
+  bool started = false;
+  // Why it could not start: 2 file not found, 3 path not found (or drive not mapped),
+  // 5 access denied, 8 not enough memory, 11 not a program file. 0 when it started.
+  int code = 0;
+  std::string reason;  // one line in plain words, naming the program and its host path
+  // The child's exit code when it ended by itself; -1 when a signal ended it or it never ran.
+  int exit_code = -1;
+};
+
+inline constexpr int kNoExitCode = -1;
+
+// The child ends with this program, however this one ends: it gets SIGTERM when this program
+// is gone, even by SIGKILL. A Ctrl-Break pending when it is called stops the run instead.
+ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
+
+// For a stop hook of the caller's, which may run before or after the one RunProgram adds:
+// ends the child that runs now, if any, as a stop does (SIGTERM, then waits for it), and says
+// how the latest child ended: its exit code, or kNoExitCode when a signal ended it, when it
+// never ran, or while a new one is being started. Async-signal-safe.
+int EndChildForStop() noexcept;
+
+// Who hands the terminal back while a child runs, and takes it again after: the console sets
+// them once it is made.
+using TerminalHook = void (*)();
+void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back);
+
+}  // namespace dos

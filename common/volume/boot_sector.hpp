@@ -1,0 +1,35 @@
+// What the first sector of a disk says about the FAT file system on it: whether there is one,
+// which kind (by its count of clusters, as every FAT driver decides it) and how big it is.
+// Only the boot record is read here; everything inside the file system is mtools' to read.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace volume {
+
+inline constexpr std::size_t kSectorSize = 512;
+
+enum class FatType { kFat12, kFat16, kFat32 };
+std::string_view FatTypeName(FatType type);  // "FAT12" and so on
+
+struct BootSector {
+  bool fat = false;
+  std::string problem;  // why it holds no FAT file system, when it does not
+  FatType type = FatType::kFat12;
+  std::uint32_t bytes_per_sector = 0;
+  std::uint32_t cluster_bytes = 0;
+  std::uint32_t cluster_count = 0;
+  std::uint64_t capacity = 0;       // bytes files can fill: every cluster of the data area
+  std::uint64_t volume_bytes = 0;   // the whole file system, boot sector to last sector
+  std::uint32_t root_entries = 0;   // FAT12 and FAT16: the root directory's fixed slots
+  std::string label;                // the boot record's copy of the label, "" when none
+};
+
+// Reads the boot record of `sector` (the first 512 bytes of the volume, or fewer when the file
+// is shorter).
+BootSector ParseBootSector(std::span<const unsigned char> sector);
+
+}  // namespace volume

@@ -1,0 +1,183 @@
+#include "fat_volume.hpp"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "interrupted_call.hpp"
+
+namespace volume {
+namespace {
+
+// A listing read within this many seconds of the volume's last change is used once only.
+constexpr std::time_t kRacySeconds = 2;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string Resolved(const std::string& path) {
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+}
+
+std::string WhyReadOnly(int fd, const struct stat& st) {
+  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+    return "the image is write-protected (it has no write permission)";
+  if (S_ISBLK(st.st_mode)) {
+    int read_only = 0;
+    if (::ioctl(fd, BLKROGET, &read_only) == 0 && read_only != 0)
+      return "the disk in the drive is write-protected";
+  }
+  // The descriptor's own file, whatever its path leads to now.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return std::string("it cannot be written: ") + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    struct stat link {};
+    char led_to[PATH_MAX] = {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::readlink(path.c_str(), led_to, sizeof led_to - 1) > 0) {
+      target_ = led_to;
+      problem_ = Quoted(path) + " leads to " + Quoted(target_) + ", which is not there";
+    } else {
+      problem_ = Quoted(path) + " is not there: " + std::strerror(error);
+    }
+    kind_ = error == ENOENT ? VolumeKind::kMissing : VolumeKind::kNotFat;
+    return;
+  }
+  target_ = Resolved(path);
+  if (S_ISDIR(st.st_mode)) {
+    kind_ = VolumeKind::kDirectory;
+    problem_ = Quoted(path) + " is a directory, not a FAT volume";
+    return;
+  }
+  kind_ = VolumeKind::kNotFat;
+  // A FIFO or a terminal is never opened: its open could wait, or act on the line.
+  if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+    problem_ = Quoted(path) + " is neither a directory, a FAT image file nor a block device";
+    return;
+  }
+  const int opened = dos::RetryInterrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+  if (opened < 0) {
+    problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
+    return;
+  }
+  fd_ = opened;
+  if (::fstat(fd_, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))) {
+    problem_ = Quoted(path) + " changed while it was opened";
+    Close();
+    return;
+  }
+  std::array<unsigned char, kSectorSize> sector{};
+  const ssize_t got =
+      dos::RetryInterrupted([&] { return ::pread(fd_, sector.data(), sector.size(), 0); });
+  if (got < 0) {
+    problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
+    Close();
+    return;
+  }
+  boot_ = ParseBootSector(std::span(sector.data(), static_cast<std::size_t>(got)));
+  if (!boot_.fat) {
+    problem_ = Quoted(path) + " holds no FAT file system: " + boot_.problem;
+    Close();
+    return;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < boot_.volume_bytes) {
+    problem_ = Quoted(path) + " is cut short: its FAT file system needs " +
+               std::to_string(boot_.volume_bytes) + " bytes, the file has " +
+               std::to_string(st.st_size);
+    Close();
+    return;
+  }
+  kind_ = S_ISREG(st.st_mode) ? VolumeKind::kFatImage : VolumeKind::kFatDevice;
+  problem_.clear();
+  read_only_reason_ = WhyReadOnly(fd_, st);
+}
+
+FatVolume::~FatVolume() { Close(); }
+
+FatVolume::FatVolume(FatVolume&& other) noexcept { *this = std::move(other); }
+
+FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  path_ = std::move(other.path_);
+  target_ = std::move(other.target_);
+  kind_ = other.kind_;
+  problem_ = std::move(other.problem_);
+  fd_ = other.fd_;
+  other.fd_ = -1;
+  boot_ = std::move(other.boot_);
+  read_only_reason_ = std::move(other.read_only_reason_);
+  listing_ = std::move(other.listing_);
+  listing_stamp_ = other.listing_stamp_;
+  return *this;
+}
+
+void FatVolume::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+VolumeStamp FatVolume::stamp() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+const VolumeListing* FatVolume::Listing(std::string& problem) {
+  if (!ok()) {
+    problem = problem_;
+    return nullptr;
+  }
+  // A device's times do not follow what is written on its medium: it is listed every time.
+  const VolumeStamp now_stamp = stamp();
+  if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_)
+    return &*listing_;
+  const std::time_t started = std::time(nullptr);
+  ToolRun run = Run("mdir", {"-/", "-a", "--", "::"});
+  // A recursive listing of an empty root fails; the plain one says "No files".
+  if (!run.ok()) run = Run("mdir", {"-a", "--", "::"});
+  if (!run.ok()) {
+    problem = Quoted(path_) + " cannot be listed: " + run.Problem("mdir");
+    listing_.reset();
+    return nullptr;
+  }
+  VolumeListing listing;
+  std::string why;
+  if (!listing.Parse(run.out, why)) {
+    problem = Quoted(path_) + ": " + why;
+    listing_.reset();
+    return nullptr;
+  }
+  listing_ = std::move(listing);
+  // Kept only when the last change was well before the listing began; otherwise the stamp
+  // can never match, and the next look-up lists the volume again.
+  listing_stamp_ = now_stamp;
+  if (now_stamp.modified_ns / 1000000000LL + kRacySeconds >= started) listing_stamp_ = {};
+  return &*listing_;
+}
+
+bool FatVolume::Sync() const {
+  return fd_ >= 0 && dos::RetryInterrupted([&] { return ::fsync(fd_); }) == 0;
+}
+
+}  // namespace volume

@@ -1,0 +1,90 @@
+// A FAT volume opened for one access: an image file or a block device, reached through
+// mtools. Opening follows a drive slot's link once; from then on every command of the access
+// works on what was opened (the descriptor is handed to mtools), so putting another image in
+// the slot meanwhile changes nothing for this access and is seen at the next one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "boot_sector.hpp"
+#include "mtools_runner.hpp"
+#include "volume_listing.hpp"
+
+namespace volume {
+
+enum class VolumeKind {
+  kMissing,    // nothing there (for a slot: a link to a file that is gone)
+  kDirectory,  // a host directory: a drive as ever, not for this module
+  kFatImage,   // a regular file holding a FAT file system
+  kFatDevice,  // a block device holding one
+  kNotFat,     // anything else, or unreadable: `problem` says which
+};
+
+// What tells one state of a volume from another: a listing is taken again when this changes.
+struct VolumeStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified_ns = 0;
+  bool operator==(const VolumeStamp&) const = default;
+};
+
+class FatVolume {
+ public:
+  explicit FatVolume(const std::string& path);
+  ~FatVolume();
+  FatVolume(FatVolume&& other) noexcept;
+  FatVolume& operator=(FatVolume&& other) noexcept;
+  FatVolume(const FatVolume&) = delete;
+  FatVolume& operator=(const FatVolume&) = delete;
+
+  VolumeKind kind() const { return kind_; }
+  bool ok() const { return kind_ == VolumeKind::kFatImage || kind_ == VolumeKind::kFatDevice; }
+  // Why it is not a FAT volume (or cannot be read), naming the path: for a message.
+  const std::string& problem() const { return problem_; }
+  const std::string& path() const { return path_; }      // as given
+  const std::string& target() const { return target_; }  // what it led to when opened
+  const BootSector& boot() const { return boot_; }
+  int fd() const { return fd_; }
+  VolumeStamp stamp() const;
+
+  // A write-protected medium: an image without its owner's write bit (for root too, like a
+  // disk's tab), one the user may not write, or a read-only device. Why, when it is.
+  bool read_only() const { return !read_only_reason_.empty(); }
+  const std::string& read_only_reason() const { return read_only_reason_; }
+
+  // The volume's listing: taken with mdir once, and again only when the volume changed since
+  // (by its stamp) or was changed so recently that a change in the same instant could hide.
+  // nullptr, with `problem` set, when mdir cannot list it.
+  const VolumeListing* Listing(std::string& problem);
+  // After a change made through this access: the next Listing() is taken anew.
+  void Changed() { listing_.reset(); }
+
+  // mtools on this volume.
+  ToolRun Run(std::string_view tool, std::initializer_list<std::string_view> args,
+              int host_fd = -1) const {
+    return RunTool(tool, fd_, args, host_fd);
+  }
+
+  // Everything written to the volume reaches the medium; false (errno set) when it did not.
+  bool Sync() const;
+
+ private:
+  void Close();
+
+  std::string path_;
+  std::string target_;
+  VolumeKind kind_ = VolumeKind::kMissing;
+  std::string problem_;
+  int fd_ = -1;
+  BootSector boot_;
+  std::string read_only_reason_;
+  std::optional<VolumeListing> listing_;
+  VolumeStamp listing_stamp_;
+};
+
+}  // namespace volume

@@ -1,0 +1,206 @@
+#include "mtools_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "interrupted_call.hpp"
+
+namespace volume {
+namespace {
+
+constexpr int kVolumeFd = 3;
+constexpr int kHostFd = 4;
+constexpr int kFirstPrivateFd = 10;  // above every descriptor the child is given
+
+// The child's whole environment: the host's PATH and TZ, and mtools settings that make its
+// answers the same everywhere. HOME=/dev/null makes ~/.mtoolsrc a name that cannot exist.
+std::vector<std::string> ToolEnvironment() {
+  std::vector<std::string> env;
+  const char* path = std::getenv("PATH");
+  env.push_back(std::string("PATH=") + (path != nullptr && *path != '\0' ? path : "/usr/bin:/bin"));
+  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  env.push_back("HOME=/dev/null");
+  env.push_back("MTOOLSRC=/dev/null");
+  env.push_back("LC_ALL=C");
+  env.push_back("MTOOLS_LOWER_CASE=0");
+  env.push_back("MTOOLS_DOTTED_DIR=0");
+  env.push_back("MTOOLS_NAME_NUMERIC_TAIL=1");
+  env.push_back("MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1");
+  env.push_back("MTOOLS_DATE_STRING=yyyy-mm-dd");
+  env.push_back("MTOOLS_SKIP_CHECK=0");
+  env.push_back(LongNamesAsked() ? "MTOOLS_NO_VFAT=0" : "MTOOLS_NO_VFAT=1");
+  return env;
+}
+
+// A copy of `fd` at kFirstPrivateFd or above, closed on exec; -1 on failure.
+int Private(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd); }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+bool MakePipe(Fd& read_end, Fd& write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  const Fd r(ends[0]), w(ends[1]);
+  read_end.Reset(Private(r.get()));
+  write_end.Reset(Private(w.get()));
+  return read_end.get() >= 0 && write_end.get() >= 0;
+}
+
+// Reads both pipes to their ends.
+void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  int open_count = 2;
+  char buffer[65536];
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        fds[i].fd = -1;
+        --open_count;
+        continue;
+      }
+      into[i]->append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+  while (true) {
+    const auto colon = dirs.find(':');
+    std::string candidate(dirs.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate += '/';
+    candidate += program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
+std::string ToolRun::Problem(std::string_view tool) const {
+  if (!started) return std::string(tool) + " could not be started: " + err;
+  std::string words = err;
+  while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.pop_back();
+  if (const auto last_line = words.rfind('\n'); last_line != std::string::npos)
+    words.erase(0, last_line + 1);
+  if (!words.empty()) return words;
+  return std::string(tool) +
+         (exit_code >= 0 ? " failed with exit code " + std::to_string(exit_code)
+                         : std::string(" was ended by a signal"));
+}
+
+bool LongNamesAsked() {
+  const char* asked = std::getenv("DOS_FAT_LONG_NAMES");
+  return asked != nullptr && std::string_view(asked) == "1";
+}
+
+std::string WhyNoMtools() {
+  for (const char* tool : {"mcopy", "mdir", "mdel", "mren", "mattrib", "mformat"})
+    if (!OnPath(tool))
+      return std::string(tool) + " is not installed (Debian package mtools)";
+  return "";
+}
+
+ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std::string_view> args,
+                int host_fd) {
+  ToolRun run;
+  const Fd volume(Private(volume_fd));
+  const Fd host(host_fd >= 0 ? Private(host_fd) : -1);
+  Fd out_read, out_write, err_read, err_write;
+  if (volume.get() < 0 || (host_fd >= 0 && host.get() < 0) || !MakePipe(out_read, out_write) ||
+      !MakePipe(err_read, err_write)) {
+    run.err = std::strerror(errno);
+    return run;
+  }
+
+  std::vector<std::string> words = {std::string(tool), "-i",
+                                    "/proc/self/fd/" + std::to_string(kVolumeFd)};
+  for (const std::string_view arg : args) words.emplace_back(arg);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_words = ToolEnvironment();
+  std::vector<char*> envp;
+  for (std::string& word : env_words) envp.push_back(word.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, volume.get(), kVolumeFd);
+  if (host.get() >= 0) posix_spawn_file_actions_adddup2(&actions, host.get(), kHostFd);
+  // Its own process group: a Ctrl-C at the terminal reaches this program, which lets the
+  // command end and then cleans up, rather than killing mtools half-way through a write.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGQUIT})
+    sigaddset(&defaults, sig);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETPGROUP);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(),
+                                     envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  out_write.Close();
+  err_write.Close();
+  if (spawned != 0) {
+    run.err = std::strerror(spawned);
+    if (spawned == ENOENT) run.err += " (install the Debian package mtools)";
+    return run;
+  }
+  run.started = true;
+  Drain(out_read.get(), err_read.get(), run.out, run.err);
+  int status = 0;
+  if (dos::RetryInterrupted([&] { return ::waitpid(pid, &status, 0); }) == pid)
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace volume

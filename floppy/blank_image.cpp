@@ -1,0 +1,39 @@
+#include "blank_image.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "mtools_runner.hpp"
+
+namespace floppy {
+
+bool MakeBlankImage(const std::string& path, const std::string& label, std::string& problem) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    problem = errno == EEXIST ? "\"" + path + "\" is there already; floppy new never writes "
+                                              "over a file (floppy insert puts an image in)"
+                              : "cannot make \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  bool made = ::ftruncate(fd, kFloppyBytes) == 0;
+  if (!made) problem = "cannot make \"" + path + "\" 1.44 MB: " + std::strerror(errno);
+  if (made) {
+    const volume::ToolRun run =
+        label.empty() ? volume::RunTool("mformat", fd, {"-f", "1440", "--", "::"})
+                      : volume::RunTool("mformat", fd, {"-f", "1440", "-v", label, "--", "::"});
+    made = run.ok();
+    if (!made) problem = "cannot format \"" + path + "\": " + run.Problem("mformat");
+  }
+  if (made && ::fsync(fd) != 0) {
+    made = false;
+    problem = "cannot write \"" + path + "\" to the disk: " + std::strerror(errno);
+  }
+  ::close(fd);
+  if (!made) ::unlink(path.c_str());
+  return made;
+}
+
+}  // namespace floppy

@@ -1,0 +1,179 @@
+// The floppy program: blank images made and put in a drive slot, what is in the drive, and
+// taking it out; never a file written over, never a directory drive touched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fat_image.hpp"
+#include "fat_volume.hpp"
+#include "program_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+class Floppy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
+    env_["DOS_DRIVE_A"] = slot_.string();
+  }
+
+  RunResult Run(std::vector<std::string> args) {
+    testing_support::RunSpec spec;
+    spec.program = "floppy";
+    spec.args = std::move(args);
+    spec.cwd = dir_.path();
+    spec.close_stdin = true;
+    spec.env = env_;
+    return testing_support::Run(spec);
+  }
+
+  TempDir dir_;
+  fs::path slot_ = dir_ / "drives/A";
+  std::map<std::string, std::string> env_;
+};
+
+TEST_F(Floppy, NewMakesABlankFloppyAndPutsItInTheDrive) {
+  const RunResult made = Run({"new", "a:", "order17-disk2.img"});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const fs::path image = dir_ / "order17-disk2.img";
+  EXPECT_EQ(made.out, "Drive A: now holds the blank image " + image.string() +
+                          " (label ORDER17-DIS)\n");
+  EXPECT_EQ(fs::file_size(image), 1474560u);
+  EXPECT_TRUE(fs::is_symlink(slot_));
+  EXPECT_EQ(fs::read_symlink(slot_), image);  // an absolute path: any directory may use it
+  std::string report;
+  EXPECT_TRUE(fat_testing::CleanImage(image, &report)) << report;
+  const volume::FatVolume volume(slot_.string());
+  ASSERT_TRUE(volume.ok()) << volume.problem();
+  EXPECT_EQ(volume.boot().type, volume::FatType::kFat12);
+  EXPECT_EQ(volume.boot().capacity, 1457664u);
+
+  const RunResult shown = Run({"show", "A:"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "Drive A: holds " + image.string() + ", a FAT12 image\n"
+                       "  label: ORDER17-DIS\n"
+                       "  1,457,664 bytes in all, 0 used (0% full), 1,457,664 free\n"
+                       "  0 file(s), 0 bytes\n");
+
+  // With a label of the operator's own, and a second image replacing the first in the slot.
+  ASSERT_EQ(Run({"new", "A:", "second.img", "Order 17"}).exit_code, 0);
+  EXPECT_EQ(fs::read_symlink(slot_), dir_ / "second.img");
+  EXPECT_NE(Run({"show", "A:"}).out.find("  label: ORDER 17\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(image));
+}
+
+TEST_F(Floppy, ShowTellsHowFull) {
+  ASSERT_EQ(Run({"new", "A:", "disk.img", "FULLER"}).exit_code, 0);
+  fat_testing::MakeDirectoryOnImage(dir_ / "disk.img", "::/ORDER");
+  fat_testing::PutOnImage(dir_ / "disk.img", "::/ORDER/GAME.ZIP", fat_testing::Bytes(728832));
+  const RunResult shown = Run({"show", "A:"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  // The file takes 1,424 clusters of 512 bytes, the directory one more.
+  EXPECT_NE(shown.out.find("  1,457,664 bytes in all, 729,600 used (50% full), 728,064 free\n"
+                           "  1 file(s), 728,832 bytes\n"
+                           "  ORDER  <DIR>\n"
+                           "  ORDER\\GAME.ZIP  728,832\n"),
+            std::string::npos)
+      << shown.out;
+}
+
+TEST_F(Floppy, EjectTakesTheImageOutAndKeepsIt) {
+  ASSERT_EQ(Run({"new", "A:", "disk.img"}).exit_code, 0);
+  const RunResult ejected = Run({"eject", "A:"});
+  EXPECT_EQ(ejected.exit_code, 0) << ejected.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(slot_)));
+  EXPECT_TRUE(fs::exists(dir_ / "disk.img"));
+  const RunResult shown = Run({"show", "A:"});
+  EXPECT_EQ(shown.exit_code, 0);
+  EXPECT_EQ(shown.out, "Drive A: holds no disk (DOS_DRIVE_A=" + slot_.string() + ").\n");
+  EXPECT_EQ(Run({"eject", "A:"}).out, "Drive A: holds no disk.\n");
+}
+
+TEST_F(Floppy, InsertPutsInOnlyAFatImage) {
+  fat_testing::MakeImage(dir_ / "board.img");
+  dir_.Write("notes.txt", "not a disk");
+  const RunResult bad = Run({"insert", "A:", "notes.txt"});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("holds no FAT file system"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(slot_)));
+  const RunResult good = Run({"insert", "A:", "board.img"});
+  EXPECT_EQ(good.exit_code, 0) << good.err;
+  EXPECT_EQ(fs::read_symlink(slot_), dir_ / "board.img");
+}
+
+TEST_F(Floppy, WithoutTheVariableSaysWhatToSet) {
+  env_.erase("DOS_DRIVE_A");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "A:"},
+                                              {"new", "A:", "disk.img"}, {"eject", "a:"}}) {
+    SCOPED_TRACE(args[0]);
+    const RunResult result = Run(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("floppy: drive A: is not mapped. Set DOS_DRIVE_A to a drive slot"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("export DOS_DRIVE_A="), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "disk.img"));
+}
+
+TEST_F(Floppy, NeverWritesOverAFileOrADirectoryDrive) {
+  dir_.Write("taken.img", "precious");
+  const RunResult over = Run({"new", "A:", "taken.img"});
+  EXPECT_EQ(over.exit_code, 1);
+  EXPECT_NE(over.err.find("is there already"), std::string::npos) << over.err;
+  EXPECT_EQ(dir_.Read("taken.img"), "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(slot_)));
+
+  const RunResult label = Run({"new", "A:", "labelled.img", "MUCH TOO LONG"});
+  EXPECT_EQ(label.exit_code, 1);
+  EXPECT_NE(label.err.find("is not a volume label"), std::string::npos) << label.err;
+  EXPECT_FALSE(fs::exists(dir_ / "labelled.img"));
+
+  // A directory drive, or an image named directly, is the operator's own: left as it is.
+  fs::create_directories(slot_);
+  dir_.Write("drives/A/FILE.TXT", "kept");
+  fat_testing::MakeImage(dir_ / "direct.img");
+  for (const fs::path& drive : {slot_, dir_ / "direct.img"}) {
+    SCOPED_TRACE(drive);
+    env_["DOS_DRIVE_A"] = drive.string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"new", "A:", "fresh.img"}, {"eject", "A:"}}) {
+      const RunResult result = Run(args);
+      EXPECT_EQ(result.exit_code, 1) << args[0];
+      EXPECT_NE(result.err.find("DOS_DRIVE_A names"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "fresh.img"));
+  }
+  EXPECT_EQ(dir_.Read("drives/A/FILE.TXT"), "kept");
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "direct.img"));
+  EXPECT_NE(Run({"show", "A:"}).out.find("a FAT12 image"), std::string::npos);
+}
+
+TEST_F(Floppy, RefusesWhatIsNoCommandOrDrive) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"format", "A:"}, "unknown command \"format\""},
+      {{"show", "A:B"}, "\"A:B\" is not a drive"},
+      {{"show", "1:"}, "\"1:\" is not a drive"},
+      {{"new", "A:"}, "wrong number of arguments for \"new\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const RunResult result = Run(c.args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Telling a FAT volume from its boot sector: the kinds of FAT, and everything that is not one,
+// each with a reason that names it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fat_image.hpp"
+#include "fat_volume.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+using volume::FatType;
+using volume::FatVolume;
+using volume::VolumeKind;
+
+class VolumeProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
+  }
+  TempDir dir_;
+};
+
+struct FatCase {
+  const char* what;
+  int kilobytes;
+  std::vector<std::string> options;
+  FatType type;
+};
+
+TEST_F(VolumeProbe, TellsEachKindOfFatByItsClusters) {
+  const FatCase cases[] = {
+      {"floppy", 1440, {}, FatType::kFat12},
+      {"fat16", 16384, {"-F", "16"}, FatType::kFat16},
+      {"fat32", 40000, {"-F", "32", "-s", "1"}, FatType::kFat32},
+  };
+  for (const FatCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path image = dir_ / (std::string(c.what) + ".img");
+    fat_testing::MakeImage(image, c.kilobytes, c.options);
+    const FatVolume volume(image.string());
+    ASSERT_TRUE(volume.ok()) << volume.problem();
+    EXPECT_EQ(volume.kind(), VolumeKind::kFatImage);
+    EXPECT_EQ(volume.boot().type, c.type);
+    EXPECT_FALSE(volume.read_only());
+    // The capacity is what an empty volume has free, as mtools counts it, less the cluster
+    // that a FAT32 root directory takes.
+    std::string problem;
+    FatVolume listed(image.string());
+    const volume::VolumeListing* listing = listed.Listing(problem);
+    ASSERT_NE(listing, nullptr) << problem;
+    const std::uint64_t root = c.type == FatType::kFat32 ? volume.boot().cluster_bytes : 0;
+    EXPECT_EQ(listing->free_bytes() + root, volume.boot().capacity);
+  }
+  const FatVolume floppy((dir_ / "floppy.img").string());
+  EXPECT_EQ(floppy.boot().capacity, 1457664u);
+}
+
+TEST_F(VolumeProbe, NamesWhatIsNoFatVolume) {
+  dir_.Write("notes.txt", std::string(4096, 'x'));
+  dir_.Write("tiny.img", "short");
+  std::string mbr(512, '\0');
+  mbr[510] = '\x55';
+  mbr[511] = '\xAA';
+  dir_.Write("partitioned.img", mbr);
+  fat_testing::MakeImage(dir_ / "cut.img");
+  fs::resize_file(dir_ / "cut.img", 100 * 1024);
+  fs::create_directories(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "gone.img", dir_ / "slot");
+
+  struct Case {
+    const char* name;
+    VolumeKind kind;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"notes.txt", VolumeKind::kNotFat, "holds no FAT file system"},
+      {"tiny.img", VolumeKind::kNotFat, "shorter than one sector"},
+      {"partitioned.img", VolumeKind::kNotFat, "holds no FAT boot record"},
+      {"cut.img", VolumeKind::kNotFat, "is cut short"},
+      {"folder", VolumeKind::kDirectory, "is a directory"},
+      {"fifo", VolumeKind::kNotFat, "neither a directory, a FAT image file nor a block device"},
+      {"missing.img", VolumeKind::kMissing, "is not there"},
+      {"slot", VolumeKind::kMissing, "gone.img\", which is not there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_ / c.name).string();
+    const FatVolume volume(path);
+    EXPECT_FALSE(volume.ok());
+    EXPECT_EQ(volume.kind(), c.kind);
+    EXPECT_NE(volume.problem().find(path), std::string::npos) << volume.problem();
+    EXPECT_NE(volume.problem().find(c.reason), std::string::npos) << volume.problem();
+    EXPECT_EQ(volume.fd(), -1);
+  }
+}
+
+TEST_F(VolumeProbe, AnImageWithoutItsWriteBitIsWriteProtectedForEveryone) {
+  const fs::path image = dir_ / "locked.img";
+  fat_testing::MakeImage(image);
+  ASSERT_EQ(::chmod(image.c_str(), 0444), 0);
+  const FatVolume volume(image.string());
+  ASSERT_TRUE(volume.ok()) << volume.problem();
+  EXPECT_TRUE(volume.read_only());
+  EXPECT_NE(volume.read_only_reason().find("write-protected"), std::string::npos);
+}
+
+// A slot is followed once, when the volume is opened: an image put in the slot afterwards is
+// what the next access sees, never the one under way.
+TEST_F(VolumeProbe, AnOpenedVolumeStaysTheImageItOpened) {
+  fat_testing::MakeImage(dir_ / "one.img");
+  fat_testing::MakeImage(dir_ / "two.img");
+  fat_testing::PutOnImage(dir_ / "one.img", "::/FIRST.TXT", "1");
+  fat_testing::PutOnImage(dir_ / "two.img", "::/SECOND.TXT", "2");
+  fs::create_symlink(dir_ / "one.img", dir_ / "slot");
+  FatVolume during((dir_ / "slot").string());
+  ASSERT_TRUE(during.ok()) << during.problem();
+  fs::create_symlink(dir_ / "two.img", dir_ / "slot.new");
+  fs::rename(dir_ / "slot.new", dir_ / "slot");
+
+  std::string problem;
+  const volume::VolumeListing* listing = during.Listing(problem);
+  ASSERT_NE(listing, nullptr) << problem;
+  EXPECT_NE(listing->Find(*listing->FindDirectory(""), "FIRST.TXT"), nullptr);
+  const volume::ToolRun typed = during.Run("mtype", {"--", "::/FIRST.TXT"});
+  EXPECT_TRUE(typed.ok()) << typed.err;
+  EXPECT_EQ(typed.out, "1");
+
+  FatVolume next((dir_ / "slot").string());
+  listing = next.Listing(problem);
+  ASSERT_NE(listing, nullptr) << problem;
+  EXPECT_NE(listing->Find(*listing->FindDirectory(""), "SECOND.TXT"), nullptr);
+  EXPECT_EQ(listing->Find(*listing->FindDirectory(""), "FIRST.TXT"), nullptr);
+}
+
+}  // namespace
