@@ -13,7 +13,7 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
             dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian \
-            mtools:/usr/bin/mcopy
+            mtools:/usr/bin/mcopy python3:/usr/bin/python3
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a

@@ -1,9 +1,12 @@
-// listdesc over a board whose listings are large: 200 file lines over 10 directories, each
-// listing 1 MB with the wanted entries near its end, so that every file line reads nearly a
-// whole listing. The floor is a process that reads the same files in the same order with a
-// 64 KiB buffer.
+// listdesc against its one-pass floor (bench/floor/listdesc_floor.cpp: each directory group's
+// listing read once through a 64 KiB buffer with a hash of the group's folded names), on
+// boards whose listings are large and hold the wanted entries near their end, so that every
+// group reads nearly its whole listing: many groups, one group of many files, and a few files
+// in a listing of 100 MB. Also listdesc's peak memory over that of a hello-world C++ program,
+// on the largest listing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,13 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDirectories = 10;
-constexpr int kFilesPerDirectory = 20;
-constexpr std::size_t kListingBytes = 1 << 20;
-constexpr int kPairs = 31;
+struct Row {
+  int directories;
+  int files_per_directory;
+  std::size_t listing_bytes;
+  int pairs;
+  const char* title;
+};
 
 std::string FileName(int directory, int file) {
-  char name[16];
+  char name[32];  // 12 characters: a DOS name
   std::snprintf(name, sizeof name, "D%02dF%04d.ZIP", directory, file);
   return name;
 }
@@ -34,22 +40,30 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Entries of two lines each: a name line and one continuation line, as board listings go.
-std::string Listing(int directory) {
-  std::string bytes;
-  int filler = 0;
-  while (bytes.size() < kListingBytes - 4096) {
-    bytes += "OTHER" + std::to_string(filler++) + ".ZIP   23456  01-02-96  Some program or other, ";
-    bytes += "shareware\r\n                              (continued description line)\r\n";
+// Entries of two lines each, a name line and one continuation line, as board listings go;
+// written a piece at a time, since a child's peak memory counts what this process had at its
+// fork.
+void WriteListing(const fs::path& path, const Row& row, int directory) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string piece;
+  std::size_t written = 0;
+  for (int filler = 0; written + piece.size() < row.listing_bytes - 4096 - 80 * row.files_per_directory;) {
+    piece += "OTHER" + std::to_string(filler++) + ".ZIP   23456  01-02-96  Some program or other, ";
+    piece += "shareware\r\n                              (continued description line)\r\n";
+    if (piece.size() > (1 << 16)) {
+      out << piece;
+      written += piece.size();
+      piece.clear();
+    }
   }
-  for (int file = 0; file < kFilesPerDirectory; ++file) {
-    bytes += FileName(directory, file) + "   12345  03-04-96  The wanted entry\r\n";
-    bytes += "                              its continuation\r\n";
+  for (int file = 0; file < row.files_per_directory; ++file) {
+    piece += FileName(directory, file) + "   12345  03-04-96  The wanted entry\r\n";
+    piece += "                              its continuation\r\n";
   }
-  return bytes;
+  out << piece;
 }
 
-std::string CustomerList() {
+std::string CustomerList(const Row& row) {
   std::string bytes =
       "These are the files you ordered from the Skyport 4 BBS\r\n"
       "that we could find with the names and directory numbers\r\n"
@@ -58,8 +72,8 @@ std::string CustomerList() {
       "if we could not find the one you mentioned. Enjoy and thanks!\r\n\r\n\r\n";
   const std::string separator(64, '-');
   bytes += separator + "\r\n";
-  for (int directory = 1; directory <= kDirectories; ++directory)
-    for (int file = 0; file < kFilesPerDirectory; ++file) {
+  for (int directory = 1; directory <= row.directories; ++directory)
+    for (int file = 0; file < row.files_per_directory; ++file) {
       std::string line = FileName(directory, file);
       line.resize(20, ' ');
       bytes += line + " [Dir " + std::to_string(directory) + "]  is on disk #1\r\n";
@@ -67,68 +81,95 @@ std::string CustomerList() {
   return bytes + separator + "\r\n";
 }
 
-// The floor's arguments: every listing read once per file line, and the index once per
-// directory, in listdesc's order.
-std::vector<std::string> FloorReads(const std::string& floor, const fs::path& board) {
-  std::vector<std::string> args = {floor, "read"};
-  for (int directory = 1; directory <= kDirectories; ++directory) {
-    args.insert(args.end(), {"1", (board / "finddsc.drs").string()});
-    args.insert(args.end(), {std::to_string(kFilesPerDirectory),
-                             (board / "P" / "LISTS" / ("DIR" + std::to_string(directory))).string()});
+std::size_t WantedEntries(const fs::path& letter_path) {
+  std::size_t found = 0;
+  if (std::ifstream letter(letter_path, std::ios::binary); letter) {
+    for (std::string line; std::getline(letter, line);)
+      if (line.find("The wanted entry") != std::string::npos) ++found;
   }
-  return args;
+  return found;
+}
+
+// Times one row on a board of its own; false when listdesc or its floor failed, or either
+// missed an entry.
+bool TimeRow(const std::string& bin, const Row& row, long& peak) {
+  const fs::path board =
+      fs::temp_directory_path() / ("bench_listdesc_" + std::to_string(getpid()));
+  fs::remove_all(board);
+  fs::create_directories(board / "P" / "LISTS");
+  std::string index;
+  for (int directory = 1; directory <= row.directories; ++directory) {
+    WriteListing(board / "P" / "LISTS" / ("DIR" + std::to_string(directory)), row, directory);
+    index += std::to_string(directory) + "\r\nP:\\LISTS\\DIR" + std::to_string(directory) + "\r\n";
+  }
+  WriteBytes(board / "finddsc.drs", index);
+  const std::string list = CustomerList(row);
+  WriteBytes(board / "files.lst", list);
+  // Directories younger than 2 s are read again at each look-up, on purpose; let them age.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+
+  const std::string drive = "DOS_DRIVE_P=" + (board / "P").string();
+  bool failed = false;
+  std::size_t floor_found = 0;
+  peak = 0;
+  const bench::PairedRatio ratio = bench::TimePairs(
+      row.pairs,
+      [&] {
+        WriteBytes(board / "files.lst", list);  // listdesc erases it at its end
+        const bench::ChildRun run = bench::RunChild({bin + "/listdesc"}, board.string(), {drive},
+                                                    "", "", (board / "screen.txt").string());
+        if (run.exit_code != 0) {
+          std::fprintf(stderr, "listdesc exit %d\n", run.exit_code);
+          failed = true;
+        }
+        peak = std::max(peak, run.peak_rss_kib);
+        return run.seconds;
+      },
+      [&] {
+        WriteBytes(board / "files.lst", list);
+        // Both sides replace a letter that is there; the program's is kept for the check.
+        fs::copy_file(board / "files.dsc", board / "program.dsc",
+                      fs::copy_options::overwrite_existing);
+        const bench::ChildRun run = bench::RunChild({bin + "/floor_listdesc"}, board.string(),
+                                                    {drive}, "", "",
+                                                    (board / "floor_screen.txt").string());
+        failed = failed || run.exit_code != 0;
+        floor_found = WantedEntries(board / "files.dsc");
+        fs::rename(board / "program.dsc", board / "files.dsc");
+        return run.seconds;
+      });
+  // Every file line must have found its entry, or the run measured the wrong thing.
+  const std::size_t wanted = static_cast<std::size_t>(row.directories * row.files_per_directory);
+  const std::size_t found = WantedEntries(board / "files.dsc");
+  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board);
+  else std::printf("board kept in %s\n", board.c_str());
+  if (failed || found != wanted || floor_found != wanted) {
+    std::fprintf(stderr, "bench_listdesc: listdesc or its floor failed (%s)\n", row.title);
+    return false;
+  }
+  bench::Report(row.title, ratio, 1.3);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string bin = argc > 1 ? argv[1] : "build/bin";
-  const fs::path board = fs::temp_directory_path() / ("bench_listdesc_" + std::to_string(getpid()));
-  fs::create_directories(board / "P" / "LISTS");
-  std::string index;
-  for (int directory = 1; directory <= kDirectories; ++directory) {
-    WriteBytes(board / "P" / "LISTS" / ("DIR" + std::to_string(directory)), Listing(directory));
-    index += std::to_string(directory) + "\r\nP:\\LISTS\\DIR" + std::to_string(directory) + "\r\n";
+  if (bench::RunAsHelloWorld(argc, argv)) return 0;
+  const std::string bin = fs::absolute(argc > 1 ? argv[1] : "build/bin").string();
+  const Row rows[] = {
+      {10, 20, 1 << 20, 31, "listdesc 200 files in 10 listings of 1 MB / one-pass floor"},
+      {1, 1000, 1 << 20, 31, "listdesc 1,000 files in one listing of 1 MB / one-pass floor"},
+      {1, 20, 100 << 20, 21, "listdesc 20 files in one listing of 100 MB / one-pass floor"},
+  };
+  bool ok = true;
+  long peak = 0;
+  for (const Row& row : rows) ok = ok && TimeRow(bin, row, peak);
+  if (ok) {
+    const long hello = bench::HelloWorldPeakRssKib(fs::temp_directory_path().string());
+    std::printf("peak RSS on the 100 MB listing: listdesc %ld KiB, hello world %ld KiB\n", peak,
+                hello);
+    bench::Report("listdesc peak RSS, 100 MB listing / hello-world C++ program",
+                  static_cast<double>(peak) / static_cast<double>(hello), 2.0);
   }
-  WriteBytes(board / "finddsc.drs", index);
-  const std::string list = CustomerList();
-  // Directories younger than 2 s are read again at each look-up, on purpose; let them age.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-
-  const std::string drive = "DOS_DRIVE_P=" + (board / "P").string();
-  const std::string program = fs::absolute(fs::path(bin) / "listdesc").string();
-  const std::vector<std::string> floor = FloorReads(bench::FloorProcess(fs::absolute(bin)), board);
-  bool failed = false;
-  const bench::PairedRatio ratio = bench::TimePairs(
-      kPairs,
-      [&] {
-        WriteBytes(board / "files.lst", list);  // listdesc erases it at its end
-        const bench::ChildRun run = bench::RunChild({program}, board.string(), {drive}, "", "",
-                                                    (board / "screen.txt").string());
-        if (run.exit_code != 0) {
-          std::fprintf(stderr, "listdesc exit %d\n", run.exit_code);
-          failed = true;
-        }
-        return run.seconds;
-      },
-      [&] {
-        const bench::ChildRun run = bench::RunChild(floor, board.string());
-        failed = failed || run.exit_code != 0;
-        return run.seconds;
-      });
-
-  // Every file line must have found its entry, or the run measured the wrong thing.
-  std::size_t found = 0;
-  if (std::ifstream letter(board / "files.dsc", std::ios::binary); letter) {
-    for (std::string line; std::getline(letter, line);)
-      if (line.find("The wanted entry") != std::string::npos) ++found;
-  }
-  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board);
-  else std::printf("board kept in %s\n", board.c_str());
-  if (failed || found != kDirectories * kFilesPerDirectory) {
-    std::fprintf(stderr, "bench_listdesc: listdesc failed\n");
-    return 1;
-  }
-  bench::Report("listdesc 200 files in 10 listings of 1 MB / reads of them", ratio, 1.2);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include "messages.hpp"
 #include "replace_link.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool Redirect(const command::Redirect& redirect) {
   }
   const dos::HostName resolved = dos::ResolveDosName(name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
-  if (input && resolved.missing != 0) {
+  if (input && resolved.missing != dos::Missing::kNone) {
     command::Say(command::message::kFileNotFound, name);
     return false;
   }
@@ -63,16 +64,16 @@ bool Redirect(const command::Redirect& redirect) {
     if (redirect.kind == command::RedirectKind::kCreate)
       return dos::OpenReplacingLink(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
     return dos::WaitUnlessStopped(
-        [&] { return ::open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
+        [&] { return host::Open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
-  const int fd = resolved.missing == 3 ? -1 : open_target();
+  const int fd = resolved.missing == dos::Missing::kPath ? -1 : open_target();
   if (fd < 0) {
     command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
     return false;
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
-  const bool moved = dos::RetryInterrupted([&] { return ::dup2(fd, into); }) == into;
-  if (fd != into) ::close(fd);  // started with that standard file closed: it is the one
+  const bool moved = dos::RetryInterrupted([&] { return host::Dup2(fd, into); }) == into;
+  if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
   return moved;
 }

@@ -15,6 +15,7 @@
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "names_in_directory.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
@@ -47,7 +48,7 @@ Target FindTarget(std::string_view dest, const std::string& name) {
   const dos::HostName resolved = dos::ResolveDosName(dest);
   if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
-  if (resolved.missing == 3) return Problem(Outcome::kPathNotFound);
+  if (resolved.missing == dos::Missing::kPath) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
@@ -56,7 +57,7 @@ Target FindTarget(std::string_view dest, const std::string& name) {
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;
     target.exists = match.kind != dos::EntryKind::kMissing;
-  } else if (resolved.missing == 2) {
+  } else if (resolved.missing == dos::Missing::kFile) {
     // "B:\ORDER\" names a directory; when there is none the copy has nowhere to go.
     if (!dest.empty() && IsSeparator(dest.back())) return Problem(Outcome::kPathNotFound);
     target.path = resolved.path;
@@ -70,14 +71,14 @@ Target FindTarget(std::string_view dest, const std::string& name) {
 // A file without its owner's write bit is read-only, for everyone: the DOS attribute.
 bool WritableFile(const struct stat& st, const std::string& path) {
   if (!(st.st_mode & S_IWUSR)) return false;
-  return ::geteuid() == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return host::Geteuid() == 0 || host::Faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // A new file gets the source's permission bits under the umask, as the host's own copy
 // gives them; set-user and set-group bits never pass to a copy.
 mode_t NewFileMode(const struct stat& source) {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  const mode_t mask = host::Umask(0);
+  host::Umask(mask);
   return source.st_mode & (0777 | S_ISVTX) & ~mask;
 }
 
@@ -87,13 +88,14 @@ Outcome OpenHostSource(std::string_view source_name, CopySource& source) {
   const dos::HostName resolved = dos::ResolveDosName(source_name);
   if (resolved.drive_missing) return Outcome::kInvalidDrive;
   if (HasWildcard(source_name)) return Outcome::kNotFound;
-  if (resolved.missing != 0 || !resolved.regular_file) return Outcome::kNotFound;
+  if (resolved.missing != dos::Missing::kNone || !resolved.regular_file)
+    return Outcome::kNotFound;
 
   source.fd = dos::WaitUnlessStopped(
-      [&] { return ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+      [&] { return host::Open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (source.fd < 0)
     return errno == EACCES || errno == EPERM ? Outcome::kAccessDenied : Outcome::kNotFound;
-  if (::fstat(source.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
+  if (host::Fstat(source.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
     return Outcome::kNotFound;
   source.name = BaseName(resolved.path);
   return Outcome::kCopied;
@@ -104,7 +106,7 @@ Outcome CopyOntoHost(const CopySource& source, std::string_view dest_name) {
   Outcome outcome = target.problem;
   mode_t mode = NewFileMode(source.st);
   struct stat old {};
-  const bool there = target.exists && ::lstat(target.path.c_str(), &old) == 0;
+  const bool there = target.exists && host::Lstat(target.path.c_str(), &old) == 0;
   // A link in the destination's place, dangling or not, is replaced like a missing file.
   if (outcome == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
     if (!there || !S_ISREG(old.st_mode))

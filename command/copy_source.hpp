@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "outcome.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 
@@ -19,7 +20,7 @@ struct CopySource {
   std::string name;  // its own name, kept by a copy into a drive or directory
   CopySource() = default;
   ~CopySource() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) host::Close(fd);
   }
   CopySource(const CopySource&) = delete;
   CopySource& operator=(const CopySource&) = delete;

@@ -12,14 +12,16 @@
 
 #include "case_fold.hpp"
 #include "copy_source.hpp"
-#include "fat_drive.hpp"
+#include "fat_drive_of.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
 #include "printable_text.hpp"
+#include "random_letters.hpp"
 #include "run_error.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
@@ -75,15 +77,15 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
   place.volume = &volume;
   place.path = InDirectory(*directory, entry->name);
 
-  const char* tmp = std::getenv("TMPDIR");
+  const char* tmp = host::Getenv("TMPDIR");
   const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
   source.fd = dos::RetryInterrupted(
-      [&] { return ::open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+      [&] { return host::Open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (source.fd < 0) {
     // Where the file system has no unnamed files: a named one, unnamed at once.
     std::string name = staging + "/.fatcopy.XXXXXX";
-    source.fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (source.fd >= 0) ::unlink(name.c_str());
+    source.fd = host::Mkostemp(name.data(), O_CLOEXEC);
+    if (source.fd >= 0) host::Unlink(name.c_str());
   }
   if (source.fd < 0) {
     Say("The copy cannot be staged in " + staging + ": " + std::strerror(errno));
@@ -98,8 +100,8 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
     return Outcome::kReadFault;
   }
   // A DOS file has no permission bits: the copy gets a new file's, under the umask.
-  ::fchmod(source.fd, 0666);
-  if (::fstat(source.fd, &source.st) != 0 || ::lseek(source.fd, 0, SEEK_SET) != 0)
+  host::Fchmod(source.fd, 0666);
+  if (host::Fstat(source.fd, &source.st) != 0 || host::Lseek(source.fd, 0, SEEK_SET) != 0)
     return Outcome::kReadFault;
   source.name = entry->name;
   return Outcome::kCopied;
@@ -126,16 +128,18 @@ bool ReadOnlyEntry(const FatVolume& volume, const std::string& path) {
 // "~CP" and five letters or digits, ".$$$": an 8.3 name no copy is asked to make, and not
 // in `directory` yet.
 std::string TemporaryName(const VolumeListing& listing, const VolumeDirectory& directory) {
-  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
-                       static_cast<unsigned long>(std::time(nullptr));
-  for (;;) {
+  static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (unsigned tried = 0;; ++tried) {
+    char letters[5];
+    if (!dos::FillRandomLetters(letters, sizeof letters, kDigits)) {
+      // No random bytes to be had: the next name in order that is not there yet.
+      unsigned count = tried;
+      for (char& letter : letters) letter = kDigits[count % 36], count /= 36;
+    }
     std::string name = "~CP";
-    unsigned long digits = seed;
-    for (int i = 0; i < 5; ++i, digits /= 36) name += kDigits[digits % 36];
+    name.append(letters, sizeof letters);
     name += ".$$$";
     if (listing.Find(directory, name) == nullptr) return name;
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
   }
 }
 
@@ -290,8 +294,8 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
 
 std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
                                          std::string_view dest_name) {
-  FatDriveName source_drive = volume::FatDriveOf(source_name);
-  FatDriveName dest_drive = volume::FatDriveOf(dest_name);
+  FatDriveName source_drive = dos::FatDriveOf(source_name);
+  FatDriveName dest_drive = dos::FatDriveOf(dest_name);
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;

@@ -8,25 +8,33 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "interrupted_call.hpp"
+#include "random_letters.hpp"
 #include "stop.hpp"
+#include "stops_held.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;  // between two looks for a Ctrl-Break
 
-// The temporary file being written, for the stop hook (SIGTERM, SIGHUP, Ctrl-Break).
-char temp_path[PATH_MAX];
-volatile std::sig_atomic_t temp_armed = 0;
-bool hook_added = false;
+// The temporary file being written. Its stop hook runs from SIGTERM's and SIGHUP's handler,
+// which can reach nothing a caller holds: so this one value stands at file scope.
+struct TempAtStop {
+  char path[PATH_MAX];
+  volatile std::sig_atomic_t armed = 0;
+  bool hook_added = false;
+};
+TempAtStop temp;
 
 void RemoveTempAtStop() {
-  if (temp_armed) ::unlink(temp_path);
-  temp_armed = 0;
+  if (temp.armed) host::Unlink(temp.path);
+  temp.armed = 0;
 }
 
 Outcome WriteOutcome(int errno_value) {
@@ -57,28 +65,28 @@ bool MakeTempName(const std::string& target) {
                          ? "./." + target
                          : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
   name += ".XXXXXX";
-  if (name.size() >= sizeof temp_path) return false;
-  std::memcpy(temp_path, name.c_str(), name.size() + 1);
+  if (name.size() >= sizeof temp.path) return false;
+  std::memcpy(temp.path, name.c_str(), name.size() + 1);
   return true;
 }
 
 void BreakDuringCopy(int temp_fd) {
   if (!dos::CtrlBreakPending()) return;
-  ::close(temp_fd);
+  host::Close(temp_fd);
   dos::CtrlBreakStop();  // its hooks remove the temporary file
 }
 
 // Plain reads and writes where the kernel cannot copy between the two files itself.
 Outcome CopyByBuffer(int source_fd, int temp_fd) {
-  static char buffer[kChunk];
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t got = ::read(source_fd, buffer, sizeof buffer);
+    const ssize_t got = host::Read(source_fd, buffer.get(), kChunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Outcome::kReadFault;
     if (got == 0) return Outcome::kCopied;
     const dos::WriteOutcome wrote =
-        dos::WriteAll(temp_fd, std::string_view(buffer, static_cast<std::size_t>(got)));
+        dos::WriteAll(temp_fd, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     // A write that takes nothing of a regular file is a full disk.
     if (!wrote.complete) return DataWriteOutcome(wrote.error != 0 ? wrote.error : ENOSPC);
   }
@@ -87,7 +95,7 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
 Outcome CopyBytes(int source_fd, int temp_fd) {
   for (;;) {
     BreakDuringCopy(temp_fd);
-    const ssize_t copied = ::copy_file_range(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
+    const ssize_t copied = host::CopyFileRange(source_fd, nullptr, temp_fd, nullptr, kChunk, 0);
     if (copied > 0) continue;
     if (copied == 0) return Outcome::kCopied;
     switch (errno) {
@@ -106,7 +114,7 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
 
 // A file system that cannot sync a file (EINVAL) has nothing of it waiting to be written.
 bool Synced(int fd) {
-  while (::fsync(fd) != 0) {
+  while (host::Fsync(fd) != 0) {
     if (errno == EINVAL) return true;
     if (errno != EINTR) return false;
   }
@@ -117,48 +125,33 @@ bool DirectorySynced(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = dos::RetryInterrupted(
+      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return false;
   const bool synced = Synced(fd);
   const int error = errno;
-  ::close(fd);
+  host::Close(fd);
   errno = error;
   return synced;
 }
 
 Outcome Abandon(int temp_fd, Outcome outcome) {
-  if (temp_fd >= 0) ::close(temp_fd);
-  if (temp_armed) ::unlink(temp_path);
-  temp_armed = 0;
+  if (temp_fd >= 0) host::Close(temp_fd);
+  if (temp.armed) host::Unlink(temp.path);
+  temp.armed = 0;
   return outcome;
 }
-
-// Blocked while a temporary name comes or goes, so the stop hook never sees it half there.
-class StopsHeld {
- public:
-  StopsHeld() {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, &previous_);
-  }
-  ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-
- private:
-  sigset_t previous_;
-};
 
 // A file with no name in the destination directory: whatever kills the program then, even
 // SIGKILL, nothing is left behind. -1 where the file system or the kernel has no such files
 // (a FAT floppy), with errno saying whether that is all.
 int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   unsupported = true;
-  if (::access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
+  if (host::Access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const int fd = dos::RetryInterrupted(
-      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+      [&] { return host::Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }
@@ -171,23 +164,15 @@ enum class Naming { kNamedAsTarget, kNamedHidden, kFailed };
 // SIGKILL between the two leaves that hidden name behind).
 Naming NameUnnamed(int fd, const std::string& target, const std::string& template_name) {
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+  if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return Naming::kNamedAsTarget;
   if (errno != EEXIST) return Naming::kFailed;
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
-                       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&fd));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::memcpy(temp_path, template_name.c_str(), template_name.size() + 1);
-    char* suffix = temp_path + template_name.size() - 6;
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005u + 1442695040888963407u + static_cast<unsigned>(attempt);
-      suffix[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-    }
-    const StopsHeld held;
-    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path, AT_SYMLINK_FOLLOW) == 0) {
-      temp_armed = 1;
+    std::memcpy(temp.path, template_name.c_str(), template_name.size() + 1);
+    if (!dos::FillRandomLetters(temp.path + template_name.size() - 6, 6)) return Naming::kFailed;
+    const dos::StopsHeld held;
+    if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.path, AT_SYMLINK_FOLLOW) == 0) {
+      temp.armed = 1;
       return Naming::kNamedHidden;
     }
     if (errno != EEXIST) return Naming::kFailed;
@@ -199,28 +184,28 @@ Naming NameUnnamed(int fd, const std::string& target, const std::string& templat
 
 Outcome TransferFile(int source_fd, const struct stat& source, const std::string& target,
                      mode_t mode) {
-  if (!hook_added) {
+  if (!temp.hook_added) {
     dos::AddStopHook(RemoveTempAtStop);
-    hook_added = true;
+    temp.hook_added = true;
   }
   if (!MakeTempName(target)) return Outcome::kCreationError;
-  const std::string template_name = temp_path;
+  const std::string template_name = temp.path;
   bool unsupported = false;
   int temp_fd = OpenUnnamed(target, mode, unsupported);
   const bool unnamed = temp_fd >= 0;
   if (!unnamed) {
     if (!unsupported) return WriteOutcome(errno);
-    const StopsHeld held;
-    temp_fd = ::mkostemp(temp_path, O_CLOEXEC);
+    const dos::StopsHeld held;
+    temp_fd = host::Mkostemp(temp.path, O_CLOEXEC);
     if (temp_fd < 0) return WriteOutcome(errno);
-    temp_armed = 1;
+    temp.armed = 1;
   }
 
-  ::fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
+  host::Fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
   const Outcome copied = CopyBytes(source_fd, temp_fd);
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
-  ::futimens(temp_fd, times);  // the copy is good even where times cannot be set
+  host::Futimens(temp_fd, times);  // the copy is good even where times cannot be set
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
   // the whole file.
   if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
@@ -228,20 +213,20 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
                                 : Naming::kNamedHidden;
   if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
   if (naming == Naming::kNamedAsTarget) {
-    if (::close(temp_fd) != 0 && errno != EINTR) {
+    if (host::Close(temp_fd) != 0 && errno != EINTR) {
       const Outcome failed = WriteOutcome(errno);
-      ::unlink(target.c_str());  // the data may not all be there
+      host::Unlink(target.c_str());  // the data may not all be there
       return failed;
     }
   } else {
-    if (::close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
-    if (::rename(temp_path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
-    temp_armed = 0;
+    if (host::Close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+    if (host::Rename(temp.path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+    temp.armed = 0;
   }
   // And so is its name: a copy whose entry may not be there is no copy.
   if (!DirectorySynced(target)) {
     const int error = errno;
-    ::unlink(target.c_str());
+    host::Unlink(target.c_str());
     return WriteOutcome(error);
   }
   return Outcome::kCopied;

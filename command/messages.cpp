@@ -8,13 +8,14 @@
 #include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace command {
 
 void Say(std::string_view text, std::string_view more) {
   // A name from an order must not act on the operator's terminal; a file ("USE.TXT") gets
   // the bytes as they are.
-  const bool terminal = ::isatty(STDOUT_FILENO);
+  const bool terminal = host::Isatty(STDOUT_FILENO);
   std::string line = terminal ? dos::PrintableText(text) : std::string(text);
   line += terminal ? dos::PrintableText(more) : std::string(more);
   line += "\r\n";

@@ -12,11 +12,14 @@
 #include "short_string.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
+#include "system_calls.hpp"
 
 namespace copier {
 namespace {
 
-// Everything the stop hook needs, prepared beforehand: it may only make system calls.
+// Everything the stop hook needs, prepared beforehand: it may only make system calls. The hook
+// runs from SIGTERM's and SIGHUP's handler, which can reach nothing a caller holds, so this one
+// value stands at file scope.
 struct ExpectedCopy {
   dos::TextFile* list = nullptr;
   char line[dos::kMaxStringLength + 2] = {};  // with its CR LF
@@ -25,18 +28,18 @@ struct ExpectedCopy {
   bool stood_there = false;  // a file of that name was there before the copy
   dev_t device = 0;
   ino_t inode = 0;
+  volatile std::sig_atomic_t expecting = 0;
+  bool hook_added = false;
 };
 
 ExpectedCopy expected;
-volatile std::sig_atomic_t expecting = 0;
-bool hook_added = false;
 
 void SettleAtStop() {
-  if (!expecting) return;
-  expecting = 0;
+  if (!expected.expecting) return;
+  expected.expecting = 0;
   const int exit_code = dos::EndChildForStop();
   struct stat now {};
-  const bool there = ::lstat(expected.target, &now) == 0 && S_ISREG(now.st_mode);
+  const bool there = host::Lstat(expected.target, &now) == 0 && S_ISREG(now.st_mode);
   // As after every copy: arrived when the interpreter says so and the file stands there.
   if (exit_code == 0 && there) {
     expected.list->WriteForStop(std::string_view(expected.line, expected.line_size));
@@ -46,15 +49,15 @@ void SettleAtStop() {
   // it goes.
   const bool same_as_before =
       expected.stood_there && now.st_dev == expected.device && now.st_ino == expected.inode;
-  if (there && !same_as_before) ::unlink(expected.target);
+  if (there && !same_as_before) host::Unlink(expected.target);
 }
 
 }  // namespace
 
 void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_view target) {
-  if (!hook_added) {
+  if (!expected.hook_added) {
     dos::AddStopHook(SettleAtStop);
-    hook_added = true;
+    expected.hook_added = true;
   }
   const dos::StopsHeld held;
   expected.list = &list;
@@ -66,12 +69,12 @@ void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_
   std::memcpy(expected.target, target.data(), target_size);
   expected.target[target_size] = '\0';
   struct stat before {};
-  expected.stood_there = ::lstat(expected.target, &before) == 0;
+  expected.stood_there = host::Lstat(expected.target, &before) == 0;
   expected.device = before.st_dev;
   expected.inode = before.st_ino;
-  expecting = target_size == target.size() ? 1 : 0;
+  expected.expecting = target_size == target.size() ? 1 : 0;
 }
 
-void ArrivalSettled() { expecting = 0; }
+void ArrivalSettled() { expected.expecting = 0; }
 
 }  // namespace copier

@@ -31,19 +31,30 @@ namespace {
 constexpr std::string_view kNotFoundLog = "KOPALO.TXT";
 constexpr std::string_view kInterpreter = "Command.com";
 
-dos::TextFile customer_list_file;
-dos::String255 destination;
-std::uint16_t disk_number = 0;  // 0 before the first floppy
-bool copy_ok = true;
-// The names copied onto the floppy of the latest question, upper-cased. Another file of one
-// of these names would replace that copy there, listed twice but there once: two board
-// directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
-dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+// One run over the order: files.lst as it is written, where the copies go, and the floppy
+// they go onto.
+struct CopyRun {
+  dos::TextFile customer_list;
+  dos::String255 destination;
+  std::uint16_t disk_number = 0;  // 0 before the first floppy
+  bool copy_ok = true;            // the latest copy arrived: the floppy takes the next one
+  // The names copied onto the floppy of the latest question, upper-cased. Another file of one
+  // of these names would replace that copy there, listed twice but there once: two board
+  // directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
+  dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+};
 
-bool OnThisFloppy(std::string_view name) {
+// What became of one entry of the order.
+enum class EntryCopy {
+  kCopied,
+  kNotThere,   // logged as not found; the next entry follows on the same floppy
+  kNotCopied,  // it did not arrive: the same entry again, on the floppy asked for next
+};
+
+bool OnThisFloppy(const CopyRun& run, std::string_view name) {
   const dos::String255 folded = dos::UpStr(name);
-  for (std::size_t i = 1; i <= names_on_floppy.count(); ++i)
-    if (names_on_floppy.At(i).view() == folded.view()) return true;
+  for (std::size_t i = 1; i <= run.names_on_floppy.count(); ++i)
+    if (run.names_on_floppy.At(i).view() == folded.view()) return true;
   return false;
 }
 
@@ -72,32 +83,32 @@ void EraseAnswerFile() {
 }
 
 // Asks for a floppy. False when the operator ends the run with "QUIT".
-bool AskForFloppy() {
+bool AskForFloppy(CopyRun& run) {
   console::Clear();
   InColor(9);
-  console::WriteLine(copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
+  console::WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
   console::LineEnd();
   Always(15);
   dos::CursorOn();
   InColor(15);
   WritePieces(kFloppyQuestion);
-  destination = console::ReadLine();
-  if (!kSpecialEdition && destination.view() == "QUIT") return false;
-  if (!destination.empty() && destination.view().back() == '\\')
-    destination.set_length(destination.size() - 1);
+  run.destination = console::ReadLine();
+  if (!kSpecialEdition && run.destination.view() == "QUIT") return false;
+  if (!run.destination.empty() && run.destination.view().back() == '\\')
+    run.destination.set_length(run.destination.size() - 1);
 
   console::SetWindow(1, 1, 80, 25);
   console::Clear();
   WriteAnswerFile();
-  customer_list::WriteSeparator(customer_list_file);
-  ++disk_number;
+  customer_list::WriteSeparator(run.customer_list);
+  ++run.disk_number;
   EraseAnswerFile();
   DrawTitleScreen(19);
   Always(15);
   console::SetBackground(0);
   InColor(14);
-  copy_ok = true;
-  names_on_floppy.Clear();
+  run.copy_ok = true;
+  run.names_on_floppy.Clear();
   return true;
 }
 
@@ -160,9 +171,10 @@ void ExplainInAnswerFile(std::string_view reason) {
 // the copy command cannot be given at all (no destination, a destination that would change
 // what it does, a line too long); USE.TXT then says why, as it does when the interpreter
 // cannot be started.
-bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
+bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry) {
   // Without a destination the interpreter would copy into the working directory, over the
   // operator's own files (files.lst among them).
+  const dos::String255& destination = run.destination;
   if (destination.empty()) {
     ExplainInAnswerFile("No destination was given: nothing was copied.");
     return false;
@@ -184,7 +196,7 @@ bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
   // copy would still not arrive. A drive or directory that is not there is the interpreter's
   // to report: nothing is written then.
   const dos::HostName target = dos::ResolveDosName(destination);
-  if (!target.is_directory && target.missing != 3) {
+  if (!target.is_directory && target.missing != dos::Missing::kPath) {
     ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
                         "was made or replaced.");
     return false;
@@ -196,7 +208,7 @@ bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
                         "copied there.");
     return false;
   }
-  if (OnThisFloppy(entry.name)) {
+  if (OnThisFloppy(run, entry.name)) {
     ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
                                               "this order: it goes onto the next disk."));
     return false;
@@ -208,19 +220,19 @@ bool RunCopy(std::string_view source_path, const OrderEntry& entry) {
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
   copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
-  ExpectArrival(customer_list_file,
-                customer_list::FileLine(entry.name, DirectoryText(entry), disk_number).view(),
+  ExpectArrival(run.customer_list,
+                customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  const dos::ProgramRun run = dos::RunProgram(kInterpreter, tail.text);
-  if (!run.started) ExplainInAnswerFile(run.reason);
-  return run.exit_code == 0;
+  const dos::ProgramRun interpreter = dos::RunProgram(kInterpreter, tail.text);
+  if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
+  return interpreter.exit_code == 0;
 }
 
-void CopyEntry(const OrderEntry& entry, std::size_t& index) {
+EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   const Source source = SourceOf(entry);
   if (!source.may_exist || !dos::FileExists(source.path)) {
     LogNotFound(source.path, source.may_exist);
-    return;
+    return EntryCopy::kNotThere;
   }
   console::Clear();
   InColor(14);
@@ -231,50 +243,48 @@ void CopyEntry(const OrderEntry& entry, std::size_t& index) {
   console::WriteLine("Now attempting to copy to disk.");
   console::Pause(500);
 
-  const bool copied = RunCopy(source.path, entry);
-  copy_ok = copied && dos::FileExists(dos::Join(destination, "\\", entry.name));
+  const bool copied = RunCopy(run, source.path, entry);
+  run.copy_ok = copied && dos::FileExists(dos::Join(run.destination, "\\", entry.name));
   {
     // Settled and listed together, before anything is shown: a stop at any moment leaves the
     // copy listed once or not on the floppy at all.
     const dos::StopsHeld held;
     ArrivalSettled();
-    if (copy_ok) {
-      customer_list::WriteFileLine(customer_list_file, entry.name, DirectoryText(entry),
-                                   disk_number);
-      names_on_floppy.Add(dos::UpStr(entry.name));
+    if (run.copy_ok) {
+      customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
+                                   run.disk_number);
+      run.names_on_floppy.Add(dos::UpStr(entry.name));
     }
   }
   console::Clear();
-  if (copy_ok) {
-    InColor(130);
-    console::WriteLine("Copied to disk!");
-    console::Pause(500);
-    console::LineEnd();
-    console::Clear();
-  } else {
-    --index;  // the same entry again, on the floppy asked for next
-  }
+  if (!run.copy_ok) return EntryCopy::kNotCopied;
+  InColor(130);
+  console::WriteLine("Copied to disk!");
+  console::Pause(500);
+  console::LineEnd();
+  console::Clear();
+  return EntryCopy::kCopied;
 }
 
 }  // namespace
 
 RunEnd CopyOrder(const OrderTable& order) {
-  customer_list_file.Assign(customer_list::kFileName);
+  CopyRun run;
+  run.customer_list.Assign(customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
-  customer_list_file.SyncToDisk();
-  customer_list_file.Rewrite();
-  customer_list::WriteHeading(customer_list_file);
-  disk_number = 0;
+  run.customer_list.SyncToDisk();
+  run.customer_list.Rewrite();
+  customer_list::WriteHeading(run.customer_list);
   Always(15);
-  copy_ok = true;
 
-  for (std::size_t i = 1; i <= order.count(); ++i) {
+  for (std::size_t i = 1; i <= order.count();) {
     const OrderEntry& entry = order.At(i);
     const bool marker = IsDiskMarker(entry.name);
-    if (!copy_ok || marker) {
-      if (!AskForFloppy()) return RunEnd::kQuit;
+    if (!run.copy_ok || marker) {
+      if (!AskForFloppy(run)) return RunEnd::kQuit;
     }
-    if (!marker) CopyEntry(entry, i);
+    // An entry that did not arrive is tried again, on the floppy asked for next.
+    if (marker || CopyEntry(run, entry) != EntryCopy::kNotCopied) ++i;
   }
 
   console::Clear();
@@ -287,7 +297,7 @@ RunEnd CopyOrder(const OrderTable& order) {
   dos::CursorOn();
   Always(15);
   console::SetBackground(0);
-  customer_list::WriteClosing(customer_list_file);
+  customer_list::WriteClosing(run.customer_list);
   return RunEnd::kFinished;
 }
 

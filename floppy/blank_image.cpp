@@ -7,18 +7,19 @@
 #include <cstring>
 
 #include "mtools_runner.hpp"
+#include "system_calls.hpp"
 
 namespace floppy {
 
 bool MakeBlankImage(const std::string& path, const std::string& label, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = host::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     problem = errno == EEXIST ? "\"" + path + "\" is there already; floppy new never writes "
                                               "over a file (floppy insert puts an image in)"
                               : "cannot make \"" + path + "\": " + std::strerror(errno);
     return false;
   }
-  bool made = ::ftruncate(fd, kFloppyBytes) == 0;
+  bool made = host::Ftruncate(fd, kFloppyBytes) == 0;
   if (!made) problem = "cannot make \"" + path + "\" 1.44 MB: " + std::strerror(errno);
   if (made) {
     const volume::ToolRun run =
@@ -27,12 +28,12 @@ bool MakeBlankImage(const std::string& path, const std::string& label, std::stri
     made = run.ok();
     if (!made) problem = "cannot format \"" + path + "\": " + run.Problem("mformat");
   }
-  if (made && ::fsync(fd) != 0) {
+  if (made && host::Fsync(fd) != 0) {
     made = false;
     problem = "cannot write \"" + path + "\" to the disk: " + std::strerror(errno);
   }
-  ::close(fd);
-  if (!made) ::unlink(path.c_str());
+  host::Close(fd);
+  if (!made) host::Unlink(path.c_str());
   return made;
 }
 

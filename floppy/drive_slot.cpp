@@ -1,4 +1,5 @@
 #include "drive_slot.hpp"
+#include "system_calls.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,17 +16,17 @@ Slot ReadSlot(char drive) {
   Slot slot;
   slot.drive = drive;
   slot.variable = std::string("DOS_DRIVE_") + drive;
-  const char* value = std::getenv(slot.variable.c_str());
+  const char* value = host::Getenv(slot.variable.c_str());
   if (value == nullptr || *value == '\0') return slot;
   slot.path = value;
   struct stat st {};
-  if (::lstat(value, &st) != 0) {
+  if (host::Lstat(value, &st) != 0) {
     slot.kind = SlotKind::kEmpty;
     return slot;
   }
   if (S_ISLNK(st.st_mode)) {
     char target[PATH_MAX] = {};
-    const ssize_t length = ::readlink(value, target, sizeof target - 1);
+    const ssize_t length = host::Readlink(value, target, sizeof target - 1);
     slot.kind = SlotKind::kLink;
     slot.target.assign(target, length > 0 ? static_cast<std::size_t>(length) : 0);
     return slot;
@@ -47,17 +48,17 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
   // A new link beside the slot, then renamed over it: the slot is never without a disk.
   for (unsigned attempt = 0;; ++attempt) {
     const std::string fresh = (directory / ("." + path.filename().string() + ".new" +
-                                            std::to_string(::getpid()) + "-" +
+                                            std::to_string(host::Getpid()) + "-" +
                                             std::to_string(attempt)))
                                   .string();
-    if (::symlink(image.c_str(), fresh.c_str()) != 0) {
+    if (host::Symlink(image.c_str(), fresh.c_str()) != 0) {
       if (errno == EEXIST && attempt < 100) continue;
       problem = "cannot make a link in \"" + directory.string() + "\": " + std::strerror(errno);
       return false;
     }
-    if (::rename(fresh.c_str(), slot.path.c_str()) != 0) {
+    if (host::Rename(fresh.c_str(), slot.path.c_str()) != 0) {
       problem = "cannot put the link in place of \"" + slot.path + "\": " + std::strerror(errno);
-      ::unlink(fresh.c_str());
+      host::Unlink(fresh.c_str());
       return false;
     }
     return true;
@@ -65,7 +66,7 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
 }
 
 bool EmptySlot(const Slot& slot, std::string& problem) {
-  if (::unlink(slot.path.c_str()) == 0 || errno == ENOENT) return true;
+  if (host::Unlink(slot.path.c_str()) == 0 || errno == ENOENT) return true;
   problem = "cannot remove the link \"" + slot.path + "\": " + std::strerror(errno);
   return false;
 }

@@ -1,18 +1,21 @@
 // listdesc's lookup on any index and listing: "finddsc.drs" gives the path on the line after
 // the last line equal to the directory (letter case ignored; the path line itself is never
-// compared; "NONE" when no line matches), and a listing gives the first line that begins with
-// the name and the lines after it that begin with a blank, each cut to 255, as the
-// byte-at-a-time model reads them.
+// compared; "NONE" when no line matches), and one pass over a listing gives each name of a
+// directory group the first line that begins with it and the lines after it that begin with
+// a blank, each cut to 255, as reading the listing from its start for each name in turn with
+// the byte-at-a-time model does.
 //
-// Input: the index, NUL, the listing, NUL, the directory, NUL, the name (at most 12, as the
-// customer's list gives it).
+// Input: the index, NUL, the listing, NUL, the directory, NUL, then the group's names
+// separated by NUL (each cut to 12, as the customer's list gives it; at most 8).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_file.hpp"
 #include "lookup.hpp"
@@ -89,17 +92,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  std::string_view parts[4];
-  for (int i = 0; i < 3; ++i) {
+  std::string_view parts[3];
+  for (std::string_view& part : parts) {
     const std::size_t split = rest.find('\0');
     if (split == std::string_view::npos) return 0;
-    parts[i] = rest.substr(0, split);
+    part = rest.substr(0, split);
     rest.remove_prefix(split + 1);
   }
-  parts[3] = rest.substr(0, 12);
   const std::string_view index = parts[0], listing = parts[1], directory = parts[2];
-  std::string_view name = parts[3];
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::vector<listdesc::FileName> names;
+  for (bool more = true; more && names.size() < 8;) {
+    const std::size_t split = rest.find('\0');
+    more = split != std::string_view::npos;
+    std::string_view name = rest.substr(0, std::min<std::size_t>(split, 12));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    names.emplace_back(name);
+    if (more) rest.remove_prefix(split + 1);
+  }
 
   const int home = ::open(".", O_RDONLY | O_DIRECTORY);
   if (home < 0 || ::chdir(scratch_dir.c_str()) != 0) std::abort();
@@ -110,12 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::TextFile letter;
   letter.Assign("letter");
   letter.Rewrite();
-  listdesc::CopyDescription(letter, "listing", name);
+  listdesc::CopyDescriptions(letter, "listing", names);
   letter.Close();
   console_output->Loud();
 
   if (path.view() != ModelPath(index, directory)) std::abort();
-  if (Read("letter") != ModelDescription(listing, name)) std::abort();
+  std::string expected;
+  for (const listdesc::FileName& name : names) expected += ModelDescription(listing, name.view());
+  if (Read("letter") != expected) std::abort();
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
   return 0;

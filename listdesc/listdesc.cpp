@@ -6,6 +6,7 @@
 // the normal end only, so a run that stops can be run again once its cause is mended.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 #include "customer_list.hpp"
@@ -56,10 +57,12 @@ dos::TextFile list_file;
 dos::TextFile letter;
 
 dos::String255 current_line;
-dos::ShortString<customer_list::kReadNameColumns> file_name;
 dos::String255 directory;
 dos::String255 previous_directory;
 dos::String255 listing_path;
+// The file names of the directory group under way, whose entries are copied together once
+// the group ends: its listing is read once for all of them.
+std::vector<listdesc::FileName> group_names;
 
 // Centred on column 40 or so: 20 - ceil(L / 2) blanks, and a "0" before a one-character (or
 // empty) text so that directory 5 reads "05".
@@ -76,15 +79,20 @@ void WriteHeading(std::string_view text) {
   letter.WriteLine();
 }
 
+void EndGroup() {
+  listdesc::CopyDescriptions(letter, listing_path.view(), group_names);
+  group_names.clear();
+}
+
 void ProcessFileLine(std::string_view line) {
-  file_name = customer_list::FileName(line);
   directory = customer_list::Directory(line);
   if (directory.view() != previous_directory.view()) {
+    EndGroup();
     listing_path = listdesc::FindListingPath(directory.view());
     WriteHeading(directory.view());
     previous_directory = directory;
   }
-  listdesc::CopyDescription(letter, listing_path.view(), file_name.view());
+  group_names.push_back(customer_list::FileName(line));
 }
 
 void WalkCustomerList() {
@@ -102,6 +110,7 @@ void WalkCustomerList() {
     if (list_file.Eof() && names_no_file) break;
     ProcessFileLine(current_line.view());
   }
+  EndGroup();
 }
 
 }  // namespace
@@ -110,6 +119,8 @@ int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
+  // Read through the buffer, never mapped whole: memory stays the same whatever the size.
+  dos::TextFile::AllowMapping(false);
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(customer_list::kFileName);
   list_file.Reset();

@@ -1,6 +1,8 @@
 #include "lookup.hpp"
 
+#include "case_fold.hpp"
 #include "console.hpp"
+#include "description_table.hpp"
 #include "dos_names.hpp"
 #include "line_search.hpp"
 #include "run_error.hpp"
@@ -20,6 +22,17 @@ constexpr std::string_view kMovedListingNow = "P:\\PCB\\MAIN\\DIR96";
 dos::TextFile index_file;
 dos::TextFile listing_file;
 
+// Writes the entries of the names from `next` on whose entries are settled, each after the
+// listing path on the screen, as a lookup of one name after another shows it; the path of the
+// first name still to come is shown already, since its search is under way.
+void WriteSettled(dos::TextFile& letter, std::string_view path, const DescriptionTable& table,
+                  std::size_t& next) {
+  while (next < table.name_count() && table.Settled(next)) {
+    table.ForEachLine(next, [&](std::string_view line) { letter.WriteLine(line); });
+    if (++next < table.name_count()) console::WriteLine(path);
+  }
+}
+
 }  // namespace
 
 dos::String255 FindListingPath(std::string_view directory) {
@@ -36,8 +49,9 @@ dos::String255 FindListingPath(std::string_view directory) {
   return path;
 }
 
-void CopyDescription(dos::TextFile& letter, std::string_view listing_path,
-                     std::string_view name) {
+void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
+                      const std::vector<FileName>& names) {
+  if (names.empty()) return;
   const std::string_view path = listing_path == kMovedListing ? kMovedListingNow : listing_path;
   console::WriteLine(path);
   // An empty path would be the keyboard; a description is never typed in, so it is a listing
@@ -46,19 +60,16 @@ void CopyDescription(dos::TextFile& letter, std::string_view listing_path,
     dos::RunErrorStop(dos::error::kFileNotFound,
                       {"open for reading", "", "", "empty listing path"});
 
-  const dos::String255 wanted = dos::UpStr(name);
+  DescriptionTable table(names);
+  std::size_t next = 0;  // the first name whose entry is not written yet
   listing_file.Assign(path);
   listing_file.Reset();
-  // The first line that begins with the name, letter case ignored; a shorter line does not.
-  const bool found = dos::SkipToFoldedPrefix(listing_file, wanted.view());
-  if (found) letter.WriteLine(listing_file.ReadLineView());
-  // Lines that begin with a blank go on with the entry; any other line, an empty one too,
-  // ends it.
-  while (found && !listing_file.Eof()) {
-    const std::string_view line = listing_file.ReadLineView();
-    if (line.empty() || line.front() != ' ') break;
-    letter.WriteLine(line);
-  }
+  dos::ForEachLine(listing_file, [&](std::string_view line) {
+    if (table.TakeLine(line)) WriteSettled(letter, path, table, next);
+    return !table.AllSettled();
+  });
+  table.EndOfListing();
+  WriteSettled(letter, path, table, next);
   listing_file.Close();
 }
 

@@ -1,13 +1,14 @@
 // pairpick NAMES LOOKUP OUTPUT
 //
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
-// of LOOKUP equal to it, a to z taken as capitals. LOOKUP is read from its start for every name.
+// of LOOKUP equal to it, a to z taken as capitals. NAMES is read first; LOOKUP is then read
+// once, from its start to its end, for all the names together, so it may be a pipe.
 #include "console.hpp"
 #include "dos_system.hpp"
 #include "line_search.hpp"
+#include "partner_table.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
-#include "upper_case.hpp"
 
 namespace {
 
@@ -21,15 +22,38 @@ constexpr std::string_view kUsage =
 dos::TextFile names_file;
 dos::TextFile lookup_file;
 dos::TextFile output_file;
-dos::String255 current_name;
+pairpick::PartnerTable table;
 
-// Every line of the lookup file equal to the name, a to z taken as capitals, is followed by its
-// partner. The partner is read even at the end of the file (an empty line then), and it is
-// never compared itself: the search goes on after it.
-void WritePartners(std::string_view upper_name) {
-  lookup_file.Reset();
-  while (dos::SkipPastFoldedLine(lookup_file, upper_name))
-    output_file.WriteLine(lookup_file.ReadLineView());
+// The first name's partners go straight to the output, as they are found: a run that stops
+// while the lookup file is read has written them, as one that looked the names up one after
+// another would have. They are kept only when a later name needs them again.
+void TakePartner(std::size_t key, std::string_view partner) {
+  const std::size_t first_key = table.KeyOf(0);
+  if (key == first_key) output_file.WriteLine(partner);
+  if (key != first_key || table.Uses(key) > 1) table.AddPartner(key, partner);
+}
+
+// Every line equal to a name, a to z taken as capitals, is followed by its partner. The partner is
+// read even at the end of the file (an empty line then), and it is never compared with the
+// name it belongs to: the search for that name goes on after it. It is compared with every
+// other name, so at most one name waits for its partner at any line.
+void GatherPartners() {
+  std::size_t waiting = pairpick::PartnerTable::kNone;
+  dos::ForEachLine(lookup_file, [&waiting](std::string_view line) {
+    const std::size_t taken_by = waiting;
+    if (taken_by != pairpick::PartnerTable::kNone) TakePartner(taken_by, line);
+    const std::size_t key = table.Find(line);
+    waiting = key != taken_by ? key : pairpick::PartnerTable::kNone;
+    return true;
+  });
+  if (waiting != pairpick::PartnerTable::kNone) TakePartner(waiting, {});
+}
+
+void WriteName(std::size_t i) {
+  output_file.WriteLine(table.Name(i));
+  table.ForEachPartner(table.KeyOf(i), [](std::string_view partner) {
+    output_file.WriteLine(partner);
+  });
 }
 
 }  // namespace
@@ -37,6 +61,8 @@ void WritePartners(std::string_view upper_name) {
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   console::Start();
+  // Read through the buffer, never mapped whole: memory stays the same whatever the size.
+  dos::TextFile::AllowMapping(false);
   names_file.Assign(dos::ParamStr(1));
   lookup_file.Assign(dos::ParamStr(2));
   output_file.Assign(dos::ParamStr(3));
@@ -44,10 +70,14 @@ int main(int argc, char** argv) {
   names_file.Reset();
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
   output_file.Rewrite();
-  while (!names_file.Eof()) {
-    names_file.ReadLine(current_name);
-    output_file.WriteLine(current_name.view());
-    WritePartners(dos::UpStr(current_name.view()).view());
+  while (!names_file.Eof()) table.AddName(names_file.ReadLineView());
+  // An empty names file never opens the lookup file; otherwise the first name is written
+  // before it is opened, so a lookup file that cannot be read stops the run after it.
+  if (table.name_count() > 0) {
+    output_file.WriteLine(table.Name(0));
+    lookup_file.Reset();
+    GatherPartners();
+    for (std::size_t i = 1; i < table.name_count(); ++i) WriteName(i);
   }
   names_file.Close();
   if (lookup_file.is_open()) lookup_file.Close();

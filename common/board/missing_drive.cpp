@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "console.hpp"
-#include "dos_names.hpp"
+#include "drive_map.hpp"
 #include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
@@ -20,7 +19,7 @@ int told_count = 0;
 bool told_set[26] = {};  // the drive's variable was set (to no directory)
 
 std::string Note(char drive, bool set) {
-  const std::string variable = std::string("DOS_DRIVE_") + drive;
+  const std::string variable = DriveVariable(drive);
   return std::string("Drive ") + drive + ": " +
          (set ? "is not there: " + variable + " names no directory."
               : "is not mapped: set " + variable + " to its directory.");
@@ -29,16 +28,17 @@ std::string Note(char drive, bool set) {
 }  // namespace
 
 bool TellMissingDrive(std::string_view dos_name) {
-  const HostName resolved = ResolveDosName(dos_name);
-  if (!resolved.drive_missing) return false;
-  const char drive = FoldCase(dos_name[0]);  // a missing drive means the name starts "X:"
+  const char drive = DriveLetterOf(dos_name);
+  if (drive == '\0') return false;
+  // Any drive that is not a directory (a FAT volume too) holds none of the files looked for.
+  const Drive& mapped = RecheckedDrive(drive);
+  if (mapped.is_directory()) return false;
   const unsigned bit = 1u << (drive - 'A');
   if (told_drives & bit) return true;
   told_drives |= bit;
 
-  const std::string variable = std::string("DOS_DRIVE_") + drive;
-  const char* mapped = std::getenv(variable.c_str());
-  const bool set = mapped != nullptr && *mapped != '\0';
+  const std::string variable = DriveVariable(drive);
+  const bool set = mapped.absence != DriveAbsence::kUnset;
   told_order[told_count] = drive;
   told_set[drive - 'A'] = set;
   ++told_count;
@@ -49,7 +49,7 @@ bool TellMissingDrive(std::string_view dos_name) {
     std::string line(ProgramName());
     line += ": drive ";
     line += drive;
-    line += set ? ": " + variable + "=" + PrintableText(mapped) + " names no directory"
+    line += set ? ": " + variable + "=" + PrintableText(mapped.path) + " names no directory"
                 : ": not mapped; set " + variable + " to the host directory that stands for it";
     line += '\n';
     WriteAll(STDERR_FILENO, line);

@@ -15,6 +15,7 @@
 #include "pause.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace console {
 namespace {
@@ -126,7 +127,7 @@ bool HasTerminal() {
 }
 
 bool NoColorRequested() {
-  const char* value = std::getenv("NO_COLOR");
+  const char* value = host::Getenv("NO_COLOR");
   return value != nullptr && *value != '\0';
 }
 

@@ -10,6 +10,7 @@
 #include "terminal_capabilities.hpp"
 #include "terminal_device.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace console::output {
 namespace {
@@ -34,7 +35,7 @@ Path& Session::Current() {
   const TerminalCapabilities caps = ReadTerminalCapabilities(STDERR_FILENO);
   if (!caps.addressable || !device::Open(TerminalRestore(caps))) {
     // Text shown on a terminal follows the locale's character set; in a file it stays UTF-8.
-    plain_.SetUnicode(caps.unicode || !::isatty(STDERR_FILENO));
+    plain_.SetUnicode(caps.unicode || !host::Isatty(STDERR_FILENO));
     current_ = &plain_;
     return plain_;
   }
@@ -49,7 +50,7 @@ bool Session::IsOwnTerminal(int fd) const { return HasTerminal() && device::IsSa
 
 void Session::PlainLineEndAfterRead() {
   termios mode{};
-  if (tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+  if (host::Tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
     plain_.EchoedLineEnd();
   } else {
     plain_.LineEnd();

@@ -8,6 +8,7 @@
 #include "run_error.hpp"
 #include "standard_input.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace console {
 namespace {
@@ -32,7 +33,7 @@ int ReadByte(int fd) {
   for (;;) {
     char byte;
     if (fd != STDIN_FILENO || dos::TakeReturnedStandardInput(&byte, 1) != 1) {
-      const ssize_t got = dos::WaitUnlessStopped([&] { return ::read(fd, &byte, 1); });
+      const ssize_t got = dos::WaitUnlessStopped([&] { return host::Read(fd, &byte, 1); });
       if (got < 0) dos::KeyboardReadErrorStop(errno);
       if (got != 1) return -1;
     }

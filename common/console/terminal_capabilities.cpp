@@ -1,4 +1,5 @@
 #include "terminal_capabilities.hpp"
+#include "system_calls.hpp"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -92,7 +93,7 @@ TerminalCapabilities Undescribed() {
 // The name of the locale that sets the character set, as the C library picks it.
 const char* CharacterSetLocaleName() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
+    const char* value = host::Getenv(variable);
     if (value != nullptr && *value != '\0') return value;
   }
   return "";
@@ -110,7 +111,7 @@ bool NamesUtf8(std::string_view name) {
 
 TerminalCapabilities ReadTerminalCapabilities(int fd) {
   TerminalCapabilities caps = Undescribed();
-  const char* term = std::getenv("TERM");
+  const char* term = host::Getenv("TERM");
   int status = 0;
   if (term != nullptr && *term != '\0' && setupterm(term, fd, &status) == 0) {  // 0: loaded
     caps = FromDescription();

@@ -17,6 +17,7 @@
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace console::device {
 namespace {
@@ -64,7 +65,7 @@ void WriteRaw(std::string_view bytes) {
 // tried twice more before the modes are left as they are.
 bool SetModes(const termios& mode) {
   for (int failures = 0; failures < 3;) {
-    if (tcsetattr(tty, TCSANOW, &mode) == 0) return true;
+    if (host::Tcsetattr(tty, TCSANOW, &mode) == 0) return true;
     if (errno != EINTR) ++failures;
   }
   return false;
@@ -98,7 +99,7 @@ void CatchStopSignal() {
   action.sa_handler = OnStopSignal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  host::Sigaction(SIGTSTP, &action, nullptr);
 }
 
 // Job control stops the program: the terminal goes back to the shell as at a stop, the
@@ -112,12 +113,12 @@ void StopForJobControl() {
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   sigemptyset(&by_default.sa_mask);
-  sigaction(SIGTSTP, &by_default, nullptr);
+  host::Sigaction(SIGTSTP, &by_default, nullptr);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  std::raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
+  host::Raise(SIGTSTP);
+  host::Sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
   CatchStopSignal();
   if (was_raw) EnterRaw();  // not while a child program has the terminal
   continued = 1;
@@ -135,10 +136,10 @@ void OnStopSignal(int) {
 }  // namespace
 
 bool Open(std::string_view restore_bytes) {
-  tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  tty = host::Open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return false;
-  if (tcgetattr(tty, &original) != 0) {
-    ::close(tty);
+  if (host::Tcgetattr(tty, &original) != 0) {
+    host::Close(tty);
     tty = -1;
     return false;
   }
@@ -148,7 +149,7 @@ bool Open(std::string_view restore_bytes) {
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;  // a resize never cuts a read short
   sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
+  host::Sigaction(SIGWINCH, &action, nullptr);
   CatchStopSignal();
   EnterRaw();
   return true;
@@ -183,19 +184,19 @@ bool WaitForByte(int milliseconds) {
   sigaddset(&interrupt, SIGTSTP);
   const timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   for (;;) {
-    sigprocmask(SIG_BLOCK, &interrupt, &previous);
+    host::Sigprocmask(SIG_BLOCK, &interrupt, &previous);
     if (dos::CtrlBreakPending()) {
-      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
       dos::CtrlBreakStop();
     }
     if (milliseconds < 0 && (resized || continued)) {
-      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
       return false;
     }
     pollfd wait{tty, POLLIN, 0};
-    const int ready = ::ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);
+    const int ready = host::Ppoll(&wait, 1, milliseconds < 0 ? nullptr : &limit, &previous);
     const int saved = errno;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (ready < 0 && saved == EINTR) continue;
     return ready != 0;  // an error is left for the read to report
   }
@@ -204,11 +205,11 @@ bool WaitForByte(int milliseconds) {
 // Reads a byte that the wait found without waiting again: a Ctrl-C typed meanwhile flushes the
 // terminal's input, and a blocking read would then wait for the next key.
 ssize_t ReadWaiting(char& byte) {
-  const int flags = ::fcntl(tty, F_GETFL);
-  ::fcntl(tty, F_SETFL, flags | O_NONBLOCK);
-  const ssize_t got = ::read(tty, &byte, 1);
+  const int flags = host::Fcntl(tty, F_GETFL);
+  host::Fcntl(tty, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t got = host::Read(tty, &byte, 1);
   const int saved = errno;
-  ::fcntl(tty, F_SETFL, flags);
+  host::Fcntl(tty, F_SETFL, flags);
   errno = saved;
   return got;
 }
@@ -237,7 +238,7 @@ int ReadByte(bool short_wait) {
 
 void Size(int& columns, int& rows) {
   winsize size{};
-  if (tty >= 0 && ioctl(tty, TIOCGWINSZ, &size) == 0) {
+  if (tty >= 0 && host::Ioctl(tty, TIOCGWINSZ, &size) == 0) {
     columns = size.ws_col;
     rows = size.ws_row;
   } else {
@@ -261,7 +262,7 @@ bool AskLeftRightMargins() {
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd wait{tty, POLLIN, 0};
-    const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+    const int ready = host::Poll(&wait, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char byte;
@@ -298,7 +299,7 @@ bool SharedWithStandardOutput() { return IsSameTerminal(STDOUT_FILENO); }
 
 bool IsSameTerminal(int fd) {
   // /dev/tty is a device of its own: a terminal whose session is ours is the controlling one.
-  return tty >= 0 && isatty(fd) && tcgetsid(fd) == getsid(0);
+  return tty >= 0 && host::Isatty(fd) && host::Tcgetsid(fd) == host::Getsid(0);
 }
 
 bool TakeResize() {

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "interrupted_call.hpp"
 #include "pause.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -23,13 +25,13 @@ constexpr unsigned kPauseBetweenTries = 100;  // milliseconds
 
 std::string ReadSmallFile(const std::string& path) {
   std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = host::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
   char chunk[4096];
   ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() < (1u << 20))
+  while ((got = host::Read(fd, chunk, sizeof chunk)) > 0 && text.size() < (1u << 20))
     text.append(chunk, static_cast<std::size_t>(got));
-  ::close(fd);
+  host::Close(fd);
   return text;
 }
 
@@ -71,14 +73,15 @@ std::string Holder(const struct stat& directory) {
 
 void HoldWorkingDirectory(SourcePlace where) {
   char cwd[4096];
-  const std::string path = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string path = host::Getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  const int fd =
+      RetryInterrupted([] { return host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) Stop(ErrorCodeFromErrno(errno), path, std::strerror(errno), where);
   for (int attempt = 1;; ++attempt) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;  // held until the program ends
+    if (host::Flock(fd, LOCK_EX | LOCK_NB) == 0) return;  // held until the program ends
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
-      ::close(fd);  // no locks on this file system: the directory is used without one
+      host::Close(fd);  // no locks on this file system: the directory is used without one
       return;
     }
     if (attempt == kTries) break;
@@ -86,7 +89,7 @@ void HoldWorkingDirectory(SourcePlace where) {
     CheckCtrlBreak();
   }
   struct stat directory {};
-  const std::string holder = ::fstat(fd, &directory) == 0 ? Holder(directory) : std::string();
+  const std::string holder = host::Fstat(fd, &directory) == 0 ? Holder(directory) : std::string();
   const std::string reason = "in use by " + (holder.empty() ? "another program" : holder) +
                              "; run again when it has ended";
   Stop(error::kAccessDenied, path, reason, where);

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "stoppable_wait.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 
@@ -18,9 +19,9 @@ namespace dos {
 inline int OpenReplacingLink(const char* path, int flags, mode_t mode) {
   constexpr int kAttempts = 8;  // another program planting links as fast as they go
   for (int attempt = 0;; ++attempt) {
-    const int fd = WaitUnlessStopped([&] { return ::open(path, flags | O_NOFOLLOW, mode); });
+    const int fd = WaitUnlessStopped([&] { return host::Open(path, flags | O_NOFOLLOW, mode); });
     if (fd >= 0 || errno != ELOOP || attempt + 1 == kAttempts) return fd;
-    if (::unlink(path) != 0 && errno != ENOENT) return -1;
+    if (host::Unlink(path) != 0 && errno != ENOENT) return -1;
   }
 }
 

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interrupted_call.hpp"
+#include "random_letters.hpp"
 #include "stops_held.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -25,24 +28,11 @@ std::string HiddenTemplate(const std::string& target) {
   return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
 }
 
-// Six letters in place of the template's XXXXXX, different at each attempt.
-void FillSuffix(char* path, std::size_t length, int attempt) {
-  static constexpr char kLetters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
-                       static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(path));
-  seed += static_cast<unsigned long>(attempt) * 0x9E3779B97F4A7C15u;
-  for (std::size_t i = length - 6; i < length; ++i) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    path[i] = kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-  }
-}
-
 }  // namespace
 
 mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  const mode_t mask = host::Umask(0);
+  host::Umask(mask);
   return 0666 & ~mask;
 }
 
@@ -58,8 +48,10 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   int fd = -1;
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    fd = ::open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (host::Access("/proc/self/fd", X_OK) == 0) {
+    fd = RetryInterrupted([&] {
+      return host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    });
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {
@@ -67,12 +59,12 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   } else {
     if (!unsupported) return -1;
     const StopsHeld held;
-    fd = ::mkostemp(temp_path_, O_CLOEXEC);
+    fd = host::Mkostemp(temp_path_, O_CLOEXEC);
     if (fd < 0) return -1;
     named_ = 1;
     unnamed_ = false;
   }
-  ::fchmod(fd, mode);  // some file systems keep no modes: not a failure
+  host::Fchmod(fd, mode);  // some file systems keep no modes: not a failure
   active_ = 1;
   return fd;
 }
@@ -83,9 +75,12 @@ int ReplacementFile::Commit(int fd) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
       std::memcpy(temp_path_, template_.c_str(), template_.size() + 1);
-      FillSuffix(temp_path_, template_.size(), attempt);
+      if (!FillRandomLetters(temp_path_ + template_.size() - 6, 6)) {
+        error = errno;
+        break;
+      }
       const StopsHeld held;
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
+      if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
         named_ = 1;
         error = 0;
       } else {
@@ -93,20 +88,20 @@ int ReplacementFile::Commit(int fd) {
       }
     }
     if (error != 0) {
-      ::close(fd);
+      host::Close(fd);
       Abandon();
       return error;
     }
     unnamed_ = false;
   }
   // A file system that reports its write errors only now (a network drive) does it here.
-  if (::close(fd) != 0 && errno != EINTR) {
+  if (host::Close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     Abandon();
     return error;
   }
   const StopsHeld held;
-  if (::rename(temp_path_, target_.c_str()) != 0) {
+  if (host::Rename(temp_path_, target_.c_str()) != 0) {
     const int error = errno;
     Abandon();
     return error;
@@ -117,7 +112,7 @@ int ReplacementFile::Commit(int fd) {
 }
 
 void ReplacementFile::Abandon() noexcept {
-  if (named_) ::unlink(temp_path_);
+  if (named_) host::Unlink(temp_path_);
   named_ = 0;
   active_ = 0;
   unnamed_ = false;

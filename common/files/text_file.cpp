@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "console_terminal.hpp"
 #include "dos_names.hpp"
@@ -24,53 +25,52 @@
 #include "stop.hpp"
 #include "stops_held.hpp"
 #include "write_all.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
 
-// Files open for writing, so that every stop writes out what they hold.
-constexpr std::size_t kMaxOutputFiles = 32;
-TextFile* output_files[kMaxOutputFiles] = {};
-bool stop_hook_added = false;
+// The files open, for the stops: every stop writes out what the output files hold, from
+// SIGTERM's and SIGHUP's handler too, and a fault on a mapped page is told as a read error of
+// its file from SIGBUS's handler. So they stand at file scope. They grow and shrink outside
+// any handler, with the stop signals held, so that a handler never sees them half moved.
+struct OpenFiles {
+  std::vector<TextFile*> output;
+  std::vector<TextFile*> input;  // so that a file this program cuts short ends for its readers
+  bool stop_hook_added = false;
+  bool mapping_allowed = true;  // read through the buffer instead, where a test says so
+  bool bus_handler_installed = false;
+};
+OpenFiles open_files;
 
 void FlushAllForStop() {
-  for (TextFile* file : output_files)
-    if (file != nullptr) file->FlushForStop();
+  for (TextFile* file : open_files.output) file->FlushForStop();
+}
+
+void Add(std::vector<TextFile*>& files, TextFile* file) {
+  if (std::find(files.begin(), files.end(), file) != files.end()) return;
+  const StopsHeld held;
+  files.push_back(file);
+}
+
+void Remove(std::vector<TextFile*>& files, TextFile* file) {
+  const auto found = std::find(files.begin(), files.end(), file);
+  if (found == files.end()) return;
+  const StopsHeld held;
+  files.erase(found);
 }
 
 void Register(TextFile* file) {
-  if (!stop_hook_added) {
+  if (!open_files.stop_hook_added) {
     AddStopHook(FlushAllForStop);
-    stop_hook_added = true;
+    open_files.stop_hook_added = true;
   }
-  for (TextFile*& slot : output_files)
-    if (slot == nullptr) {
-      slot = file;
-      return;
-    }
+  Add(open_files.output, file);
 }
 
-void Unregister(TextFile* file) {
-  for (TextFile*& slot : output_files)
-    if (slot == file) slot = nullptr;
-}
-
-// Files open for reading, so that a file this program cuts short ends there for its readers.
-constexpr std::size_t kMaxInputFiles = 32;
-TextFile* input_files[kMaxInputFiles] = {};
-
-void RegisterInput(TextFile* file) {
-  for (TextFile*& slot : input_files)
-    if (slot == nullptr || slot == file) {
-      slot = file;
-      return;
-    }
-}
-
-void UnregisterInput(TextFile* file) {
-  for (TextFile*& slot : input_files)
-    if (slot == file) slot = nullptr;
-}
+void Unregister(TextFile* file) { Remove(open_files.output, file); }
+void RegisterInput(TextFile* file) { Add(open_files.input, file); }
+void UnregisterInput(TextFile* file) { Remove(open_files.input, file); }
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
@@ -79,7 +79,7 @@ bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 TextFile::~TextFile() {
   Unmap();
   if (mode_ == Mode::kOutput) FlushForStop();
-  if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  if (owns_fd_ && fd_ >= 0) host::Close(fd_);
   Unregister(this);
   UnregisterInput(this);
 }
@@ -113,22 +113,23 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
     console_ = IsConsoleTerminal(fd_);
-    (void)::fstat(fd_, &st);
+    (void)host::Fstat(fd_, &st);
     return;
   }
   // A file to be read is opened by the resolver where it is there as spelled.
   const bool reading = flags == O_RDONLY;
   const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, operation, resolved.reason, where);
-  if (resolved.missing == 2 && !(flags & O_CREAT))
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, operation, resolved.reason, where);
+  if (resolved.missing == Missing::kFile && !(flags & O_CREAT))
     Fail(error::kFileNotFound, operation, "no such file", where);
   // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
   const auto open_file = [&] {
     if (replace_link_ && (flags & O_CREAT))
       return OpenReplacingLink(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     return WaitUnlessStopped(
-        [&] { return ::open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
+        [&] { return host::Open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
   int fd = resolved.fd;
   if (fd < 0) fd = open_file();
@@ -139,9 +140,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (fd < 0) FailErrno(errno, operation, (flags & O_ACCMODE) != O_RDONLY, where);
   // The one look at the open file: a directory is refused, and a regular file's identity
   // decides whether a kept mapping still shows it.
-  if (::fstat(fd, &st) != 0) st = {};
+  if (host::Fstat(fd, &st) != 0) st = {};
   if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
+    host::Close(fd);
     Fail(error::kAccessDenied, operation, "is a directory", where);
   }
   fd_ = fd;
@@ -172,49 +173,46 @@ void TextFile::Reset(Where where) {
 }
 
 namespace {
-bool mapping_allowed = true;
-bool bus_handler_installed = false;
 
 // A mapped file that another program cuts short while it is read faults on its lost pages:
-// that is a read error like any other, and stops the program through the same stop, with the
-// file's name and the place of the read. The fault comes from this program's own reading of
-// the mapping, never from inside the allocator or a stdio call, so the stop's formatting is
-// safe here. A fault anywhere else is left to the system.
+// that is a read error like any other, with the file's name and the place of the read. The
+// handler does only what a handler may: the stop hooks and write(2) of a report made when the
+// file was mapped. A fault anywhere else is left to the system.
 void OnBusError(int, siginfo_t* info, void*) {
   TextFile::StopIfCutShort(info->si_addr);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);  // the fault comes again, and ends the program
+  host::Sigaction(SIGBUS, &action, nullptr);  // the fault comes again, and ends the program
 }
 
 void InstallBusHandler() {
-  if (bus_handler_installed) return;
-  bus_handler_installed = true;
+  if (open_files.bus_handler_installed) return;
+  open_files.bus_handler_installed = true;
   struct sigaction action {};
   action.sa_sigaction = OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
+  host::Sigaction(SIGBUS, &action, nullptr);
 }
 }  // namespace
 
-void TextFile::StopIfCutShort(const void* address) {
+void TextFile::StopIfCutShort(const void* address) noexcept {
   const char* at = static_cast<const char*>(address);
-  for (TextFile* file : input_files) {
-    if (file == nullptr || !file->mapped_) continue;
+  for (const TextFile* file : open_files.input) {
+    if (!file->mapped_) continue;
     const char* start = static_cast<const char*>(file->mapping_.area);
     if (at >= start && at < start + file->mapping_.size)
-      file->Fail(error::kDiskReadError, "read", "the file was cut short while it was being read",
-                 file->read_place_);
+      RunErrorStopFromSignal(error::kDiskReadError, file->mapping_.cut_short_report,
+                             file->read_place_);
   }
 }
 
-void TextFile::AllowMapping(bool allowed) { mapping_allowed = allowed; }
+void TextFile::AllowMapping(bool allowed) { open_files.mapping_allowed = allowed; }
 
 bool TextFile::MapForReading(const struct stat& st) {
   constexpr off_t kLargestMapped = off_t{256} << 20;
-  if (!mapping_allowed || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+  if (!open_files.mapping_allowed || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
       st.st_size > kLargestMapped)
     return false;
   const auto size = static_cast<std::size_t>(st.st_size);
@@ -224,10 +222,13 @@ bool TextFile::MapForReading(const struct stat& st) {
                     mapping_.modified.tv_nsec == st.st_mtim.tv_nsec;
   if (!same) {
     Unmap();
-    void* area = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    void* area = host::Mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
     if (area == MAP_FAILED) return false;
-    mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim};
+    mapping_ = {area, size, st.st_dev, st.st_ino, st.st_mtim, {}};
   }
+  // Made now, for the handler of a fault on its pages, which may make nothing.
+  mapping_.cut_short_report =
+      ReportHead({"read", name_, host_path_, "the file was cut short while it was being read"});
   InstallBusHandler();
   mapped_ = true;
   data_ = static_cast<const char*>(mapping_.area);
@@ -239,7 +240,7 @@ bool TextFile::MapForReading(const struct stat& st) {
 
 void TextFile::Unmap() noexcept {
   if (mapping_.area == nullptr) return;
-  ::munmap(mapping_.area, mapping_.size);
+  host::Munmap(mapping_.area, mapping_.size);
   mapping_ = {};
   if (mapped_) {
     mapped_ = false;
@@ -249,8 +250,8 @@ void TextFile::Unmap() noexcept {
 }
 
 void TextFile::CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcept {
-  for (TextFile* file : input_files)
-    if (file != nullptr && file->mode_ == Mode::kInput && file->device_ == device &&
+  for (TextFile* file : open_files.input)
+    if (file->mode_ == Mode::kInput && file->device_ == device &&
         file->inode_ == inode)
       file->CutShort(size);
 }
@@ -261,7 +262,7 @@ void TextFile::CutShort(off_t size) noexcept {
     end_ = std::min<std::size_t>(end_, cut);
   } else {
     // The buffer holds the bytes just before the file's offset; none past the cut is read.
-    const off_t offset = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t offset = host::Lseek(fd_, 0, SEEK_CUR);
     if (offset < 0) return;  // a pipe or terminal: nothing to cut
     const std::uint64_t buffer_start = static_cast<std::uint64_t>(offset) - end_;
     if (buffer_start + end_ > cut)
@@ -280,7 +281,7 @@ void TextFile::Rewrite(Where where) {
     // is being replaced (pairpick's names as its output) simply ends.
     if (owns_fd_ && S_ISREG(st.st_mode)) {
       CutShortEverywhere(st.st_dev, st.st_ino, 0);
-      if (RetryInterrupted([&] { return ::ftruncate(fd_, 0); }) != 0)
+      if (RetryInterrupted([&] { return host::Ftruncate(fd_, 0); }) != 0)
         FailErrno(errno, "create", true, where);
     }
   }
@@ -293,21 +294,22 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
   if (is_open()) Close(where);
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "create", resolved.reason, where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
-  const bool exists = ::lstat(target.c_str(), &old) == 0;
+  const bool exists = host::Lstat(target.c_str(), &old) == 0;
   if (exists && S_ISLNK(old.st_mode)) {
     // What the link leads to is replaced; the link stays. A dangling one is written through.
-    char* real = ::realpath(target.c_str(), nullptr);
+    char* real = host::Realpath(target.c_str(), nullptr);
     if (real == nullptr) return false;
     target = real;
     std::free(real);
-    if (::stat(target.c_str(), &old) != 0) return false;
+    if (host::Stat(target.c_str(), &old) != 0) return false;
   }
   // A file this program may not write stays refused, as it is when opened in place.
-  if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK,
-                                                      AT_EACCESS) != 0))
+  if (exists && (!S_ISREG(old.st_mode) || host::Faccessat(AT_FDCWD, target.c_str(), W_OK,
+                                                          AT_EACCESS) != 0))
     return false;
   // A replaced file keeps its permission bits and, where this program may give it, its owner.
   const mode_t mode = exists ? old.st_mode & (0777 | S_ISVTX) : NewFileMode();
@@ -316,13 +318,13 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return false;
     FailErrno(errno, "create", true, where);
   }
-  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(fd, old.st_uid, old.st_gid) == 0)
-    ::fchmod(fd, mode);
+  if (exists && (old.st_uid != host::Geteuid() || old.st_gid != host::Getegid()) &&
+      host::Fchown(fd, old.st_uid, old.st_gid) == 0)
+    host::Fchmod(fd, mode);
   // Its readers in this program see it emptied, as a file rewritten in place would be: reading
   // the file that is being replaced (pairpick's names as its output) simply ends.
   if (exists) CutShortEverywhere(old.st_dev, old.st_ino, 0);
-  if (::fstat(fd, &st) != 0) st = {};
+  if (host::Fstat(fd, &st) != 0) st = {};
   console_ = false;
   fd_ = fd;
   owns_fd_ = true;
@@ -348,21 +350,21 @@ void TextFile::Append(Where where) {
   off_t end_of_file = 0;
   if (owns_fd_) {
     // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
-    const off_t size = ::lseek(fd_, 0, SEEK_END);
+    const off_t size = host::Lseek(fd_, 0, SEEK_END);
     if (size < 0) FailErrno(errno, "open for appending", true, where);
     const off_t tail = std::min<off_t>(size, 128);
     char last[128];
     const ssize_t got = RetryInterrupted(
-        [&] { return ::pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
+        [&] { return host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
         CutShortEverywhere(st.st_dev, st.st_ino, cut);
-        if (RetryInterrupted([&] { return ::ftruncate(fd_, cut); }) != 0)
+        if (RetryInterrupted([&] { return host::Ftruncate(fd_, cut); }) != 0)
           FailErrno(errno, "open for appending", true, where);
       }
     }
-    end_of_file = ::lseek(fd_, 0, SEEK_END);
+    end_of_file = host::Lseek(fd_, 0, SEEK_END);
     if (end_of_file < 0) FailErrno(errno, "open for appending", true, where);
   }
   StartOutput(st, end_of_file);
@@ -395,7 +397,7 @@ void TextFile::Close(Where where) {
     const int fd = fd_;
     fd_ = -1;
     owns_fd_ = false;
-    if (::close(fd) != 0 && errno != EINTR && was == Mode::kOutput)
+    if (host::Close(fd) != 0 && errno != EINTR && was == Mode::kOutput)
       FailErrno(errno, "close", true, where);
   }
   fd_ = -1;
@@ -404,7 +406,7 @@ void TextFile::Close(Where where) {
 
 void TextFile::SyncFile(const Where& where) {
   // A file system that cannot sync (some pipes' and devices' drivers) has nothing to lose.
-  if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
+  if (RetryInterrupted([&] { return host::Fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
     FailErrno(errno, "write", true, where);
 }
 
@@ -414,10 +416,11 @@ void TextFile::SyncDirectory() noexcept {
   const auto slash = host_path_.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryInterrupted(
+      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  host::Fsync(fd);
+  host::Close(fd);
 }
 
 void TextFile::ReturnUnread() {
@@ -450,10 +453,12 @@ void TextFile::Erase(Where where) {
   if (!is_open()) Unmap();
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
-  if (resolved.missing == 3) Fail(error::kPathNotFound, "erase", resolved.reason, where);
-  if (resolved.missing == 2) Fail(error::kFileNotFound, "erase", "no such file", where);
+  if (resolved.missing == Missing::kPath)
+    Fail(error::kPathNotFound, "erase", resolved.reason, where);
+  if (resolved.missing == Missing::kFile)
+    Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
-  if (::unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
+  if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
 }
 
 void TextFile::RequireInput(const Where& where) {
@@ -488,7 +493,7 @@ std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where)
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
-  const ssize_t got = WaitUnlessStopped([&] { return ::read(fd_, at, room); });
+  const ssize_t got = WaitUnlessStopped([&] { return host::Read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", false, where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
   return static_cast<std::size_t>(got);
@@ -510,31 +515,6 @@ std::string_view TextFile::Peek(Where where) {
   if (pending_lf_) SettlePendingLf(where);
   if (begin_ == end_ && !Fill(where)) return {};
   return {data_ + begin_, end_ - begin_};
-}
-
-bool TextFile::PeekMore(Where where) {
-  if (mode_ != Mode::kInput) RequireInput(where);
-  if (pending_lf_) SettlePendingLf(where);
-  if (at_end_) return false;  // a mapped file is all there
-  const std::size_t kept = end_ - begin_;
-  if (buffer_size_ - kept < 512) {  // nearly all of the buffer is still lent: a larger one
-    auto larger = std::make_unique<char[]>(2 * buffer_size_);
-    std::memcpy(larger.get(), buffer_.get(), kept);
-    buffer_ = std::move(larger);
-    buffer_size_ *= 2;
-  } else {
-    std::memmove(buffer_.get(), data_ + begin_, kept);
-  }
-  data_ = buffer_.get();
-  begin_ = 0;
-  end_ = kept;
-  const std::size_t got = ReadInto(buffer_.get() + kept, buffer_size_ - kept, where);
-  if (got == 0) {
-    at_end_ = true;
-    return false;
-  }
-  end_ += got;
-  return true;
 }
 
 void TextFile::ConsumeLine(std::size_t at) {
@@ -690,7 +670,7 @@ WriteOutcome TextFile::HandOver() noexcept {
     while (begin_ < end_) {
       in_flight_ = 1;
       const ssize_t put = WaitUnlessStopped(
-          [&] { return ::write(fd_, buffer_.get() + begin_, end_ - begin_); });
+          [&] { return host::Write(fd_, buffer_.get() + begin_, end_ - begin_); });
       if (put > 0) begin_ += static_cast<std::size_t>(put);
       in_flight_ = 0;
       if (put > 0) continue;
@@ -711,8 +691,8 @@ void TextFile::Account(std::string_view bytes, const WriteOutcome& outcome) noex
     whole_lines_end_ = written_end_ + (static_cast<const char*>(lf) - went.data()) + 1;
   written_end_ += static_cast<off_t>(outcome.written);
   if (outcome.complete || written_end_ == whole_lines_end_) return;
-  if (RetryInterrupted([&] { return ::ftruncate(fd_, whole_lines_end_); }) == 0 &&
-      ::lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
+  if (RetryInterrupted([&] { return host::Ftruncate(fd_, whole_lines_end_); }) == 0 &&
+      host::Lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
     written_end_ = whole_lines_end_;
 }
 
@@ -726,7 +706,7 @@ void TextFile::FlushForStop() noexcept {
   const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_ = 0;
   Account(bytes, WriteWithoutWaiting(fd_, bytes));
-  if (sync_) RetryInterrupted([&] { return ::fsync(fd_); });
+  if (sync_) RetryInterrupted([&] { return host::Fsync(fd_); });
 }
 
 void TextFile::WriteForStop(std::string_view text) noexcept {

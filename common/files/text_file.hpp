@@ -90,14 +90,11 @@ class TextFile {
   // link found under the name, never writes through it.
   void ReplaceLink() { replace_link_ = true; }
 
-  // The unread bytes, lent to a search (line_search.hpp) so that it can look at many lines at
-  // once: valid until the next operation on this file. Empty only at the end of the file; a
-  // regular file that is mapped lends all the rest of it, other files what the buffer holds.
+  // The unread bytes, lent to the one-pass line reader (line_search.hpp) so that it can take
+  // many lines at once: valid until the next operation on this file. Empty only at the end of
+  // the file; a regular file that is mapped lends all the rest of it, other files what the
+  // buffer holds.
   std::string_view Peek(Where where = Where::current());
-  // Reads more after the unread bytes, which stay lent; false when nothing more can be read.
-  bool PeekMore(Where where = Where::current());
-  // What Peek lends runs to the end of the file (a mapped file always).
-  bool LendsAll() const { return at_end_; }
   // The first `count` lent bytes are read.
   void Consume(std::size_t count) { begin_ += count; }
   // The lent bytes up to the line break at offset `at` are read, and the break with them: CR LF
@@ -119,8 +116,9 @@ class TextFile {
 
   // For the handler of a fault on a mapped file's lost pages (the file was cut short by
   // another program while it is read): the read error stop of the file mapped at `address`,
-  // at the place of its latest read. Returns only when no file is mapped there.
-  static void StopIfCutShort(const void* address);
+  // at the place of its latest read. Returns only when no file is mapped there. Safe in a
+  // signal handler.
+  static void StopIfCutShort(const void* address) noexcept;
 
  private:
   enum class Mode { kClosed, kInput, kOutput };
@@ -188,6 +186,7 @@ class TextFile {
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified {};
+    std::string cut_short_report;  // ReportHead of the read error its lost pages make
   } mapping_;  // kept while the file is closed, for the next Reset
   bool mapped_ = false;            // data_ is the mapping
   dev_t device_ = 0;               // the open file's identity, for CutShort

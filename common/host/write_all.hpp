@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "system_calls.hpp"
+
 namespace dos {
 
 struct WriteOutcome {
@@ -20,18 +22,24 @@ struct WriteOutcome {
   bool complete = true;
 };
 
+// Counts what one write(2) took into `outcome`. False when the writing ends there: the write
+// failed, or took nothing. One cut short by a signal is simply made again.
+inline bool CountWrite(WriteOutcome& outcome, ssize_t put) noexcept {
+  if (put > 0) {
+    outcome.written += static_cast<std::size_t>(put);
+    return true;
+  }
+  if (put < 0 && errno == EINTR) return true;
+  outcome.error = put < 0 ? errno : 0;
+  outcome.complete = false;
+  return false;
+}
+
 inline WriteOutcome WriteAll(int fd, std::string_view bytes) noexcept {
   WriteOutcome outcome;
-  while (outcome.written < bytes.size()) {
-    const ssize_t put =
-        ::write(fd, bytes.data() + outcome.written, bytes.size() - outcome.written);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      outcome.error = put < 0 ? errno : 0;
-      outcome.complete = false;
-      break;
-    }
-    outcome.written += static_cast<std::size_t>(put);
+  while (outcome.written < bytes.size() &&
+         CountWrite(outcome, host::Write(fd, bytes.data() + outcome.written,
+                                     bytes.size() - outcome.written))) {
   }
   return outcome;
 }
@@ -43,20 +51,13 @@ inline WriteOutcome WriteWithoutWaiting(int fd, std::string_view bytes) noexcept
   WriteOutcome outcome;
   while (outcome.written < bytes.size()) {
     pollfd ready{fd, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
+    if (host::Poll(&ready, 1, 0) != 1 || !(ready.revents & POLLOUT)) {
       outcome.complete = false;
       break;
     }
     // No more than PIPE_BUF at a time: a pipe that says it is writable takes that much at once.
     const std::size_t chunk = std::min<std::size_t>(bytes.size() - outcome.written, PIPE_BUF);
-    const ssize_t put = ::write(fd, bytes.data() + outcome.written, chunk);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      outcome.error = put < 0 ? errno : 0;
-      outcome.complete = false;
-      break;
-    }
-    outcome.written += static_cast<std::size_t>(put);
+    if (!CountWrite(outcome, host::Write(fd, bytes.data() + outcome.written, chunk))) break;
   }
   return outcome;
 }

@@ -13,12 +13,13 @@
 #include "dos_names.hpp"
 #include "interrupted_call.hpp"
 #include "run_error.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
 
 // A listing read within this many seconds of the directory's last change is not kept.
-constexpr std::time_t kRacySeconds = 2;
+std::time_t racy_seconds = 2;
 constexpr std::size_t kKeptListings = 8;
 
 std::uint32_t FoldedHash(std::string_view name) {
@@ -74,15 +75,15 @@ struct Listing {
     names.clear();
     entries.clear();
     const char* path = dir.empty() ? "." : dir.c_str();
-    DIR* handle = RetryInterrupted([&] { return ::opendir(path); });
+    DIR* handle = RetryInterrupted([&] { return host::Opendir(path); });
     if (handle == nullptr) CannotRead(path, errno);
     for (;;) {
       errno = 0;
-      const dirent* d = ::readdir(handle);
+      const dirent* d = host::Readdir(handle);
       if (d == nullptr) {
         if (errno == 0) break;
         const int failure = errno;
-        ::closedir(handle);
+        host::Closedir(handle);
         CannotRead(path, failure);
       }
       std::string_view name(d->d_name);
@@ -99,7 +100,7 @@ struct Listing {
                          static_cast<std::uint16_t>(name.size()), kind});
       names.append(name);
     }
-    ::closedir(handle);
+    host::Closedir(handle);
     std::size_t size = 16;
     while (size < entries.size() * 2) size *= 2;
     slots.assign(size, 0);
@@ -138,7 +139,8 @@ Listing racy;  // read for one look-up only
 std::uint64_t use_clock = 0;
 
 bool OldEnough(const struct stat& st, std::time_t now) {
-  return st.st_mtim.tv_sec + kRacySeconds < now && st.st_ctim.tv_sec + kRacySeconds < now;
+  if (racy_seconds == 0) return true;
+  return st.st_mtim.tv_sec + racy_seconds < now && st.st_ctim.tv_sec + racy_seconds < now;
 }
 
 }  // namespace
@@ -147,7 +149,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
                                bool* directory_ok) {
   struct stat st {};
   const bool is_dir =
-      ::stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      host::Stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (directory_ok != nullptr) *directory_ok = is_dir;
   if (!is_dir) return {};
 
@@ -158,7 +160,7 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
     }
   }
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  host::ClockGettime(CLOCK_REALTIME, &now);
   if (!OldEnough(st, now.tv_sec)) {
     racy.Read(directory, st);
     racy.valid = false;  // never reused
@@ -178,6 +180,12 @@ bool HasKeptListing(const std::string& directory) {
   for (const Listing& listing : kept)
     if (listing.valid && listing.directory == directory) return true;
   return false;
+}
+
+int SetRacyListingSeconds(int seconds) {
+  const int before = static_cast<int>(racy_seconds);
+  racy_seconds = seconds < 0 ? 0 : seconds;
+  return before;
 }
 
 void ForgetDirectoryListings() {

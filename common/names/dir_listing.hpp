@@ -30,6 +30,12 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
 // True when a listing of `directory` is kept (it may still turn out stale); no system call.
 bool HasKeptListing(const std::string& directory);
 
+// The racy margin, in seconds (2 unless set): a listing is kept only when its directory last
+// changed more than this before the read. 0 keeps every listing, however recent the change:
+// for tests, which then set their directory's modification time back, so that a file they
+// create is sure to change it. Gives the margin it replaces.
+int SetRacyListingSeconds(int seconds);
+
 // Forgets every kept listing (for tests and after this program changes a directory itself).
 void ForgetDirectoryListings();
 

@@ -5,18 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <array>
 
 #include "dir_listing.hpp"
+#include "drive_map.hpp"
 #include "stoppable_wait.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool AllDots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
 
@@ -43,18 +42,18 @@ std::string Joined(std::string base, const Components& parts,
 
 bool IsDirectory(const std::string& path) {
   struct stat st {};
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return host::Stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return host::Lstat(path.c_str(), &st) == 0;
 }
 
 void FillKind(HostName& result, EntryKind kind) {
   if (kind == EntryKind::kUnknown) {
     struct stat st {};
-    if (::stat(result.path.c_str(), &st) != 0) return;
+    if (host::Stat(result.path.c_str(), &st) != 0) return;
     kind = S_ISREG(st.st_mode) ? EntryKind::kRegular
            : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
   }
@@ -66,188 +65,223 @@ void FillKind(HostName& result, EntryKind kind) {
 
 namespace {
 
-HostName Resolve(std::string_view dos_name, bool open_for_reading) {
-  std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
-  HostName result;
-  std::string_view base;  // the drive's directory, "/" or nothing
-  bool on_drive = false;
-  char drive = 0;
-  // Only a name that failed asks whether its drive's directory is there at all.
-  auto note_missing_drive = [&] {
-    struct stat st {};
-    result.drive_missing = on_drive && (::stat(std::string(base).c_str(), &st) != 0 ||
-                                        !S_ISDIR(st.st_mode));
-  };
-  if (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':') {
-    drive = FoldCase(name[0]);
-    char variable[] = "DOS_DRIVE_X";
-    variable[sizeof variable - 2] = drive;
-    const char* mapped = std::getenv(variable);
-    if (mapped == nullptr || *mapped == '\0') {
-      result.path.assign(name);
-      result.missing = 3;
-      result.drive_missing = true;
-      result.reason = std::string("drive ") + drive + ": is not mapped; set " + variable +
-                      " to the host directory that stands for it";
-      return result;
+// One name on its way to a host path: the steps below fill `result`, and the first that
+// settles the answer ends the way.
+class Resolution {
+ public:
+  Resolution(std::string_view dos_name, bool open_for_reading)
+      : name_(dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength))),
+        open_for_reading_(open_for_reading) {}
+
+  HostName Run() {
+    if (!SplitDrive()) return std::move(result_);
+    SplitComponents();
+    // No host file name holds a NUL, and the host would cut the name there: it matches
+    // nothing, and nothing is created under it.
+    if (name_.find('\0') != std::string_view::npos) {
+      Fail(Joined(std::string(base_), parts_, 0, parts_.size()),
+           "the name holds a NUL byte, which no file name can", false);
+      return std::move(result_);
     }
-    base = mapped;
-    on_drive = true;
-    name.remove_prefix(2);
-  } else if (!name.empty() && IsSeparator(name[0])) {
-    base = "/";
+    if (parts_.empty())
+      ResolveDriveOrDirectory();
+    else
+      ResolveComponents();
+    return std::move(result_);
   }
 
-  Components parts;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    std::string_view part = name.substr(start, end - start);
-    if (!part.empty() && part.back() == '.' && !AllDots(part)) part.remove_suffix(1);
-    start = end + 1;
-    if (part.empty()) continue;
-    // On a drive "." and ".." are taken here, as DOS takes them: ".." at the drive's root
-    // stays there, so no name on a drive ever leads out of its directory. Without a drive
-    // the host's own meaning holds.
-    if (on_drive && part == ".") continue;
-    if (on_drive && part == "..") {
-      if (!parts.empty()) --parts.count;
-      continue;
-    }
-    parts.push_back(part);
-  }
-
-  // No host file name holds a NUL, and the host would cut the name there: it matches nothing,
-  // and nothing is created under it.
-  if (name.find('\0') != std::string_view::npos) {
-    result.path = Joined(std::string(base), parts, 0, parts.size());
-    result.missing = 3;
-    result.reason = "the name holds a NUL byte, which no file name can";
-    return result;
-  }
-
-  if (parts.empty()) {  // a drive or directory itself
-    result.path = base.empty() ? std::string_view(".") : base;
-    struct stat st {};
-    if (::stat(result.path.c_str(), &st) != 0) {
-      result.missing = 3;
-      result.reason = "directory does not exist";
-      note_missing_drive();
-    } else if (on_drive && !S_ISDIR(st.st_mode)) {
-      // A drive is a directory: one whose variable names a file or a device is not there,
-      // so that nothing takes the drive's name for a file to replace.
-      result.missing = 3;
-      result.drive_missing = true;
-      result.reason = std::string("drive ") + drive + ": is not there; DOS_DRIVE_" + drive +
-                      " names no directory";
-    } else {
-      result.is_directory = S_ISDIR(st.st_mode);
-      result.regular_file = S_ISREG(st.st_mode);
-    }
-    return result;
-  }
-
-  const std::size_t last = parts.size() - 1;
-  // Usually the directories exist as spelled: one look-up in the parent settles it.
-  const std::size_t base_length = base.size();
-  std::string parent;
-  parent.reserve(base.size() + name.size() + 1);
-  parent.append(base);
-  for (std::size_t i = 0; i < last; ++i) AppendComponent(parent, parts[i]);
-  bool parent_ok = false;
-  DirectoryMatch match;
-  if (AllDots(parts[last])) {
-    parent_ok = IsDirectory(parent);  // else the walk below matches the directories
-  } else {
-    // The exact spelling first: when it exists, that is the answer, and a directory whose
-    // listing is not kept yet need not be read for it.
-    if (!HasKeptListing(parent)) {
-      const std::size_t parent_length = parent.size();
-      AppendComponent(parent, parts[last]);
-      if (open_for_reading) {
-        // A FIFO's open waits for its writer: Ctrl-C ends that wait.
-        const int fd = WaitUnlessStopped(
-            [&] { return ::open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
-        if (fd >= 0) {
-          result.path = std::move(parent);
-          result.fd = fd;
-          return result;
-        }
-        // Not there as spelled is looked for case-blind below; one that may not be opened
-        // is told apart by the look-up, and the caller's own open says why.
+ private:
+  // "X:" takes drive X's directory as the base; a leading separator the host's root. False
+  // when the drive is not mapped: that is the answer.
+  bool SplitDrive() {
+    const char letter = DriveLetterOf(name_);
+    if (letter != '\0') {
+      drive_ = letter;
+      const Drive& drive = DriveOf(letter);
+      if (drive.absence == DriveAbsence::kUnset) {
+        Fail(std::string(name_),
+             std::string("drive ") + drive_ + ": is not mapped; set " + DriveVariable(drive_) +
+                 " to the host directory that stands for it");
+        return false;
       }
-      struct stat st {};
-      if ((!open_for_reading || (errno != ENOENT && errno != ENOTDIR)) &&
-          ::stat(parent.c_str(), &st) == 0) {
-        result.path = std::move(parent);
-        result.regular_file = S_ISREG(st.st_mode);
-        result.is_directory = S_ISDIR(st.st_mode);
-        return result;
-      }
-      parent.resize(parent_length);
+      base_ = drive.path;
+      name_.remove_prefix(2);
+    } else if (!name_.empty() && IsSeparator(name_[0])) {
+      base_ = "/";
     }
-    match = FindInDirectory(parent, parts[last], &parent_ok);
+    return true;
   }
-  if (!parent_ok) {
-    // Walk the directories one by one, each matched case-blind.
-    parent.resize(base_length);
-    for (std::size_t i = 0; i < last; ++i) {
-      if (AllDots(parts[i])) {
-        AppendComponent(parent, parts[i]);
+
+  void SplitComponents() {
+    std::size_t start = 0;
+    while (start <= name_.size()) {
+      std::size_t end = start;
+      while (end < name_.size() && !IsSeparator(name_[end])) ++end;
+      std::string_view part = name_.substr(start, end - start);
+      if (!part.empty() && part.back() == '.' && !AllDots(part)) part.remove_suffix(1);
+      start = end + 1;
+      if (part.empty()) continue;
+      // On a drive "." and ".." are taken here, as DOS takes them: ".." at the drive's root
+      // stays there, so no name on a drive ever leads out of its directory. Without a drive
+      // the host's own meaning holds.
+      if (on_drive() && part == ".") continue;
+      if (on_drive() && part == "..") {
+        if (!parts_.empty()) --parts_.count;
         continue;
       }
-      DirectoryMatch step = FindInDirectory(parent, parts[i]);
+      parts_.push_back(part);
+    }
+  }
+
+  // The name is a drive or a directory itself.
+  void ResolveDriveOrDirectory() {
+    const std::string path = base_.empty() ? std::string(".") : std::string(base_);
+    struct stat st {};
+    if (host::Stat(path.c_str(), &st) != 0) return Fail(path, "directory does not exist");
+    // A drive is a directory: one whose variable names a file or a device is not there, so
+    // that nothing takes the drive's name for a file to replace.
+    if (on_drive() && !S_ISDIR(st.st_mode))
+      return Fail(path, std::string("drive ") + drive_ + ": is not there; " +
+                            DriveVariable(drive_) + " names no directory");
+    result_.path = path;
+    result_.is_directory = S_ISDIR(st.st_mode);
+    result_.regular_file = S_ISREG(st.st_mode);
+  }
+
+  void ResolveComponents() {
+    const std::size_t last = parts_.size() - 1;
+    // Usually the directories exist as spelled: one look-up in the parent settles it.
+    std::string parent;
+    parent.reserve(base_.size() + name_.size() + 1);
+    parent.append(base_);
+    for (std::size_t i = 0; i < last; ++i) AppendComponent(parent, parts_[i]);
+    bool parent_ok = false;
+    DirectoryMatch match;
+    if (AllDots(parts_[last])) {
+      parent_ok = IsDirectory(parent);  // else the walk below matches the directories
+    } else {
+      // The exact spelling first: when it exists, that is the answer, and a directory whose
+      // listing is not kept yet need not be read for it.
+      if (!HasKeptListing(parent) && FoundAsSpelled(parent, parts_[last])) return;
+      match = FindInDirectory(parent, parts_[last], &parent_ok);
+    }
+    if (!parent_ok) {
+      if (!WalkDirectories(parent)) return;
+      if (AllDots(parts_[last]))
+        parent_ok = IsDirectory(parent);
+      else
+        match = FindInDirectory(parent, parts_[last], &parent_ok);
+      if (!parent_ok)
+        return Fail(Joined(parent, parts_, last, parts_.size()),
+                    "\"" + (parent.empty() ? std::string(".") : parent) + "\" is not a directory");
+    }
+    Finish(parent, match);
+  }
+
+  // The last component as spelled in `parent`: true when it is there (then it is the
+  // answer, opened when asked for reading, and `parent` is moved into it).
+  bool FoundAsSpelled(std::string& parent, std::string_view last) {
+    const std::size_t parent_length = parent.size();
+    AppendComponent(parent, last);
+    if (open_for_reading_) {
+      // A FIFO's open waits for its writer: Ctrl-C ends that wait.
+      const int fd = WaitUnlessStopped(
+          [&] { return host::Open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+      if (fd >= 0) {
+        result_.path = std::move(parent);
+        result_.fd = fd;
+        return true;
+      }
+      // Not there as spelled is looked for case-blind; one that may not be opened is told
+      // apart by the look-up, and the caller's own open says why.
+    }
+    struct stat st {};
+    if ((!open_for_reading_ || (errno != ENOENT && errno != ENOTDIR)) &&
+        host::Stat(parent.c_str(), &st) == 0) {
+      result_.path = std::move(parent);
+      result_.regular_file = S_ISREG(st.st_mode);
+      result_.is_directory = S_ISDIR(st.st_mode);
+      return true;
+    }
+    parent.resize(parent_length);
+    return false;
+  }
+
+  // The directories of the name one by one from the base, each matched case-blind, into
+  // `parent`. False when one is not there: that is the answer.
+  bool WalkDirectories(std::string& parent) {
+    parent.assign(base_);
+    const std::size_t last = parts_.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+      if (AllDots(parts_[i])) {
+        AppendComponent(parent, parts_[i]);
+        continue;
+      }
+      const DirectoryMatch step = FindInDirectory(parent, parts_[i]);
       if (step.kind == EntryKind::kMissing) {
-        result.path = Joined(parent, parts, i, parts.size());
-        result.missing = 3;
-        result.reason = "directory \"" + Joined(parent, parts, i, i + 1) + "\" does not exist";
-        note_missing_drive();
-        return result;
+        Fail(Joined(parent, parts_, i, parts_.size()),
+             "directory \"" + Joined(parent, parts_, i, i + 1) + "\" does not exist");
+        return false;
       }
       AppendComponent(parent, step.name);
     }
-    if (AllDots(parts[last]))
-      parent_ok = IsDirectory(parent);
-    else
-      match = FindInDirectory(parent, parts[last], &parent_ok);
-    if (!parent_ok) {
-      result.path = Joined(parent, parts, last, parts.size());
-      result.missing = 3;
-      result.reason = "\"" + (parent.empty() ? std::string(".") : parent) + "\" is not a directory";
-      note_missing_drive();
-      return result;
+    return true;
+  }
+
+  // The last component in its directory `parent`, which is there.
+  void Finish(const std::string& parent, const DirectoryMatch& match) {
+    const std::size_t last = parts_.size() - 1;
+    if (AllDots(parts_[last])) {
+      result_.path = Joined(parent, parts_, last, parts_.size());
+      FillKind(result_, EntryKind::kUnknown);
+      // "." and ".." are always there; "..." is a name like any other.
+      if (!result_.regular_file && !result_.is_directory && !Exists(result_.path))
+        result_.missing = Missing::kFile;
+      return;
     }
+    if (match.kind == EntryKind::kMissing) {
+      result_.path = Joined(parent, parts_, last, parts_.size());
+      result_.missing = Missing::kFile;
+      return;
+    }
+    result_.path = parent;
+    AppendComponent(result_.path, match.name);
+    FillKind(result_, match.kind);
   }
-  if (AllDots(parts[last])) {
-    result.path = Joined(parent, parts, last, parts.size());
-    FillKind(result, EntryKind::kUnknown);
-    // "." and ".." are always there; "..." is a name like any other.
-    if (!result.regular_file && !result.is_directory && !Exists(result.path)) result.missing = 2;
-    return result;
+
+  // A directory on the way (or the drive) is not there. Only a name that failed asks whether
+  // its drive is there at all; `ask_drive` false keeps the drive out of it.
+  void Fail(std::string path, std::string reason, bool ask_drive = true) {
+    result_.path = std::move(path);
+    result_.missing = Missing::kPath;
+    result_.reason = std::move(reason);
+    result_.drive_missing = ask_drive && on_drive() && !RecheckedDrive(drive_).is_directory();
   }
-  if (match.kind == EntryKind::kMissing) {
-    result.path = Joined(parent, parts, last, parts.size());
-    result.missing = 2;
-    return result;
-  }
-  result.path = parent;
-  AppendComponent(result.path, match.name);
-  FillKind(result, match.kind);
-  return result;
-}
+
+  bool on_drive() const { return drive_ != '\0'; }
+
+  std::string_view name_;
+  const bool open_for_reading_;
+  char drive_ = '\0';  // the name's drive letter, upper case
+  // The drive's directory (the map's own copy, which no step here changes), "/" or nothing.
+  std::string_view base_;
+  Components parts_;
+  HostName result_;
+};
 
 }  // namespace
 
-HostName ResolveDosName(std::string_view dos_name) { return Resolve(dos_name, false); }
+HostName ResolveDosName(std::string_view dos_name) { return Resolution(dos_name, false).Run(); }
 
-HostName ResolveDosNameForReading(std::string_view dos_name) { return Resolve(dos_name, true); }
+HostName ResolveDosNameForReading(std::string_view dos_name) {
+  return Resolution(dos_name, true).Run();
+}
 
 bool IsReadableRegularFile(const HostName& name) {
-  if (name.missing != 0 || !name.regular_file) return false;
-  static const bool privileged = ::geteuid() == 0;
+  if (name.missing != Missing::kNone || !name.regular_file) return false;
+  static const bool privileged = host::Geteuid() == 0;
   if (privileged) return true;
-  return ::faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
+  return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace dos

@@ -19,13 +19,18 @@ namespace dos {
 
 inline constexpr std::size_t kMaxNameLength = 79;
 
+// What of a name is not there.
+enum class Missing {
+  kNone,  // every component exists
+  kFile,  // all but the last exist: the file is missing (DOS code 2)
+  kPath,  // a directory on the way, or the drive, is missing (DOS code 3)
+};
+
 struct HostName {
   std::string path;  // the host path: the existing entry's own spelling where there is one
-  // 0 when every component exists; 2 when all but the last exist (the file is missing);
-  // 3 when a directory on the way, or the drive, is missing.
-  int missing = 0;
+  Missing missing = Missing::kNone;
   std::string reason;  // plain words for a missing drive or directory
-  // The name's drive is not mapped, or its host directory is not there (then missing is 3).
+  // The name's drive is not mapped, or its host directory is not there (then missing is kPath).
   bool drive_missing = false;
   bool regular_file = false;  // the last component exists and is a regular file (or a link)
   bool is_directory = false;  // the last component exists and is a directory

@@ -16,6 +16,7 @@
 #include "file_exists.hpp"
 #include "interrupted_call.hpp"
 #include "short_string.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -163,7 +164,8 @@ EntryKind KindOfMode(mode_t mode) {
 
 int OpenDirectory(const std::string& path) {
   const char* name = path.empty() ? "." : path.c_str();
-  return RetryInterrupted([&] { return ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+  return RetryInterrupted(
+      [&] { return host::Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
 }
 
 // Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
@@ -172,7 +174,7 @@ template <typename Offer>
 bool ForEachEntry(int fd, Offer&& offer) {
   for (;;) {
     const ssize_t got =
-        RetryInterrupted([&] { return ::getdents64(fd, entry_buffer, sizeof entry_buffer); });
+        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, sizeof entry_buffer); });
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t offset = 0; offset < got;) {
@@ -194,23 +196,23 @@ bool ReadDirectory(const std::string& path, NameTable& table) {
   const int fd = OpenDirectory(path);
   if (fd < 0) return false;
   const bool ok = ReadEntries(fd, table);
-  ::close(fd);
+  host::Close(fd);
   return ok;
 }
 
 // The resolver's answer for an entry of the directory: a readable regular file.
 bool ReadableEntry(const std::string& directory, std::string_view spelling, unsigned char type) {
-  HostName host;
-  host.path = directory;
-  if (!host.path.empty() && host.path.back() != '/') host.path += '/';
-  host.path += spelling;
+  HostName file;
+  file.path = directory;
+  if (!file.path.empty() && file.path.back() != '/') file.path += '/';
+  file.path += spelling;
   if (type == DT_LNK || type == DT_UNKNOWN) {
     struct stat st {};
-    host.regular_file = ::stat(host.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    file.regular_file = host::Stat(file.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   } else {
-    host.regular_file = type == DT_REG;
+    file.regular_file = type == DT_REG;
   }
-  return IsReadableRegularFile(host);
+  return IsReadableRegularFile(file);
 }
 
 }  // namespace
@@ -232,7 +234,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   if (in_pass.empty()) return;
 
   const HostName directory = ResolveDosName(prefix);
-  if (directory.missing != 0 || !directory.is_directory) {
+  if (directory.missing != Missing::kNone || !directory.is_directory) {
     for (std::size_t i : in_pass) found[i] = false;
     return;
   }
@@ -253,7 +255,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
+  if (host::Lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
   // What a directory that cannot be read means is the listing's own rule to apply.
   const int fd = OpenDirectory(directory);
   if (fd < 0) return FindInDirectory(directory, name);
@@ -269,7 +271,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
       best.kind = KindOfType(entry->d_type);
     }
   });
-  ::close(fd);
+  host::Close(fd);
   return ok ? best : FindInDirectory(directory, name);
 }
 

@@ -1,7 +1,6 @@
 #include "program_start.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "run_error.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
+#include "system_calls.hpp"
 
 extern char** environ;
 
@@ -85,22 +85,22 @@ struct ChildStart {
   system_default.sa_handler = SIG_DFL;
   sigemptyset(&system_default.sa_mask);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-    ::sigaction(signal_number, &system_default, nullptr);
+    host::Sigaction(signal_number, &system_default, nullptr);
   // It ends with this program, however this one ends (SIGKILL included): a copy it went on
   // with alone would arrive on the floppy unlisted. A parent already gone before the death
   // signal was asked for would never send it.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (::getppid() != parent) ::_exit(127);
+  if (host::Getppid() != parent) host::ExitNow(127);
   // Only the three standard files reach the program (and the report, closed by the exec).
   if (report_fd > 3) ::close_range(3, static_cast<unsigned>(report_fd) - 1, 0);
   ::close_range(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
   sigset_t none;
   sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(path, argv, environ);
+  host::Sigprocmask(SIG_SETMASK, &none, nullptr);
+  host::Execve(path, argv, environ);
   const int failed = errno;
-  [[maybe_unused]] const ssize_t put = ::write(report_fd, &failed, sizeof failed);
-  ::_exit(127);
+  [[maybe_unused]] const ssize_t put = host::Write(report_fd, &failed, sizeof failed);
+  host::ExitNow(127);
 }
 
 int RunChild(void* start) {
@@ -116,37 +116,36 @@ alignas(64) char child_stack[64 * 1024];
 // starting.
 int StartChild(const char* path, char* const argv[], pid_t& child) {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-  const pid_t parent = ::getpid();
+  if (host::Pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = host::Getpid();
   int fork_error = 0;
   {
     // No handler of this program may run in the child, and the stop hook knows of every
     // child that was started.
     sigset_t all, previous;
     sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &previous);
+    host::Sigprocmask(SIG_BLOCK, &all, &previous);
     latest_exit_code = kNoExitCode;
     ChildStart start{path, argv, parent, report[1]};
-    child = ::clone(RunChild, child_stack + sizeof child_stack, CLONE_VM | CLONE_VFORK | SIGCHLD,
-                    &start);
+    child = host::StartSharing(RunChild, child_stack + sizeof child_stack, &start);
     fork_error = child < 0 ? errno : 0;
     if (child > 0) running_child = child;
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
-  ::close(report[1]);
+  host::Close(report[1]);
   if (child < 0) {
-    ::close(report[0]);
+    host::Close(report[0]);
     return fork_error;
   }
   int exec_error = 0;
   ssize_t got;
-  while ((got = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  while ((got = host::Read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
-  ::close(report[0]);
+  host::Close(report[0]);
   if (got != static_cast<ssize_t>(sizeof exec_error)) return 0;  // the exec closed the report
   const StopsHeld held;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   running_child = 0;
   return exec_error;
@@ -158,7 +157,7 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
 int WaitForChild(pid_t child, std::string_view program, const std::string& path) {
   siginfo_t info{};
   if (RetryInterrupted([&] {
-        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        return host::Waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
       }) < 0) {
     // What the child did is not known: neither a success nor a failure may be told. The
     // stop ends the child (its hook), gives the terminal back and names the failure.
@@ -168,7 +167,7 @@ int WaitForChild(pid_t child, std::string_view program, const std::string& path)
   }
   const StopsHeld held;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   latest_exit_code = ExitCodeOf(status);
   running_child = 0;
@@ -185,9 +184,9 @@ void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back) {
 int EndChildForStop() noexcept {
   const pid_t child = running_child;
   if (child > 0) {
-    ::kill(child, SIGTERM);
+    host::Kill(child, SIGTERM);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     latest_exit_code = ExitCodeOf(status);
     running_child = 0;
@@ -200,9 +199,9 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
   const HostName resolved = ResolveDosName(program);
-  if (resolved.missing == 3) return NotStarted(error::kPathNotFound, program, resolved.path,
-                                               resolved.reason);
-  if (resolved.missing == 2)
+  if (resolved.missing == Missing::kPath)
+    return NotStarted(error::kPathNotFound, program, resolved.path, resolved.reason);
+  if (resolved.missing == Missing::kFile)
     return NotStarted(error::kFileNotFound, program, resolved.path, "no such file");
 
   std::string path = resolved.path;
@@ -216,7 +215,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
   if (hand_over_terminal != nullptr) hand_over_terminal();
-  sigaction(SIGINT, &ignore, &previous_interrupt);
+  host::Sigaction(SIGINT, &ignore, &previous_interrupt);
 
   if (!child_hook_added) {
     AddStopHook(EndChildAtStop);
@@ -227,13 +226,13 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
     struct sigaction child_end {};
     child_end.sa_handler = SIG_DFL;
     sigemptyset(&child_end.sa_mask);
-    sigaction(SIGCHLD, &child_end, nullptr);
+    host::Sigaction(SIGCHLD, &child_end, nullptr);
   }
   pid_t child = -1;
   const int failed = StartChild(path.c_str(), argv, child);
   const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
-  sigaction(SIGINT, &previous_interrupt, nullptr);
+  host::Sigaction(SIGINT, &previous_interrupt, nullptr);
   if (take_back_terminal != nullptr) take_back_terminal();
 
   if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,

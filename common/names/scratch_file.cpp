@@ -2,21 +2,29 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dos_names.hpp"
 #include "stop.hpp"
+#include "stops_held.hpp"
 
 namespace dos {
 namespace {
 
-constexpr std::size_t kMaxScratchFiles = 4;
-ScratchFile* scratch_files[kMaxScratchFiles] = {};
-bool stop_hook_added = false;
+// The scratch files that exist, for the stop hook that removes them: it runs from SIGTERM's
+// and SIGHUP's handler, which can reach nothing a caller holds, so this one value stands at
+// file scope. The list grows and shrinks with the stop signals held: a handler never sees it
+// half moved.
+struct ScratchFiles {
+  std::vector<ScratchFile*> existing;
+  bool stop_hook_added = false;
+};
+ScratchFiles scratch;
 
 void RemoveAllForStop() {
-  for (ScratchFile* file : scratch_files)
-    if (file != nullptr) file->RemoveForStop();
+  for (ScratchFile* file : scratch.existing) file->RemoveForStop();
 }
 
 }  // namespace
@@ -25,26 +33,25 @@ ScratchFile::ScratchFile(std::string_view dos_name) {
   const HostName resolved = ResolveDosName(dos_name);
   if (resolved.path.empty() || resolved.path.size() >= sizeof host_path_) return;
   std::memcpy(host_path_, resolved.path.c_str(), resolved.path.size() + 1);
-  if (!stop_hook_added) {
+  if (!scratch.stop_hook_added) {
     AddStopHook(RemoveAllForStop);
-    stop_hook_added = true;
+    scratch.stop_hook_added = true;
   }
-  for (ScratchFile*& slot : scratch_files)
-    if (slot == nullptr) {
-      slot = this;
-      armed_ = 1;
-      return;
-    }
+  const StopsHeld held;
+  scratch.existing.push_back(this);
+  armed_ = 1;
 }
 
 ScratchFile::~ScratchFile() {
   armed_ = 0;
-  for (ScratchFile*& slot : scratch_files)
-    if (slot == this) slot = nullptr;
+  const auto found = std::find(scratch.existing.begin(), scratch.existing.end(), this);
+  if (found == scratch.existing.end()) return;
+  const StopsHeld held;
+  scratch.existing.erase(found);
 }
 
 void ScratchFile::RemoveForStop() noexcept {
-  if (armed_) ::unlink(host_path_);
+  if (armed_) host::Unlink(host_path_);
   armed_ = 0;
 }
 

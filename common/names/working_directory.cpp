@@ -1,4 +1,5 @@
 #include "working_directory.hpp"
+#include "system_calls.hpp"
 
 #include <sys/stat.h>
 
@@ -8,9 +9,9 @@ namespace dos {
 
 bool IsWorkingDirectory(std::string_view host_path) {
   struct stat here {}, there {};
-  if (::stat(".", &here) != 0) return false;
+  if (host::Stat(".", &here) != 0) return false;
   const std::string path(host_path.empty() ? std::string_view(".") : host_path);
-  if (::stat(path.c_str(), &there) != 0) return false;
+  if (host::Stat(path.c_str(), &there) != 0) return false;
   return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
 }
 

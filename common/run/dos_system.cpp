@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <vector>
 
+#include "number_reader.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "0"
@@ -57,29 +60,32 @@ std::string_view ParamStr(int n) {
 int ParamCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
 
 Date Today() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = host::Time();
   std::tm local{};
-  localtime_r(&now, &local);
+  host::LocaltimeR(&now, &local);
   return {static_cast<std::uint16_t>(local.tm_year + 1900),
           static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday)};
 }
 
 Conversion Val(std::string_view text) {
+  constexpr long kMost = 2147483647L;
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const std::size_t sign_at = i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t digits_at = i;
-  long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (value > (2147483647L - (text[i] - '0')) / 10) return {0, i + 1};  // out of range
-    value = value * 10 + (text[i] - '0');
-    ++i;
-  }
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   if (i == digits_at) return {0, (i < text.size() ? i : std::max(i, sign_at)) + 1};
   if (i < text.size()) return {0, i + 1};
-  return {negative ? -value : value, 0};
+  const std::string_view word = text.substr(sign_at, i - sign_at);
+  if (const std::optional<long> value = DecimalValue(word, -kMost, kMost)) return {*value, 0};
+  // Out of range: it went wrong at the first digit that took the value past the most.
+  std::size_t significant = digits_at;
+  while (text[significant] == '0') ++significant;
+  constexpr std::size_t kMostDigits = 10;
+  const bool most_digits_fit =
+      DecimalValue(text.substr(significant, kMostDigits), 0, kMost).has_value();
+  return {0, significant + (most_digits_fit ? kMostDigits : kMostDigits - 1) + 1};
 }
 
 std::string IntToText(long value) {

@@ -6,13 +6,14 @@
 #include <ctime>
 
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace console {
 namespace {
 
 double Scale() {
   static const double scale = [] {
-    const char* text = std::getenv("TOOLKIT_PAUSE_SCALE");
+    const char* text = host::Getenv("TOOLKIT_PAUSE_SCALE");
     if (text == nullptr || *text == '\0') return 1.0;
     char* end = nullptr;
     const double value = std::strtod(text, &end);
@@ -30,7 +31,7 @@ void Sleep(unsigned milliseconds) {
   timespec left{static_cast<std::time_t>(seconds),
                 static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
   // Ctrl-C ends the pause at once; the run stops at its next console operation.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  while (host::Nanosleep(&left, &left) != 0 && errno == EINTR) {
     if (dos::CtrlBreakPending()) return;
   }
 }

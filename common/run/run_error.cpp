@@ -1,5 +1,8 @@
 #include "run_error.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +10,9 @@
 #include <string>
 
 #include "printable_text.hpp"
+#include "write_all.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace dos {
 namespace {
@@ -44,8 +49,73 @@ int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
   }
 }
 
-std::string ReportLine(const FailureReport& report, SourcePlace where) {
-  const unsigned file_number = SourceFileNumber(where.file_name());
+namespace {
+
+// Text in a buffer of fixed size: what a signal handler may build.
+template <std::size_t kCapacity>
+class FixedText {
+ public:
+  void Append(std::string_view text) {
+    const std::size_t take = std::min(text.size(), kCapacity - length_);
+    for (std::size_t i = 0; i < take; ++i) text_[length_ + i] = text[i];
+    length_ += take;
+  }
+  // Upper-case hex, four digits.
+  void AppendHex4(unsigned value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char digits[4] = {kHex[(value >> 12) & 15u], kHex[(value >> 8) & 15u],
+                            kHex[(value >> 4) & 15u], kHex[value & 15u]};
+    Append(std::string_view(digits, 4));
+  }
+  // Decimal, at least `width` digits.
+  void AppendDecimal(unsigned value, int width = 1) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0 || count < width);
+    Append(std::string_view(digits + sizeof digits - count, static_cast<std::size_t>(count)));
+  }
+  std::string_view view() const { return {text_, length_}; }
+
+ private:
+  char text_[kCapacity];
+  std::size_t length_ = 0;
+};
+
+// " [SSSS = file.cpp, line N]": where the failed operation was called.
+FixedText<128> PlaceTail(SourcePlace where) {
+  std::string_view source = where.file_name();
+  if (const auto slash = source.find_last_of('/'); slash != std::string_view::npos)
+    source.remove_prefix(slash + 1);
+  FixedText<128> tail;
+  tail.Append(" [");
+  tail.AppendHex4(SourceFileNumber(where.file_name()));
+  tail.Append(" = ");
+  tail.Append(source);
+  tail.Append(", line ");
+  tail.AppendDecimal(static_cast<unsigned>(where.line()));
+  tail.Append("]\n");
+  return tail;
+}
+
+// "Runtime error NNN at SSSS:OOOO.\r\n"
+FixedText<48> RuntimeErrorLine(int code, SourcePlace where) {
+  FixedText<48> line;
+  line.Append("Runtime error ");
+  line.AppendDecimal(static_cast<unsigned>(code % 1000), 3);
+  line.Append(" at ");
+  line.AppendHex4(SourceFileNumber(where.file_name()));
+  line.Append(":");
+  line.AppendHex4(static_cast<unsigned>(where.line()));
+  line.Append(".\r\n");
+  return line;
+}
+
+}  // namespace
+
+std::string ReportHead(const FailureReport& report) {
   std::string line = program_name + ": ";
   line += report.operation.empty() ? std::string_view("error") : report.operation;
   if (!report.name.empty() || !report.host_path.empty()) {
@@ -60,31 +130,31 @@ std::string ReportLine(const FailureReport& report, SourcePlace where) {
   }
   line += ": ";
   line += report.reason.empty() ? std::string_view("failed") : report.reason;
-  std::string_view source = where.file_name();
-  if (const auto slash = source.find_last_of('/'); slash != std::string_view::npos)
-    source.remove_prefix(slash + 1);
-  char place[32];
-  std::snprintf(place, sizeof place, ", line %u]", static_cast<unsigned>(where.line()));
-  char number[16];
-  std::snprintf(number, sizeof number, " [%04X = ", file_number);
-  line += number;
-  line += source;
-  line += place;
   // One line whatever the name holds: what is not printable text is shown, not obeyed.
-  std::string safe = PrintableText(line);
-  safe += '\n';
-  return safe;
+  return PrintableText(line);
+}
+
+std::string ReportLine(const FailureReport& report, SourcePlace where) {
+  return ReportHead(report) + std::string(PlaceTail(where).view());
 }
 
 void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   RunStopHooks();  // files flushed, terminal given back, before anything is said
   LeadReport();
-  std::printf("Runtime error %03d at %04X:%04X.\r\n", code % 1000,
-              SourceFileNumber(where.file_name()), static_cast<unsigned>(where.line()) & 0xFFFFu);
+  std::fputs(std::string(RuntimeErrorLine(code, where).view()).c_str(), stdout);
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
-  std::_Exit(code);
+  host::ExitNow(code);
+}
+
+void RunErrorStopFromSignal(int code, std::string_view report_head, SourcePlace where) noexcept {
+  RunStopHooks();
+  LeadReport();
+  WriteAll(STDOUT_FILENO, RuntimeErrorLine(code, where).view());
+  WriteAll(STDERR_FILENO, report_head);
+  WriteAll(STDERR_FILENO, PlaceTail(where).view());
+  host::ExitNow(code);
 }
 
 void KeyboardReadErrorStop(int errno_value, SourcePlace where) {

@@ -1,4 +1,5 @@
 #include "stop.hpp"
+#include "system_calls.hpp"
 #include "write_all.hpp"
 
 #include <csignal>
@@ -6,14 +7,17 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include <array>
+#include <vector>
+
+#include "stops_held.hpp"
 
 namespace dos {
 namespace {
 
-constexpr int kMaxHooks = 16;
-std::array<StopHook, kMaxHooks> hooks{};
-volatile std::sig_atomic_t hook_count = 0;
+// The stop's state: SIGTERM, SIGHUP and SIGINT's handlers read it, so it cannot belong to a
+// value a caller passes. The hooks grow outside any handler, with the stop signals held, so a
+// handler never sees them half moved; a handler only reads them.
+std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
@@ -22,8 +26,10 @@ ReportLead report_lead = nullptr;
 
 void OnTerminate(int signal_number) {
   RunStopHooks();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  host::Sigaction(signal_number, &by_default, nullptr);
+  host::Raise(signal_number);
 }
 
 // The program sits in a call that may wait for ever (a FIFO's open, a read, a write): it would
@@ -45,31 +51,38 @@ void PlainBreakEcho() {
 }
 
 void AddStopHook(StopHook hook) {
-  if (hook_count >= kMaxHooks) return;
-  hooks[hook_count] = hook;
-  hook_count = hook_count + 1;
+  const StopsHeld held;
+  hooks.push_back(hook);
 }
 
 void RunStopHooks() {
+  // Held from here to the program's end: SIGTERM or SIGHUP while the hooks run would find them
+  // taken and end the program at once, the terminal half given back. In their own handler the
+  // mask it came with is back when the handler returns, and the signal then ends the program.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  host::Sigprocmask(SIG_BLOCK, &stops, nullptr);
   if (hooks_ran) return;
   hooks_ran = 1;
-  for (int i = hook_count - 1; i >= 0; --i) hooks[i]();
+  for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) (*hook)();
 }
 
 void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = OnTerminate;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  host::Sigaction(SIGTERM, &action, nullptr);
+  host::Sigaction(SIGHUP, &action, nullptr);
   action.sa_handler = OnInterrupt;
-  sigaction(SIGINT, &action, nullptr);
+  host::Sigaction(SIGINT, &action, nullptr);
   // A reader that went away (a pipe into `head`) or a file size limit makes the write fail
   // instead of killing the program, so it takes the write error stop: files written out,
   // terminal given back, exit code 101. Child programs get the defaults back (RunProgram).
   action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
-  sigaction(SIGXFSZ, &action, nullptr);
+  host::Sigaction(SIGPIPE, &action, nullptr);
+  host::Sigaction(SIGXFSZ, &action, nullptr);
   std::atexit(RunStopHooks);
 }
 
@@ -98,13 +111,13 @@ void CtrlBreakStop(std::string_view report) {
   (break_echo ? break_echo : PlainBreakEcho)();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
-  std::_Exit(255);
+  host::ExitNow(255);
 }
 
 void EndProgram(int exit_code) {
   std::fflush(nullptr);
   RunStopHooks();
-  std::_Exit(exit_code);
+  host::ExitNow(exit_code);
 }
 
 }  // namespace dos

@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+#include "system_calls.hpp"
+
 namespace dos {
 
 class StopsHeld {
@@ -15,9 +17,9 @@ class StopsHeld {
     sigemptyset(&stops);
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, &previous_);
+    host::Sigprocmask(SIG_BLOCK, &stops, &previous_);
   }
-  ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  ~StopsHeld() { host::Sigprocmask(SIG_SETMASK, &previous_, nullptr); }
   StopsHeld(const StopsHeld&) = delete;
   StopsHeld& operator=(const StopsHeld&) = delete;
 

@@ -1,19 +1,9 @@
 #include "fat_drive.hpp"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
-#include "case_fold.hpp"
-
 namespace volume {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 79;
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool AllDots(std::string_view s) { return s.find_first_not_of('.') == std::string_view::npos; }
 
@@ -47,31 +37,22 @@ std::string JoinComponents(const std::vector<std::string>& components, std::size
   return path;
 }
 
-FatDriveName FatDriveOf(std::string_view dos_name) {
+FatDriveName OpenFatDrive(char drive, std::string variable, const std::string& mapped,
+                          std::string_view path_on_drive) {
   FatDriveName result;
-  const std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
-  if (name.size() < 2 || !IsLetter(name[0]) || name[1] != ':') return result;
-  result.drive = dos::FoldCase(name[0]);
-  result.variable = std::string("DOS_DRIVE_") + result.drive;
-  const char* mapped = std::getenv(result.variable.c_str());
-  if (mapped == nullptr || *mapped == '\0') return result;
-  // A directory, or nothing at all, is a drive as the resolver knows it.
-  struct stat st {}, link {};
-  const bool there = ::stat(mapped, &st) == 0;
-  if (there && S_ISDIR(st.st_mode)) return result;
-  const bool dangling = !there && ::lstat(mapped, &link) == 0 && S_ISLNK(link.st_mode);
-  if (!there && !dangling) return result;
-
+  result.drive = drive;
+  result.variable = std::move(variable);
   FatVolume volume(mapped);
   if (!volume.ok()) {
     result.kind = DriveVolumeKind::kNotThere;
     result.problem = std::string("drive ") + result.drive + ": (" + result.variable + ") " +
-                     (dangling ? "holds no disk: " : "is no drive: ") + volume.problem();
+                     (volume.kind() == VolumeKind::kMissing ? "holds no disk: " : "is no drive: ") +
+                     volume.problem();
     return result;
   }
   result.kind = DriveVolumeKind::kFat;
   result.volume.emplace(std::move(volume));
-  TakeComponents(name.substr(2), result);
+  TakeComponents(path_on_drive, result);
   return result;
 }
 

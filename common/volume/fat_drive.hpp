@@ -1,6 +1,6 @@
-// Which FAT volume a DOS name lies on, when its drive's variable (DOS_DRIVE_X) names one: an
-// image file, a block device, or a slot (a link) leading to one of them. A drive whose
-// variable names a directory, or nothing, is the resolver's as ever.
+// A DOS name on a FAT volume: the volume of its drive (an image file, a block device, or a slot
+// (a link) leading to one of them) opened for one access, and the path on it. Which drives
+// hold a volume is the drive map's to say (dos::FatDriveOf); this opens one.
 #pragma once
 
 #include <string>
@@ -27,9 +27,12 @@ struct FatDriveName {
   std::string problem;
 };
 
-// Reads `dos_name` as the resolver does (its first 79 characters, "\" and "/" both separators,
-// a trailing dot dropped, ".." at the root staying there) and opens the volume of its drive.
-FatDriveName FatDriveOf(std::string_view dos_name);
+// Opens the volume at `mapped`, the path that the variable `variable` of `drive` names, and
+// reads `path_on_drive` (the name after its "X:", within the first 79 characters of the name)
+// as the resolver does: "\" and "/" both separators, a trailing dot dropped, ".." at the root
+// staying there. kFat, or kNotThere with `problem` saying why it holds no volume now.
+FatDriveName OpenFatDrive(char drive, std::string variable, const std::string& mapped,
+                          std::string_view path_on_drive);
 
 // "ORDER/GAME.ZIP" from the components `from` to `to`, for mtools ("::/" in front) or a
 // listing look-up.

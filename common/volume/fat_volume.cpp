@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "interrupted_call.hpp"
+#include "system_calls.hpp"
 
 namespace volume {
 namespace {
@@ -25,7 +26,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string Resolved(const std::string& path) {
   char buffer[PATH_MAX];
-  return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+  return host::Realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
 }
 
 std::string WhyReadOnly(int fd, const struct stat& st) {
@@ -33,12 +34,12 @@ std::string WhyReadOnly(int fd, const struct stat& st) {
     return "the image is write-protected (it has no write permission)";
   if (S_ISBLK(st.st_mode)) {
     int read_only = 0;
-    if (::ioctl(fd, BLKROGET, &read_only) == 0 && read_only != 0)
+    if (host::Ioctl(fd, BLKROGET, &read_only) == 0 && read_only != 0)
       return "the disk in the drive is write-protected";
   }
   // The descriptor's own file, whatever its path leads to now.
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+  if (host::Faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
     return std::string("it cannot be written: ") + std::strerror(errno);
   return "";
 }
@@ -47,12 +48,12 @@ std::string WhyReadOnly(int fd, const struct stat& st) {
 
 FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (host::Stat(path.c_str(), &st) != 0) {
     const int error = errno;
     struct stat link {};
     char led_to[PATH_MAX] = {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        ::readlink(path.c_str(), led_to, sizeof led_to - 1) > 0) {
+    if (host::Lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        host::Readlink(path.c_str(), led_to, sizeof led_to - 1) > 0) {
       target_ = led_to;
       problem_ = Quoted(path) + " leads to " + Quoted(target_) + ", which is not there";
     } else {
@@ -74,20 +75,20 @@ FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
     return;
   }
   const int opened = dos::RetryInterrupted(
-      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+      [&] { return host::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (opened < 0) {
     problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
     return;
   }
   fd_ = opened;
-  if (::fstat(fd_, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))) {
+  if (host::Fstat(fd_, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))) {
     problem_ = Quoted(path) + " changed while it was opened";
     Close();
     return;
   }
   std::array<unsigned char, kSectorSize> sector{};
   const ssize_t got =
-      dos::RetryInterrupted([&] { return ::pread(fd_, sector.data(), sector.size(), 0); });
+      dos::RetryInterrupted([&] { return host::Pread(fd_, sector.data(), sector.size(), 0); });
   if (got < 0) {
     problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
     Close();
@@ -132,13 +133,13 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
 }
 
 void FatVolume::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) host::Close(fd_);
   fd_ = -1;
 }
 
 VolumeStamp FatVolume::stamp() const {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  if (fd_ < 0 || host::Fstat(fd_, &st) != 0) return {};
   return {st.st_dev, st.st_ino, st.st_size,
           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
@@ -152,7 +153,7 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
   const VolumeStamp now_stamp = stamp();
   if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_)
     return &*listing_;
-  const std::time_t started = std::time(nullptr);
+  const std::time_t started = host::Time();
   ToolRun run = Run("mdir", {"-/", "-a", "--", "::"});
   // A recursive listing of an empty root fails; the plain one says "No files".
   if (!run.ok()) run = Run("mdir", {"-a", "--", "::"});
@@ -177,7 +178,7 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
 }
 
 bool FatVolume::Sync() const {
-  return fd_ >= 0 && dos::RetryInterrupted([&] { return ::fsync(fd_); }) == 0;
+  return fd_ >= 0 && dos::RetryInterrupted([&] { return host::Fsync(fd_); }) == 0;
 }
 
 }  // namespace volume

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "interrupted_call.hpp"
+#include "system_calls.hpp"
 
 namespace volume {
 namespace {
@@ -25,9 +26,9 @@ constexpr int kFirstPrivateFd = 10;  // above every descriptor the child is give
 // answers the same everywhere. HOME=/dev/null makes ~/.mtoolsrc a name that cannot exist.
 std::vector<std::string> ToolEnvironment() {
   std::vector<std::string> env;
-  const char* path = std::getenv("PATH");
+  const char* path = host::Getenv("PATH");
   env.push_back(std::string("PATH=") + (path != nullptr && *path != '\0' ? path : "/usr/bin:/bin"));
-  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  if (const char* tz = host::Getenv("TZ")) env.push_back(std::string("TZ=") + tz);
   env.push_back("HOME=/dev/null");
   env.push_back("MTOOLSRC=/dev/null");
   env.push_back("LC_ALL=C");
@@ -42,7 +43,7 @@ std::vector<std::string> ToolEnvironment() {
 }
 
 // A copy of `fd` at kFirstPrivateFd or above, closed on exec; -1 on failure.
-int Private(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd); }
+int Private(int fd) { return host::Fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd); }
 
 class Fd {
  public:
@@ -56,7 +57,7 @@ class Fd {
     fd_ = fd;
   }
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) host::Close(fd_);
     fd_ = -1;
   }
 
@@ -66,7 +67,7 @@ class Fd {
 
 bool MakePipe(Fd& read_end, Fd& write_end) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  if (host::Pipe2(ends, O_CLOEXEC) != 0) return false;
   const Fd r(ends[0]), w(ends[1]);
   read_end.Reset(Private(r.get()));
   write_end.Reset(Private(w.get()));
@@ -80,13 +81,13 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   int open_count = 2;
   char buffer[65536];
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    if (host::Poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      const ssize_t got = host::Read(fds[i].fd, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         fds[i].fd = -1;
@@ -99,7 +100,7 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 }
 
 bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
+  const char* path = host::Getenv("PATH");
   std::string_view dirs = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
   while (true) {
     const auto colon = dirs.find(':');
@@ -107,7 +108,7 @@ bool OnPath(const char* program) {
     if (candidate.empty()) candidate = ".";
     candidate += '/';
     candidate += program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    if (host::Access(candidate.c_str(), X_OK) == 0) return true;
     if (colon == std::string_view::npos) return false;
     dirs.remove_prefix(colon + 1);
   }
@@ -128,7 +129,7 @@ std::string ToolRun::Problem(std::string_view tool) const {
 }
 
 bool LongNamesAsked() {
-  const char* asked = std::getenv("DOS_FAT_LONG_NAMES");
+  const char* asked = host::Getenv("DOS_FAT_LONG_NAMES");
   return asked != nullptr && std::string_view(asked) == "1";
 }
 
@@ -184,8 +185,8 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
                                             POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(),
-                                     envp.data());
+  const int spawned = host::PosixSpawnp(&pid, argv[0], &actions, &attributes, argv.data(),
+                                        envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   out_write.Close();
@@ -198,7 +199,7 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   run.started = true;
   Drain(out_read.get(), err_read.get(), run.out, run.err);
   int status = 0;
-  if (dos::RetryInterrupted([&] { return ::waitpid(pid, &status, 0); }) == pid)
+  if (dos::RetryInterrupted([&] { return host::Waitpid(pid, &status, 0); }) == pid)
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

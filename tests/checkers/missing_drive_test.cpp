@@ -22,6 +22,8 @@ TEST(MissingDrive, CheckorderTellsEachMissingDriveOnceAndReportsAsBefore) {
       {"no variable", "", kUnmappedN},
       {"a variable naming no directory", "GONE",
        "\nDrive N: is not there: DOS_DRIVE_N names no directory."},
+      {"a variable naming a file", "N.TXT",
+       "\nDrive N: is not there: DOS_DRIVE_N names no directory."},
   };
   for (const auto& c : cases) {
     RunOptions options;
@@ -29,7 +31,7 @@ TEST(MissingDrive, CheckorderTellsEachMissingDriveOnceAndReportsAsBefore) {
     const Outcome outcome = RunChecker(
         "checkorder",
         Board({{"work/order.txt", "ARCHIVR.ZIP\r\nSUNSET.GIF\r\n"}, {"N/1/ARCHIVR.ZIP", ""},
-               {"P/5/SUNSET.GIF", ""}}),
+               {"P/5/SUNSET.GIF", ""}, {"N.TXT", "no drive\r\n"}}),
         options);
     EXPECT_EQ(outcome.run.exit_code, 0) << c.what << outcome.run.out;
     EXPECT_EQ(outcome.found, Lines({"SUNSET.GIF", "5"})) << c.what;

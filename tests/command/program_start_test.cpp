@@ -13,6 +13,7 @@
 #include <string>
 
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
@@ -25,19 +26,19 @@ class ProbeDir {
  public:
   ProbeDir() {
     fs::create_symlink(COMMAND_TEST_PROBE, dir_ / "PROBE.COM");
-    ::setenv("PROBE_OUT", (dir_ / "probe.out").c_str(), 1);
-  }
-  ~ProbeDir() {
-    ::unsetenv("PROBE_OUT");
-    ::unsetenv("PROBE_VALUE");
+    env_.Set("PROBE_OUT", dir_ / "probe.out");
+    env_.Unset("PROBE_VALUE");
   }
   std::string Name(const std::string& spelling) const { return (dir_ / spelling).string(); }
   // Argument count, first argument, $PROBE_VALUE, the child's handling of Ctrl-C.
   std::string Seen() const { return dir_.Exists("probe.out") ? dir_.Read("probe.out") : ""; }
   const TempDir& dir() const { return dir_; }
+  // The probe's variables, given back as they were when the directory goes.
+  testing_support::ScopedEnvironment& env() { return env_; }
 
  private:
   TempDir dir_;
+  testing_support::ScopedEnvironment env_;
 };
 
 struct TailCase {
@@ -77,8 +78,8 @@ TEST(ProgramStart, NameIsMatchedCaseBlind) {
 }
 
 TEST(ProgramStart, EnvironmentReachesTheChild) {
-  const ProbeDir probe;
-  ::setenv("PROBE_VALUE", "handed down", 1);
+  ProbeDir probe;
+  probe.env().Set("PROBE_VALUE", "handed down");
   const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(probe.Seen(), "2\nx\nhanded down\ninterrupt default\n");
@@ -100,8 +101,8 @@ TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
 }
 
 TEST(ProgramStart, ChildResultIsNotTakenForAFailedStart) {
-  const ProbeDir probe;
-  ::unsetenv("PROBE_OUT");  // the probe then fails with exit code 2
+  ProbeDir probe;
+  probe.env().Unset("PROBE_OUT");  // the probe then fails with exit code 2
   const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.code, 0);
@@ -111,10 +112,12 @@ TEST(ProgramStart, ChildResultIsNotTakenForAFailedStart) {
 TEST(ProgramStart, NoSearchAlongPath) {
   const TempDir elsewhere;
   fs::create_symlink(COMMAND_TEST_PROBE, elsewhere / "PROBE.COM");
-  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", elsewhere.path().c_str(), 1);
-  const dos::ProgramRun run = dos::RunProgram("PROBE.COM", "x");
-  ::setenv("PATH", saved.c_str(), 1);
+  dos::ProgramRun run;
+  {
+    testing_support::ScopedEnvironment env;
+    env.Set("PATH", elsewhere.path());
+    run = dos::RunProgram("PROBE.COM", "x");
+  }
   EXPECT_FALSE(run.started);
   EXPECT_EQ(run.code, 2);
 }
@@ -146,7 +149,8 @@ TEST_P(FailedStartTest, CallerLearnsWhy) {
     dir.Write("BAD.COM", c.file_content);
     ::chmod((dir / "BAD.COM").c_str(), c.mode);
   }
-  ::unsetenv("DOS_DRIVE_Q");
+  testing_support::ScopedEnvironment env;
+  env.Unset("DOS_DRIVE_Q");
   const std::string name =
       c.program.find(':') != std::string::npos ? c.program : (dir / c.program).string();
   const dos::ProgramRun run = dos::RunProgram(name, "/c copy A B > USE.TXT");
@@ -166,14 +170,13 @@ TEST(ProgramStart, CopierStartsTheInterpreterThroughALink) {
   dir.Write("board/GAME.ZIP", "game");
   fs::create_directories(dir / "floppy");
   fs::create_symlink(testing_support::BinPath("COMMAND.COM"), dir / "COMMAND.COM");
-  ::setenv("DOS_DRIVE_A", (dir / "floppy").c_str(), 1);
-  ::setenv("DOS_DRIVE_N", (dir / "board").c_str(), 1);
+  testing_support::ScopedEnvironment env;
+  env.Set("DOS_DRIVE_A", dir / "floppy");
+  env.Set("DOS_DRIVE_N", dir / "board");
   const std::string use_txt = (dir / "USE.TXT").string();
   const dos::ProgramRun run =
       dos::RunProgram(dir.path().string() + "/Command.com",
                       "/c copy N:\\GAME.ZIP A: > " + use_txt);
-  ::unsetenv("DOS_DRIVE_A");
-  ::unsetenv("DOS_DRIVE_N");
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(dir.Read("USE.TXT"), CrLfLines({"        1 file(s) copied"}));
   EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), "game");

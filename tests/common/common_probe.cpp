@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 #include "dos_system.hpp"
@@ -78,6 +79,14 @@ int main(int argc, char** argv) {
     file.Write("partial");
     std::fflush(stdout);
     std::raise(operation == "sigterm" ? SIGTERM : SIGHUP);
+  } else if (operation == "many-sigterm") {  // NAME is a directory: 40 files open at once
+    std::vector<dos::TextFile> files(40);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      files[i].Assign(std::string(dos::ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
+      files[i].Rewrite();
+      files[i].Write("file " + std::to_string(i + 1));
+    }
+    std::raise(SIGTERM);
   } else if (operation == "sigint") {  // Ctrl-C while working: the next file operation stops
     file.Rewrite();
     file.WriteLine("before");

@@ -8,6 +8,7 @@
 
 #include "dir_list.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
@@ -72,12 +73,13 @@ TEST(DirListLine, Paths) {
 
 class DirListFile : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("DOS_DRIVE_R", board.path().c_str(), 1); }
+  void SetUp() override { env.Set("DOS_DRIVE_R", board.path()); }
   std::string Write(const std::string& bytes) {
     board.Write("ARLO/DIRLIST", bytes);
     return (board / "ARLO/DIRLIST").string();
   }
   TempDir board;
+  testing_support::ScopedEnvironment env;
 };
 
 TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
@@ -101,7 +103,7 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
 
 TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
   board.Write("HERE/DIRLIST", kHeader + CrLfLines({DataLine("07", 'N', "105", 'P')}));
-  ASSERT_EQ(::chdir((board / "HERE").c_str()), 0);
+  const testing_support::ScopedWorkingDirectory here(board / "HERE");
   dos::DirPathTable<10> table;
   dos::LoadDirList(table);
   EXPECT_EQ(table.Path(7), "N:\\7\\");

@@ -9,6 +9,7 @@
 #include "dos_system.hpp"
 #include "file_exists.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 #include "run_error.hpp"
 #include "upper_case.hpp"
 
@@ -48,8 +49,9 @@ TEST(UpStr, OnlyTheLettersAToZChange) {
 
 TEST(FileExists, RegularReadableFilesOnly) {
   TempDir dir;
-  ::setenv("DOS_DRIVE_E", dir.path().c_str(), 1);
-  ::unsetenv("DOS_DRIVE_U");
+  testing_support::ScopedEnvironment env;
+  env.Set("DOS_DRIVE_E", dir.path());
+  env.Unset("DOS_DRIVE_U");
   dir.Write("12/GAME.ZIP", "zip");
   const auto read_only = dir.Write("12/RO.TXT", "ro");
   ::chmod(read_only.c_str(), 0444);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@
 #include "file_exists.hpp"
 #include "names_in_directory.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
+#include "scoped_environment.hpp"
 #include "short_string.hpp"
+#include "unprivileged.hpp"
 
 namespace {
 
@@ -23,8 +28,8 @@ using testing_support::TempDir;
 class NamesInDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("DOS_DRIVE_T", board.path().c_str(), 1);
-    ::unsetenv("DOS_DRIVE_Q");
+    env.Set("DOS_DRIVE_T", board.path());
+    env.Unset("DOS_DRIVE_Q");
     for (const char* name : {"12/GAME.ZIP", "12/Game.zip", "12/game.ZIP", "12/README.TXT",
                              "12/subdir", "12/dangle", "12/...", "12/Sub/F.TXT", "ROOT.TXT"})
       board.Write(name, "x");
@@ -53,7 +58,30 @@ class NamesInDirectory : public ::testing::Test {
           << prefix << " + " << cases[i].name;
     }
   }
+  // Check's look-ups, made as the unprivileged user; each answer that differs is told on
+  // standard error.
+  void ExpectAsUnprivilegedUser(const std::string& prefix, const std::vector<Case>& cases) {
+    const testing_support::UnprivilegedCheck run = testing_support::AsUnprivilegedUser([&] {
+      std::vector<std::string_view> names;
+      for (const Case& c : cases) names.push_back(c.name);
+      const std::unique_ptr<bool[]> flags(new bool[cases.size()]());
+      dos::FilesExistIn(prefix, names, std::span(flags.get(), cases.size()));
+      bool all = true;
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        const bool alone = dos::FileExists(dos::Join(prefix, cases[i].name).view());
+        if (flags[i] != cases[i].found || alone != cases[i].found) {
+          std::fprintf(stderr, "%s + %s: in one pass %d, alone %d, expected %d\n", prefix.c_str(),
+                       cases[i].name.c_str(), flags[i], alone, cases[i].found);
+          all = false;
+        }
+      }
+      return all;
+    });
+    if (!run.ran) GTEST_SKIP() << run.why_not;
+    EXPECT_TRUE(run.passed) << "see the answers told above";
+  }
   TempDir board;
+  testing_support::ScopedEnvironment env;
 };
 
 TEST_F(NamesInDirectory, EachNameIsAnsweredAsTheResolverAnswersItAlone) {
@@ -88,21 +116,17 @@ TEST_F(NamesInDirectory, PrefixesOfEveryKind) {
   Check("Q:\\12\\", {{"GAME.ZIP", false}});                      // a drive not mapped
 }
 
+// Root reads and lists everything: these two look as the unprivileged user.
 TEST_F(NamesInDirectory, AFileThatMayNotBeReadIsNotThere) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may read every file";
   ASSERT_EQ(::chmod(At("12/README.TXT").c_str(), 0), 0);
-  Check("T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
+  ExpectAsUnprivilegedUser(
+      "T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
 }
 
 TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may list every directory";
   ASSERT_EQ(::chmod(At("12").c_str(), 0311), 0);
-  bool found[2] = {};
-  const std::string_view names[] = {"GAME.ZIP", "README.TXT"};
-  dos::FilesExistIn("T:\\12\\", names, found);
+  ExpectAsUnprivilegedUser("T:\\12\\", {{"GAME.ZIP", true}, {"README.TXT", true}});
   ::chmod(At("12").c_str(), 0755);
-  EXPECT_TRUE(found[0]);
-  EXPECT_TRUE(found[1]);
 }
 
 // One name alone: the same match as the kept listings give it, for a directory that changes

@@ -1,11 +1,13 @@
 // The DOS name resolver over a temporary board: drives, separators, the 79-character cut, the
 // trailing dot and case-blind matching.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "dir_listing.hpp"
@@ -13,16 +15,18 @@
 #include "file_exists.hpp"
 #include "printable_text.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
+using dos::Missing;
 using testing_support::TempDir;
 
 class Names : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("DOS_DRIVE_T", board.path().c_str(), 1);
-    ::unsetenv("DOS_DRIVE_Q");
+    env.Set("DOS_DRIVE_T", board.path());
+    env.Unset("DOS_DRIVE_Q");
     board.Write("ARLO/DIRLIST", "list");
     board.Write("12/GAME.ZIP", "zip");
     board.Write("12/Game.zip", "zip");
@@ -33,22 +37,23 @@ class Names : public ::testing::Test {
   }
   std::string At(const std::string& relative) const { return (board / relative).string(); }
   TempDir board;
+  testing_support::ScopedEnvironment env;
 };
 
 TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
-  const struct { const char* dos; const char* host; int missing; } cases[] = {
-      {"T:\\ARLO\\DIRLIST.", "ARLO/DIRLIST", 0},
-      {"t:\\arlo\\dirlist.", "ARLO/DIRLIST", 0},        // drive letter and names in any case
-      {"T:ARLO\\DIRLIST", "ARLO/DIRLIST", 0},           // no separator after the drive
-      {"T:/ARLO/DIRLIST", "ARLO/DIRLIST", 0},           // forward slashes
-      {"T:\\ARLO/DIRLIST", "ARLO/DIRLIST", 0},          // mixed
-      {"T:\\\\ARLO\\\\DIRLIST", "ARLO/DIRLIST", 0},     // doubled separators
-      {"T:\\12\\README.TXT.", "12/README.TXT", 0},      // trailing dot dropped
-      {"T:\\mixed\\sub\\file.txt", "Mixed/Sub/File.Txt", 0},
-      {"T:\\12\\NEW.TXT", "12/NEW.TXT", 2},             // missing file keeps its spelling
-      {"T:\\12\\new.txt", "12/new.txt", 2},
-      {"T:\\13\\NEW.TXT", "13/NEW.TXT", 3},             // missing directory
-      {"T:\\12\\README.TXT\\X", "12/README.TXT/X", 3},  // a file where a directory is wanted
+  const struct { const char* dos; const char* host; Missing missing; } cases[] = {
+      {"T:\\ARLO\\DIRLIST.", "ARLO/DIRLIST", Missing::kNone},
+      {"t:\\arlo\\dirlist.", "ARLO/DIRLIST", Missing::kNone},       // drive letter and names in any case
+      {"T:ARLO\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},          // no separator after the drive
+      {"T:/ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},          // forward slashes
+      {"T:\\ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},         // mixed
+      {"T:\\\\ARLO\\\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},    // doubled separators
+      {"T:\\12\\README.TXT.", "12/README.TXT", Missing::kNone},     // trailing dot dropped
+      {"T:\\mixed\\sub\\file.txt", "Mixed/Sub/File.Txt", Missing::kNone},
+      {"T:\\12\\NEW.TXT", "12/NEW.TXT", Missing::kFile},            // missing file keeps its spelling
+      {"T:\\12\\new.txt", "12/new.txt", Missing::kFile},
+      {"T:\\13\\NEW.TXT", "13/NEW.TXT", Missing::kPath},            // missing directory
+      {"T:\\12\\README.TXT\\X", "12/README.TXT/X", Missing::kPath}, // a file where a directory is wanted
   };
   for (const auto& c : cases) {
     const dos::HostName name = dos::ResolveDosName(c.dos);
@@ -69,15 +74,15 @@ TEST_F(Names, ExactSpellingFirstThenFirstCaseBlindMatchInByteOrder) {
 
 TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
   const dos::HostName name = dos::ResolveDosName("Q:\\ANY\\FILE.TXT");
-  EXPECT_EQ(name.missing, 3);
+  EXPECT_EQ(name.missing, Missing::kPath);
   EXPECT_NE(name.reason.find("DOS_DRIVE_Q"), std::string::npos) << name.reason;
-  ::setenv("DOS_DRIVE_Q", "", 1);  // empty is not mapped either
-  EXPECT_EQ(dos::ResolveDosName("q:x").missing, 3);
+  env.Set("DOS_DRIVE_Q", "");  // empty is not mapped either
+  EXPECT_EQ(dos::ResolveDosName("q:x").missing, Missing::kPath);
 }
 
 TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
-  ::setenv("DOS_DRIVE_Q", (board / "gone").c_str(), 1);
-  ::unsetenv("DOS_DRIVE_U");
+  env.Set("DOS_DRIVE_Q", board / "gone");
+  env.Unset("DOS_DRIVE_U");
   const struct { const char* dos; bool drive_missing; } cases[] = {
       {"Q:\\ANY\\FILE.TXT", true}, {"Q:", true},   {"Q:FILE", true},
       {"U:\\FILE", true},          {"T:", false},  {"13\\NEW.TXT", false},
@@ -92,11 +97,11 @@ TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
 TEST_F(Names, ADriveThatNamesAFileOrADeviceIsMissing) {
   board.Write("floppy.img", "image");
   for (const std::string& mapped : {At("floppy.img"), std::string("/dev/null")}) {
-    ::setenv("DOS_DRIVE_Q", mapped.c_str(), 1);
+    env.Set("DOS_DRIVE_Q", mapped);
     for (const char* dos : {"Q:", "q:\\", "Q:\\..", "Q:.", "Q:GAME.ZIP", "Q:\\SUB\\GAME.ZIP"}) {
       const dos::HostName name = dos::ResolveDosName(dos);
       EXPECT_TRUE(name.drive_missing) << mapped << " " << dos;
-      EXPECT_EQ(name.missing, 3) << mapped << " " << dos;
+      EXPECT_EQ(name.missing, Missing::kPath) << mapped << " " << dos;
       EXPECT_FALSE(name.regular_file) << mapped << " " << dos;
     }
   }
@@ -108,18 +113,18 @@ TEST_F(Names, OnlyTheFirst79CharactersCount) {
   board.Write(std::string(60, 'D') + "/" + std::string(15, 'F'), "x");
   const std::string name = dir + std::string(15, 'F');  // 79 characters
   ASSERT_EQ(name.size(), 79u);
-  EXPECT_EQ(dos::ResolveDosName(name).missing, 0);
+  EXPECT_EQ(dos::ResolveDosName(name).missing, Missing::kNone);
   EXPECT_EQ(dos::ResolveDosName(name + "EXTRA").path, dos::ResolveDosName(name).path);
-  EXPECT_EQ(dos::ResolveDosName(name.substr(0, 78)).missing, 2);
+  EXPECT_EQ(dos::ResolveDosName(name.substr(0, 78)).missing, Missing::kFile);
 }
 
 TEST_F(Names, NamesWithoutADriveAreHostPaths) {
   EXPECT_EQ(dos::ResolveDosName(At("12/readme.txt")).path, At("12/README.TXT"));
-  ASSERT_EQ(::chdir(board.path().c_str()), 0);
+  const testing_support::ScopedWorkingDirectory in_board(board.path());
   dos::ForgetDirectoryListings();
   EXPECT_EQ(dos::ResolveDosName("12\\readme.txt").path, "12/README.TXT");
   EXPECT_EQ(dos::ResolveDosName("arlo/dirlist.").path, "ARLO/DIRLIST");
-  EXPECT_EQ(dos::ResolveDosName("NOTHERE.TXT").missing, 2);
+  EXPECT_EQ(dos::ResolveDosName("NOTHERE.TXT").missing, Missing::kFile);
   const dos::HostName here = dos::ResolveDosName("T:");
   EXPECT_TRUE(here.is_directory);
   EXPECT_EQ(here.path, board.path().string());
@@ -129,16 +134,16 @@ TEST_F(Names, NamesWithoutADriveAreHostPaths) {
 // there: drive F is the directory Mixed, and the board's ARLO beside it is out of reach.
 // Without a drive ".." keeps its host meaning.
 TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
-  ::setenv("DOS_DRIVE_F", At("Mixed").c_str(), 1);
-  const struct { std::string dos; std::string host; int missing; } cases[] = {
-      {"F:\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
-      {"F:\\SUB\\..\\..\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
-      {"F:..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), 3},
-      {"F:/../../ARLO", At("Mixed/ARLO"), 2},
-      {"F:\\sub\\..\\sub\\.\\file.txt", At("Mixed/Sub/File.Txt"), 0},
-      {"F:\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), 0},
-      {"F:\\NONE\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), 0},
-      {At("Mixed/../ARLO/dirlist"), At("Mixed/../ARLO/DIRLIST"), 0},  // host meaning
+  env.Set("DOS_DRIVE_F", At("Mixed"));
+  const struct { std::string dos; std::string host; Missing missing; } cases[] = {
+      {"F:\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
+      {"F:\\SUB\\..\\..\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
+      {"F:..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
+      {"F:/../../ARLO", At("Mixed/ARLO"), Missing::kFile},
+      {"F:\\sub\\..\\sub\\.\\file.txt", At("Mixed/Sub/File.Txt"), Missing::kNone},
+      {"F:\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), Missing::kNone},
+      {"F:\\NONE\\..\\SUB\\FILE.TXT", At("Mixed/Sub/File.Txt"), Missing::kNone},
+      {At("Mixed/../ARLO/dirlist"), At("Mixed/../ARLO/DIRLIST"), Missing::kNone},  // host meaning
   };
   for (const auto& c : cases) {
     const dos::HostName name = dos::ResolveDosName(c.dos);
@@ -156,15 +161,15 @@ TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
 // case-blind like those before any other name. ("..." is a name like any other on the host.)
 TEST_F(Names, DirectoriesBeforeALastPartOfDotsAreMatchedLikeAnyOthers) {
   board.Write("UP/...", "three dots");
-  const struct { std::string dos; std::string host; int missing; bool directory; } cases[] = {
-      {At("up/.."), At("UP/.."), 0, true},
-      {At("UP/.."), At("UP/.."), 0, true},
-      {At("mixed/sub/."), At("Mixed/Sub/."), 0, true},
-      {"T:\\up\\...", At("UP/..."), 0, false},
-      {"T:\\UP\\...", At("UP/..."), 0, false},
-      {"t:\\mixed\\....", At("Mixed/...."), 2, false},     // no such file
-      {"T:\\none\\...", At("none/..."), 3, false},         // no such directory
-      {"T:\\12\\readme.txt\\...", At("12/README.TXT/..."), 3, false},
+  const struct { std::string dos; std::string host; Missing missing; bool directory; } cases[] = {
+      {At("up/.."), At("UP/.."), Missing::kNone, true},
+      {At("UP/.."), At("UP/.."), Missing::kNone, true},
+      {At("mixed/sub/."), At("Mixed/Sub/."), Missing::kNone, true},
+      {"T:\\up\\...", At("UP/..."), Missing::kNone, false},
+      {"T:\\UP\\...", At("UP/..."), Missing::kNone, false},
+      {"t:\\mixed\\....", At("Mixed/...."), Missing::kFile, false},     // no such file
+      {"T:\\none\\...", At("none/..."), Missing::kPath, false},         // no such directory
+      {"T:\\12\\readme.txt\\...", At("12/README.TXT/..."), Missing::kPath, false},
   };
   for (const auto& c : cases) {
     const dos::HostName name = dos::ResolveDosName(c.dos);
@@ -186,7 +191,7 @@ TEST_F(Names, ANameHoldingANulMatchesNothing) {
   };
   for (const std::string& dos_name : names) {
     const dos::HostName name = dos::ResolveDosName(dos_name);
-    EXPECT_EQ(name.missing, 3) << dos::PrintableText(dos_name);
+    EXPECT_EQ(name.missing, Missing::kPath) << dos::PrintableText(dos_name);
     EXPECT_FALSE(name.regular_file) << dos::PrintableText(dos_name);
     EXPECT_FALSE(dos::FileExists(dos_name)) << dos::PrintableText(dos_name);
   }
@@ -195,17 +200,29 @@ TEST_F(Names, ANameHoldingANulMatchesNothing) {
 // The cache trusts a listing only while the directory is unchanged: a file created after the
 // listing was kept is found, in any case, the next time.
 TEST_F(Names, AFileCreatedAMomentAgoIsSeen) {
-  ::sleep(3);  // the directory is now old enough for its listing to be kept
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\LATE.TXT").missing, 2);
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, 2);
+  {
+    // Every listing kept at once, and the directory's last change set an hour back, so that
+    // the file made below is sure to change the time the listing was kept with. The listings
+    // read after it are racy again, as they would be in a program.
+    struct EveryListingKept {
+      int before = dos::SetRacyListingSeconds(0);
+      ~EveryListingKept() { dos::SetRacyListingSeconds(before); }
+    } every_listing_kept;
+    const timespec an_hour_ago = {::time(nullptr) - 3600, 0};
+    const timespec times[2] = {an_hour_ago, an_hour_ago};
+    ASSERT_EQ(::utimensat(AT_FDCWD, At("12").c_str(), times, 0), 0);
+    EXPECT_EQ(dos::ResolveDosName("T:\\12\\LATE.TXT").missing, Missing::kFile);
+    ASSERT_TRUE(dos::HasKeptListing(At("12")));
+    EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, Missing::kFile);
+  }
   board.Write("12/Late.Txt", "now");
   for (const char* spelling : {"T:\\12\\LATE.TXT", "T:\\12\\late.txt", "T:\\12\\Late.Txt"}) {
     const dos::HostName name = dos::ResolveDosName(spelling);
-    EXPECT_EQ(name.missing, 0) << spelling;
+    EXPECT_EQ(name.missing, Missing::kNone) << spelling;
     EXPECT_EQ(name.path, At("12/Late.Txt")) << spelling;
   }
   ASSERT_EQ(::unlink(At("12/Late.Txt").c_str()), 0);
-  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, 2);
+  EXPECT_EQ(dos::ResolveDosName("T:\\12\\late.txt").missing, Missing::kFile);
 }
 
 TEST_F(Names, KindsOfEntries) {

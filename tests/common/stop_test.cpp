@@ -196,6 +196,18 @@ TEST(Stops, WrittenBytesReachTheFileAtEveryStop) {
   EXPECT_EQ(out.out, "written\r\n");
 }
 
+// Every open output file is written out at a stop, however many there are: the 33rd and on
+// as much as the first.
+TEST(Stops, EveryOpenFileReachesItsFileAtAStop) {
+  TempDir dir;
+  const RunResult term = Probe(dir, {"many-sigterm", "."});
+  EXPECT_EQ(term.signal, SIGTERM) << term.err;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".TXT";
+    EXPECT_EQ(dir.Read(name), "file " + std::to_string(i)) << name;
+  }
+}
+
 // A reader that went away or a file size limit is a failed write, never a signal that kills
 // the program before its stop: the write error stop, with what was written kept.
 TEST(Stops, BrokenPipeAndFileSizeLimitAreTheWriteErrorStop) {

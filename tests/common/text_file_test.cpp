@@ -14,6 +14,7 @@
 #include "dos_names.hpp"
 #include "line_search.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -236,121 +237,64 @@ TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
   file.Close();
 }
 
-TEST_P(TextFileRead, SkipPastFoldedLineAgreesWithReadingLineByLine) {
-  const std::string l300 = std::string(255, 'N') + "tail";
-  const struct { const char* what; std::string bytes; std::string name; } cases[] = {
-      {"plain", "a\r\nNAME\r\nb\r\nname\r\nc\r\n", "NAME"},
-      {"LF and CR", "name\nx\rName\ry\n", "NAME"},
-      {"last line, no line end", "x\r\nname", "NAME"},
-      {"Ctrl-Z after it", "x\r\nname\x1Amore\r\nname\r\n", "NAME"},
-      {"empty name", "\r\na\r\n\r\n\r\n\x1A", ""},
-      {"empty name, no Ctrl-Z", "\r\n\r\n", ""},
-      {"long line cut to 255", l300 + "\r\n" + std::string(255, 'n') + "\r\n", std::string(255, 'N')},
-      {"trailing blank differs", "name \r\nname\r\n", "NAME"},
-      {"8-bit bytes", "\xE9t\xE9\r\n\xC9T\xC9\r\n", "\xE9T\xE9"},
-      // A CR LF that ends the reader's 64 KiB buffer, then an empty line.
-      {"CR LF at the buffer's end", std::string(65534, 'x') + "\r\n\r\nafter\r\n", ""},
-      {"name after a buffer's end", std::string(65534, 'x') + "\r\n\nname\r\np\r\n", "NAME"},
-      {"name across a buffer's end", std::string(65530, 'x') + "\r\nname\r\np", "NAME"},
-      {"Ctrl-Z ends the name", std::string(3000, 'x') + "\r\nname\x1A", "NAME"},
-      {"Ctrl-Z far before the name", std::string(3000, 'x') + "\r\n\x1A\r\n" +
-           std::string(3000, 'y') + "\r\nname\r\np\r\n", "NAME"},
-      {"Ctrl-Z far before a last line without line end", std::string(3000, 'x') + "\x1A\r\nname",
-       "NAME"},
-      {"a control byte after the name is no line end", std::string(3000, 'x') +
-           "\r\nname\x1D\r\nname\x1B\r\nname\t\r\np\r\n", "NAME"},
-      {"many lines, one name", [] {
+// The one-pass reader gives the lines reading them one by one gives, and, stopped after any
+// of them, leaves the file where that reading would have left it.
+TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
+  const struct { const char* what; std::string bytes; } cases[] = {
+      {"CR LF, LF, CR and no last line end", "a\r\nb\nc\rd"},
+      {"empty lines", "\r\n\n\r\r\n\n"},
+      {"LF CR is two line ends", "a\n\rb\n"},
+      {"Ctrl-Z at a line's start", "a\r\n\x1A" "b\r\n"},
+      {"Ctrl-Z inside a line", "a\r\nbc\x1A" "d\r\n"},
+      {"Ctrl-Z first", "\x1A" "a\r\n"},
+      {"empty file", ""},
+      {"long lines cut to 255", std::string(300, 'a') + "\r\n" + std::string(255, 'b') + "\nc"},
+      {"CR LF at the buffer's end", std::string(65534, 'x') + "\r\n\r\nafter\r\n"},
+      {"CR ends the buffer, LF starts the next", std::string(65535, 'x') + "\r\nnext\r\n"},
+      {"CR ends the buffer, no LF", std::string(65535, 'x') + "\rnext\r\n"},
+      {"a line across the buffer's end", std::string(65530, 'x') + "\r\nacross the end\r\np"},
+      {"a last line across the buffer's end", std::string(65533, 'x') + "\r\nlast"},
+      {"Ctrl-Z at the buffer's start", std::string(65534, 'x') + "\r\n\x1A" "after\r\n"},
+      {"a long line over two buffers", std::string(140000, 'l') + "\r\nnext\r\n"},
+      {"a long line ended by Ctrl-Z in the next buffer", std::string(65600, 'l') + "\x1Amore"},
+      {"many lines", [] {
          std::string bytes;
-         for (int i = 0; i < 20000; ++i) bytes += (i % 777 == 5 ? "NaMe" : "nam") + std::string("\r\n");
+         for (int i = 0; i < 30000; ++i) bytes += std::string(i % 13, 'a') + (i % 3 ? "\r\n" : "\n");
          return bytes;
-       }(), "NAME"},
+       }()},
   };
   TempDir dir;
   for (const auto& c : cases) {
     const std::string path = dir.Write("in.txt", c.bytes).string();
-    // Positions (line numbers) of the matching lines, found both ways.
-    std::vector<std::string> slow, fast;
+    const std::vector<std::string> expected = LinesOf(path);
+    std::vector<std::string> all;
     {
       dos::TextFile file;
       file.Assign(path);
       file.Reset();
-      while (!file.Eof()) {
-        std::string line(file.ReadLineView());
-        for (char& ch : line) ch = dos::FoldCase(ch);
-        if (line == c.name) slow.push_back(std::string(file.ReadLineView()));
-      }
-    }
-    {
-      dos::TextFile file;
-      file.Assign(path);
-      file.Reset();
-      while (dos::SkipPastFoldedLine(file, c.name)) fast.push_back(std::string(file.ReadLineView()));
-    }
-    EXPECT_EQ(fast, slow) << c.what;
-  }
-}
-
-TEST_P(TextFileRead, SkipToFoldedPrefixAgreesWithReadingLineByLine) {
-  const struct { const char* what; std::string bytes; std::string prefix; } cases[] = {
-      {"first line", "readme.txt  A\r\nREADME.TXT  B\r\n", "README.TXT"},
-      {"later lines, LF and CR", "x\nReadMe 1\ry\nreadme 2\n", "README"},
-      {"a shorter line does not match", "READ\r\nREADMEX\r\n", "README"},
-      {"last line, no line end", "x\r\nreadme", "README"},
-      {"Ctrl-Z ends the file", "x\r\nre\x1A" "adme\r\nreadme\r\n", "README"},
-      {"Ctrl-Z first", "\x1Areadme\r\n", "README"},
-      {"empty prefix: every line", "\r\na\r\n\r\n", ""},
-      {"continuation lines do not match", " readme\r\nreadme\r\n", "README"},
-      {"8-bit bytes", "\xE9t\xE9 x\r\n", "\xE9T\xE9"},
-      {"a line break in the prefix never matches", "a\r\nb\r\n", "A\r"},
-      {"Ctrl-Z far before the line", std::string(3000, 'x') + "\r\n\x1A\r\n" +
-           std::string(3000, 'y') + "\r\nreadme\r\np\r\n", "README"},
-      {"prefix across a buffer's end", std::string(65530, 'x') + "\r\nreadme.txt\r\np", "README.TXT"},
-      // The first read is 65,536 bytes: the line starts at the first place with too few
-      // bytes after it in the buffer, 65,536 - 10 + 1.
-      {"line at the first place left for the next read", std::string(65525, 'x') + "\r\nreadme.txt\r\n",
-       "README.TXT"},
-      {"line start at a buffer's end", std::string(65534, 'x') + "\r\nreadme\r\n", "README"},
-      {"CR ends a buffer, LF starts the next", std::string(65535, 'x') + "\r\nreadme\r\n", "README"},
-      {"short last line across a buffer's end", std::string(65533, 'x') + "\r\nrea", "README"},
-      {"long lines", std::string(70000, 'r') + "\r\n" + std::string(300, 'R') + "\r\n",
-       std::string(255, 'R')},
-      {"many lines, some match", [] {
-         std::string bytes;
-         for (int i = 0; i < 20000; ++i)
-           bytes += (i % 777 == 5 ? "ReadMe entry" : i % 3 ? " readme" : "reaDm") + std::string("\r\n");
-         return bytes;
-       }(), "README"},
-  };
-  TempDir dir;
-  for (const auto& c : cases) {
-    const std::string path = dir.Write("in.txt", c.bytes).string();
-    // The line found each time, and the line after it: the file goes on from the right place.
-    std::vector<std::string> slow, fast;
-    {
-      dos::TextFile file;
-      file.Assign(path);
-      file.Reset();
-      while (!file.Eof()) {
-        std::string line(file.ReadLineView());
-        std::string folded = line;
-        for (char& ch : folded) ch = dos::FoldCase(ch);
-        if (folded.size() >= c.prefix.size() && folded.compare(0, c.prefix.size(), c.prefix) == 0) {
-          slow.push_back(line);
-          slow.push_back(file.Eof() ? "<end>" : std::string(file.ReadLineView()));
-        }
-      }
-    }
-    {
-      dos::TextFile file;
-      file.Assign(path);
-      file.Reset();
-      while (dos::SkipToFoldedPrefix(file, c.prefix)) {
-        fast.push_back(std::string(file.ReadLineView()));
-        fast.push_back(file.Eof() ? "<end>" : std::string(file.ReadLineView()));
-      }
+      dos::ForEachLine(file, [&](std::string_view line) {
+        all.emplace_back(line);
+        return true;
+      });
       EXPECT_TRUE(file.Eof()) << c.what;
+      file.Close();
     }
-    EXPECT_EQ(fast, slow) << c.what;
+    EXPECT_EQ(all, expected) << c.what;
+    // Stopped after line `stop`, the rest read line by line.
+    for (std::size_t stop : {std::size_t{0}, std::size_t{1}, expected.size() / 2, expected.size() - 1}) {
+      if (stop >= expected.size()) continue;
+      std::vector<std::string> lines;
+      dos::TextFile file;
+      file.Assign(path);
+      file.Reset();
+      dos::ForEachLine(file, [&](std::string_view line) {
+        lines.emplace_back(line);
+        return lines.size() <= stop;
+      });
+      while (!file.Eof()) lines.emplace_back(file.ReadLineView());
+      file.Close();
+      EXPECT_EQ(lines, expected) << c.what << ", stopped after line " << stop;
+    }
   }
 }
 
@@ -403,7 +347,8 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
 
 TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
   TempDir dir;
-  ::setenv("DOS_DRIVE_W", dir.path().c_str(), 1);
+  testing_support::ScopedEnvironment env;
+  env.Set("DOS_DRIVE_W", dir.path());
   dir.Write("Files.Lst", "old\r\n");
   dos::TextFile file;
   file.Assign("W:\\FILES.LST");  // matches Files.Lst: that file is replaced

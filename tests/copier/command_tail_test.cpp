@@ -37,16 +37,12 @@ TEST_P(CommandTailTest, AsTheInterpreterGetsIt) {
                          testing_support::BinPath("COMMAND.COM") + "' \"$@\"\n");
   ::chmod(recorder.c_str(), 0755);
   desk.Write("order.txt", Order(c.order));
-  Copier copier(desk, c.program);
-  ASSERT_TRUE(copier.Menu("1"));
-  ASSERT_TRUE(copier.FileName("order.txt"));
-  ASSERT_TRUE(copier.Floppy(c.destination));
-  EXPECT_EQ(copier.End(), 0) << copier.Screen();
+  const Outcome r = desk.Run("1\norder.txt\n" + c.destination + "\n", c.program);
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_EQ(desk.Read("tails.txt"), c.tail + "\n");
-  EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule, c.list_line, kRule}));
-  const auto floppy = Desk::Files(desk.floppy_a());
-  ASSERT_EQ(floppy.size(), 1u);
-  EXPECT_EQ(floppy.begin()->first, c.arrives);
+  EXPECT_EQ(r.list, ListFile({kRule, c.list_line, kRule}));
+  ASSERT_EQ(r.floppy_a.size(), 1u);
+  EXPECT_EQ(r.floppy_a.begin()->first, c.arrives);
 }
 
 const TailCase kTails[] = {
@@ -77,19 +73,16 @@ TEST(CommandTail, InterpreterThatCannotBeStarted) {
   Desk desk;
   fs::remove(desk.path() / "COMMAND.COM");
   desk.Write("order.txt", Order({"GAME.ZIP", "12"}));
-  Copier copier(desk);
-  ASSERT_TRUE(copier.Menu("1"));
-  ASSERT_TRUE(copier.FileName("order.txt"));
-  ASSERT_TRUE(copier.Floppy("A:"));
-  ASSERT_TRUE(copier.Floppy("QUIT", true));
-  EXPECT_EQ(copier.End(), 0);
-  EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule}));
-  const std::optional<std::string> use = desk.Read("USE.TXT");
+  const Outcome r = desk.Run("1\norder.txt\nA:\nQUIT\n");
+  EXPECT_EQ(r.run.exit_code, 0);
+  EXPECT_EQ(Count(r.run.err, "Out of space, enter new disk."), 1u) << r.run.err;
+  EXPECT_EQ(r.list, ListFile({kRule}));
+  const std::optional<std::string> use = r.use;
   ASSERT_TRUE(use.has_value());
   EXPECT_EQ(use->rfind("Command.com: cannot start the program: ", 0), 0u) << *use;
   EXPECT_EQ(use->substr(use->size() - 2), "\r\n") << *use;
   EXPECT_EQ(use->find('\n'), use->size() - 1) << "one line: " << *use;
-  EXPECT_TRUE(Desk::Files(desk.floppy_a()).empty());
+  EXPECT_TRUE(r.floppy_a.empty());
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ Desk::Desk() {
   dir_.Write("DIRLIST", CrLfLines({"Skyport 4 file directories", "",
                                    "Dir  Title                 Drive       Dir  Title",
                                    std::string(66, '-'), "", DirListLine(1, 'N', 12, 'N'),
-                                   DirListLine(2, 'N', 96, 'N'), DirListLine(5, 'P', 105, 'P')}));
+                                   DirListLine(2, 'N', 96, 'N'), DirListLine(3, 'N', 7, 'N'),
+                                   DirListLine(5, 'P', 105, 'P')}));
   for (const char* file : {"board/N/1/ARCHIVR.ZIP", "board/N/1/VERYLONGNAME.ZI",
+                           "board/N/3/README.TXT",
                            "board/N/12/GAME.ZIP", "board/N/12/TERMPROG.ZIP",
                            "board/N/UP/NEWGAME.ZIP", "board/P/105/SUNSET.GIF",
                            "board/D/EXTRA/EXTRA.ZIP", "board/D/MY FILES/SPACE.ZIP"}) {
@@ -80,18 +82,30 @@ std::map<std::string, std::string> Desk::env() const {
           {"DOS_DRIVE_P", (dir_ / "board/P").string()}};
 }
 
-testing_support::RunSpec Desk::PlainRun(std::string input) const {
+testing_support::RunSpec Desk::PlainRun(std::string input, std::string program) const {
   testing_support::RunSpec spec;
-  spec.program = "copyorder";
+  spec.program = std::move(program);
   spec.cwd = path();
   spec.env = env();
   spec.env["TOOLKIT_PAUSE_SCALE"] = "0";
+  spec.close_stdin = input.empty();
   spec.input = std::move(input);
   return spec;
 }
 
-std::map<std::string, std::string> Desk::Files(const fs::path& directory) {
-  std::map<std::string, std::string> files;
+Outcome Desk::Run(const testing_support::RunSpec& spec) const {
+  Outcome outcome;
+  outcome.run = testing_support::Run(spec);
+  outcome.list = Read("files.lst");
+  outcome.log = Read("KOPALO.TXT");
+  outcome.use = Read("USE.TXT");
+  outcome.floppy_a = Files(floppy_a());
+  outcome.floppy_b = Files(floppy_b());
+  return outcome;
+}
+
+copier_test::Files Desk::Files(const fs::path& directory) {
+  copier_test::Files files;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     if (entry.is_regular_file())
       files[fs::relative(entry.path(), directory).string()] =

@@ -1,7 +1,9 @@
 // The operator's desk for whole copier runs: a working directory with the board's directory
 // list, board directories on drives N and P, two floppies as directories mapped to drives A
-// and B, and the real interpreter linked in as COMMAND.COM; and a driver that answers the
-// copier's questions on a pseudo-terminal, each only once the question is up.
+// and B, and the real interpreter linked in as COMMAND.COM. A run goes without a terminal
+// (standard input is the keyboard, and what the run left is collected), or on a
+// pseudo-terminal with a driver that answers each question only once it is up, for tests of
+// what the screen shows.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "customer_list_text.hpp"
 #include "program_runner.hpp"
 #include "terminal_harness.hpp"
 
@@ -26,9 +30,34 @@ extern const std::string kRule;
 // kListHeader followed by `lines`, each ended with CR LF.
 std::string ListFile(const std::vector<std::string>& lines);
 
-// Directory list: 1, 2, 12 and 96 ("N:\UP\") on N, 5 and 105 on P. Board files (content
+// A list line of files.lst: the name 20 wide, the directory as text, the disk.
+inline std::string Line(const std::string& name, const std::string& dir, int disk) {
+  return testing_support::CustomerListLine(name, dir, disk);
+}
+
+// How often `part` stands in `text` (a run's messages, a log's lines).
+inline std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+using Files = std::map<std::string, std::string>;  // relative path -> bytes
+
+// What a run without a terminal left: its exit code and output, the three record files of
+// the working directory (none: not there) and every file on the floppies.
+struct Outcome {
+  testing_support::RunResult run;
+  std::optional<std::string> list;  // files.lst
+  std::optional<std::string> log;   // KOPALO.TXT
+  std::optional<std::string> use;   // USE.TXT
+  Files floppy_a, floppy_b;
+};
+
+// Directory list: 1, 2, 3, 7, 12 and 96 ("N:\UP\") on N, 5 and 105 on P. Board files (content
 // is each file's own, see Content):
-//   N:\1\ARCHIVR.ZIP  N:\1\VERYLONGNAME.ZI  N:\12\GAME.ZIP  N:\12\TERMPROG.ZIP
+//   N:\1\ARCHIVR.ZIP  N:\1\VERYLONGNAME.ZI  N:\3\README.TXT  N:\12\GAME.ZIP  N:\12\TERMPROG.ZIP
 //   N:\UP\NEWGAME.ZIP  P:\105\SUNSET.GIF  D:\EXTRA\EXTRA.ZIP  D:\MY FILES\SPACE.ZIP
 // Floppy A has the directories ORDER and "MY ORDER"; floppy B is empty; drive C is not
 // mapped.
@@ -46,10 +75,16 @@ class Desk {
     dir_.Write(relative, bytes);
   }
   std::map<std::string, std::string> env() const;
-  // copyorder in the desk without a terminal: `input` is its keyboard, pauses are skipped.
-  testing_support::RunSpec PlainRun(std::string input) const;
+  // A copier in the desk without a terminal: `input` is its keyboard (none: closed), pauses
+  // are skipped.
+  testing_support::RunSpec PlainRun(std::string input, std::string program = "copyorder") const;
+  // Runs `spec` (one of PlainRun's, changed as a test needs) and collects what it left.
+  Outcome Run(const testing_support::RunSpec& spec) const;
+  Outcome Run(std::string input, std::string program = "copyorder") const {
+    return Run(PlainRun(std::move(input), std::move(program)));
+  }
   // Every file under a directory: relative path ("ORDER/GAME.ZIP") to its bytes.
-  static std::map<std::string, std::string> Files(const std::filesystem::path& directory);
+  static copier_test::Files Files(const std::filesystem::path& directory);
   std::optional<std::string> Read(const std::string& name) const;
 
  private:

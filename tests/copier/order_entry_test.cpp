@@ -1,6 +1,7 @@
-// Order entry as the operator meets it: the order file's name asked until it names a readable
-// file, the order typed at the keyboard with its directory numbers, numbers that are no
-// numbers, an order read from standard input, and the size of the order table.
+// Order entry: the order file's name asked until it names a readable file, its name, number
+// and marker lines, the order typed at the keyboard with its directory numbers, numbers that
+// are no numbers, an order read from standard input, and the size of the order table. On a
+// pseudo-terminal where what the operator sees is tested, without one elsewhere.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -116,36 +117,31 @@ TEST(OrderEntry, TypedOrder) {
 
 // A number line of an order file that is no number stops the run before anything is copied;
 // an old files.lst stays. (Typed at "Directory #: ", it is asked again.)
-struct BadNumberCase {
-  const char* what;
-  std::vector<std::string> lines;  // order file lines
-};
-void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.what; }
+TEST(OrderFile, ANumberThatIsNoNumberStopsBeforeAnythingIsCopied) {
+  for (const std::string bad : {"12a", "abc", "1.5"}) {
+    Desk desk;
+    desk.Write("files.lst", "an old list\r\n");
+    desk.Write("order.txt", Order({"GAME.ZIP", "12", "README.TXT", bad}));
+    const Outcome r = desk.Run("1\norder.txt\nA:\n");
+    EXPECT_EQ(r.run.exit_code, 106) << bad;
+    EXPECT_EQ(r.run.out.substr(0, 21), "Runtime error 106 at ") << bad;
+    EXPECT_EQ(r.list, "an old list\r\n") << bad;
+    EXPECT_TRUE(r.floppy_a.empty()) << bad;
+    EXPECT_EQ(r.use, std::nullopt) << bad;
+    EXPECT_EQ(r.log, std::nullopt) << bad;
+  }
+}
 
-class BadNumberTest : public testing::TestWithParam<BadNumberCase> {};
-
-TEST_P(BadNumberTest, StopsWithInvalidNumericFormat) {
-  const BadNumberCase& c = GetParam();
+// On the terminal the stop's message is on the screen.
+TEST(OrderEntry, ANumberThatIsNoNumberIsToldOnTheScreen) {
   Desk desk;
-  desk.Write("files.lst", "an old list\r\n");
+  desk.Write("order.txt", Order({"GAME.ZIP", "12a"}));
   Copier copier(desk);
-  desk.Write("order.txt", Order(c.lines));
   ASSERT_TRUE(copier.Menu("1"));
   ASSERT_TRUE(copier.FileName("order.txt"));
   EXPECT_EQ(copier.End(), 106);
   EXPECT_NE(copier.Screen().find("Runtime error 106 at "), std::string::npos) << copier.Screen();
-  EXPECT_EQ(desk.Read("files.lst"), "an old list\r\n");
-  EXPECT_TRUE(Desk::Files(desk.floppy_a()).empty());
-  EXPECT_FALSE(desk.dir().Exists("USE.TXT"));
-  EXPECT_FALSE(desk.dir().Exists("KOPALO.TXT"));
 }
-
-const BadNumberCase kBadNumbers[] = {
-    {"digits then a letter in the order file", {"GAME.ZIP", "12a"}},
-    {"letters after a good entry", {"GAME.ZIP", "12", "TERMPROG.ZIP", "abc"}},
-};
-INSTANTIATE_TEST_SUITE_P(OrderEntry, BadNumberTest, testing::ValuesIn(kBadNumbers),
-                         testing_support::CaseName<BadNumberCase>);
 
 // "copyorder < order.txt" at a terminal: the empty name reads the order from standard
 // input, the floppy is still asked on the terminal.
@@ -176,73 +172,171 @@ TEST(OrderEntry, OrderFromStandardInputWithoutATerminal) {
   EXPECT_EQ(desk.Read("USE.TXT"), kCopied);
 }
 
-// The order table holds 3000 entries, the leading marker counted: a longer order is refused
-// before anything is written.
-TEST(OrderEntry, TableBound) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 2998; ++i) {
-    lines.push_back("NOSUCH.ZIP");
-    lines.push_back("12");
-  }
-  lines.push_back("GAME.ZIP");
-  lines.push_back("12");
-  {
+TEST(OrderFile, EachEntryIsEchoedOnThreeLines) {
+  Desk desk;
+  desk.Write("order.txt", Order({"GAME.ZIP", "12", "DISK", "X", "50"}));
+  const Outcome r = desk.Run("1\norder.txt\nA:\nA:\n");
+  EXPECT_NE(r.run.err.find("Path->: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
+            std::string::npos) << r.run.err;
+  EXPECT_NE(r.run.err.find("Path->: \nDirectory: 50\nFile Name: X\n"), std::string::npos)
+      << "a number the list does not name shows no path";
+  EXPECT_EQ(Count(r.run.err, "Path->: "), 2u) << "no echo for a marker";
+}
+
+TEST(OrderFile, TheQuestionComesBackUntilAFileIsNamed) {
+  Desk desk;
+  desk.Write("order.txt", Order({"GAME.ZIP", "12"}));
+  desk.Write("sub/.keep", "");
+  const Outcome r = desk.Run("1\nmissing.txt\nsub\norder.txt\nA:\n");
+  EXPECT_EQ(r.run.exit_code, 0);
+  EXPECT_EQ(Count(r.run.err, "File name: "), 3u) << r.run.err;
+  EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), Desk::Content("GAME.ZIP"));
+}
+
+// Every answer ends in CR LF, as from a script written on DOS: the LF after the empty file
+// name is that answer's, not the order's first line.
+TEST(OrderFile, AnOrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  Desk desk;
+  const Outcome r = desk.Run("1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n");
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListFile({kRule, Line("GAME.ZIP", "12", 1), kRule}));
+  EXPECT_EQ(r.floppy_a.at("GAME.ZIP"), Desk::Content("GAME.ZIP"));
+}
+
+TEST(Keyboard, NamesDirectoriesMarkersAndDone) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> list;
+    std::size_t directory_questions;
+  } cases[] = {
+      {"0, 97 and -3 are asked again; 3 files gives 3",
+       "GAME.ZIP\n0\n97\n-3\n12\nREADME.TXT\n3 files\nDONE\nA:\n",
+       {kRule, Line("GAME.ZIP", "12", 1), Line("README.TXT", "3", 1), kRule}, 5},
+      {"1 and 96 are taken", "ARCHIVR.ZIP\n1\nNEWGAME.ZIP\n96\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), Line("NEWGAME.ZIP", "96", 1), kRule}, 2},
+      {"a blank line before the number is passed over", "ARCHIVR.ZIP\n\n  1\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule}, 1},
+      {"done in small letters neither adds nor ends", "done\nDone\nARCHIVR.ZIP\n1\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule}, 1},
+      {"disk twice gives two markers", "disk\nDISK\nDONE\nA:\nA:\nA:\n",
+       {kRule, kRule, kRule, kRule}, 0},
+      {"a typed name keeps 15 characters", "ABCDEFGHIJKLMNOPQ\n12\nDONE\nA:\n",
+       {kRule, Line("ABCDEFGHIJKLMNO", "12", 1), kRule}, 1},
+  };
+  for (const auto& c : cases) {
     Desk desk;
-    desk.Write("order.txt", Order(lines));
-    Copier copier(desk);
-    ASSERT_TRUE(copier.Menu("1"));
-    ASSERT_TRUE(copier.FileName("order.txt"));
-    ASSERT_TRUE(copier.Floppy("A:"));
-    EXPECT_EQ(copier.End(), 0) << copier.Screen();
-    EXPECT_EQ(desk.Read("files.lst"),
-              ListFile({kRule, "GAME.ZIP             [Dir 12]  is on disk #1", kRule}));
-    std::string kopalo;
-    for (int i = 0; i < 2998; ++i) kopalo += "N:\\12\\NOSUCH.ZIP not found!\r\n";
-    EXPECT_EQ(desk.Read("KOPALO.TXT"), kopalo);
-  }
-  lines.push_back("DISK");
-  {
-    Desk desk;
-    desk.Write("order.txt", Order(lines));
-    desk.Write("files.lst", "an old list\r\n");
-    Copier copier(desk);
-    ASSERT_TRUE(copier.Menu("1"));
-    ASSERT_TRUE(copier.FileName("order.txt"));
-    EXPECT_EQ(copier.End(), 1) << copier.Screen();
-    std::string window;
-    for (int row = 8; row <= 15; ++row) window += WindowText(copier.t(), row) + "\n";
-    EXPECT_NE(window.find("3000"), std::string::npos) << window;
-    EXPECT_EQ(desk.Read("files.lst"), "an old list\r\n");
-    EXPECT_FALSE(desk.dir().Exists("KOPALO.TXT"));
-    EXPECT_FALSE(desk.dir().Exists("USE.TXT"));
+    desk.Write("board/N/12/ABCDEFGHIJKLMNO", "fifteen");
+    const Outcome r = desk.Run("2\n" + c.typed);
+    EXPECT_EQ(r.run.exit_code, 0) << c.what << "\n" << r.run.err;
+    EXPECT_EQ(r.list, ListFile(c.list)) << c.what;
+    EXPECT_EQ(Count(r.run.err, "Directory #: "), c.directory_questions) << c.what;
   }
 }
 
-// The same bound for an order typed at the keyboard (here standard input, no terminal).
-TEST(OrderEntry, TypedTableBound) {
-  auto run = [](int files, bool over) {
-    Desk desk;
-    desk.Write("files.lst", "an old list\r\n");
-    testing_support::RunSpec spec = desk.PlainRun("2\n");
-    for (int i = 0; i < files; ++i) spec.input += "NOSUCH.ZIP\n12\n";
-    spec.input += "DONE\nA:\n";
-    const testing_support::RunResult r = testing_support::Run(spec);
-    if (over) {
-      EXPECT_EQ(r.exit_code, 1) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-      EXPECT_NE(r.err.find("3000"), std::string::npos);
-      EXPECT_EQ(desk.Read("files.lst"), "an old list\r\n");
-      EXPECT_FALSE(desk.dir().Exists("KOPALO.TXT"));
-    } else {
-      EXPECT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-      EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule, kRule}));
-      std::string kopalo;
-      for (int i = 0; i < files; ++i) kopalo += "N:\\12\\NOSUCH.ZIP not found!\r\n";
-      EXPECT_EQ(desk.Read("KOPALO.TXT"), kopalo);
-    }
-  };
-  run(2999, false);
-  run(3000, true);
+TEST(Keyboard, HeadingAndEcho) {
+  Desk desk;
+  const Outcome r = desk.Run("\nGAME.ZIP\n12\nDONE\nA:\n");
+  EXPECT_NE(r.run.err.find("Enter \"DONE\" when finished entering files\n\nFile Name: "),
+            std::string::npos) << r.run.err;
+  EXPECT_NE(r.run.err.find("Drive/Path: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
+            std::string::npos) << r.run.err;
 }
+
+// At "Directory #: " a typo, or a number that does not fit, is asked again like 0 or 97: the
+// order typed so far is not lost, and no number wraps round to another directory (65548,
+// -65524 and 4294967308 would each be 12, where GAME.ZIP is).
+TEST(Keyboard, ANumberThatIsNoneOrDoesNotFitIsAskedAgain) {
+  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308", "97", "0"}) {
+    Desk desk;
+    const Outcome r = desk.Run("2\nREADME.TXT\n3\nGAME.ZIP\n" + typed + "\n3\nDONE\nA:\n");
+    EXPECT_EQ(r.run.exit_code, 0) << typed << "\n" << r.run.err << r.run.out;
+    EXPECT_EQ(Count(r.run.err, "Directory #: "), 3u) << typed << "\n" << r.run.err;
+    EXPECT_EQ(r.list, ListFile({kRule, Line("README.TXT", "3", 1), kRule})) << typed;
+    EXPECT_EQ(r.log, "N:\\3\\GAME.ZIP not found!\r\n") << typed;
+    EXPECT_EQ(r.floppy_a.count("GAME.ZIP"), 0u) << typed;
+  }
+}
+
+// The order table holds 3000 entries in the standard edition, 1000 in the special one, the
+// leading marker counted, from an order file as from the keyboard: a longer order is refused
+// before anything is written, and an old files.lst stays.
+struct BoundCase {
+  std::string what;
+  std::string program;
+  std::string keyboard;
+  std::string order_file;           // order.txt; "" when the order is typed
+  std::string bound;                // the number the refusal names
+  std::optional<std::string> list;  // files.lst after a run that is taken; none: refused
+  std::optional<std::string> log;   // KOPALO.TXT after a run that is taken
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<BoundCase> BoundCases() {
+  const std::string by_file = "1\norder.txt\nA:\n";
+  const std::string names = Repeated("NOSUCH.ZIP\r\n12\r\n", 2998) + "GAME.ZIP\r\n12\r\n";
+  const std::string special_names =
+      Repeated("NOSUCH.ZIP\r\nD:\\EXTRA\\\r\n", 998) + "EXTRA.ZIP\r\nD:\\EXTRA\\\r\n";
+  const std::string typed_names = Repeated("NOSUCH.ZIP\n12\n", 2999);
+  const std::string typed_markers = Repeated("DISK\n", 2999);
+  const auto refused = std::nullopt;
+  return {
+      {"order_file_of_2999_names", "copyorder", by_file, names, "3000",
+       ListFile({kRule, Line("GAME.ZIP", "12", 1), kRule}),
+       Repeated("N:\\12\\NOSUCH.ZIP not found!\r\n", 2998)},
+      {"order_file_with_a_marker_more", "copyorder", by_file, names + "DISK\r\n", "3000", refused,
+       refused},
+      {"typed_order_of_2999_names", "copyorder", "2\n" + typed_names + "DONE\nA:\n", "", "3000",
+       ListFile({kRule, kRule}), Repeated("N:\\12\\NOSUCH.ZIP not found!\r\n", 2999)},
+      {"typed_order_of_3000_names", "copyorder",
+       "2\n" + typed_names + "NOSUCH.ZIP\n12\nDONE\nA:\n", "", "3000", refused, refused},
+      {"typed_order_of_2999_markers", "copyorder",
+       "2\n" + typed_markers + "DONE\n" + Repeated("A:\n", 3000), "", "3000",
+       ListFile(std::vector<std::string>(3001, kRule)), std::nullopt},
+      {"typed_order_of_3000_markers", "copyorder",
+       "2\n" + typed_markers + "DISK\nDONE\n" + Repeated("A:\n", 3001), "", "3000", refused,
+       refused},
+      {"special_order_file_of_999_names", "copyspcl", by_file, special_names, "1000",
+       ListFile({kRule, Line("EXTRA.ZIP", "D:\\EXTRA\\", 1), kRule}),
+       Repeated("D:\\EXTRA\\NOSUCH.ZIP not found!\r\n", 998)},
+      {"special_order_file_with_a_marker_more", "copyspcl", by_file, special_names + "DISK\r\n",
+       "1000", refused, refused},
+  };
+}
+
+class OrderTableBound : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(OrderTableBound, TakenUpToItsBoundAndRefusedPastIt) {
+  const BoundCase& c = GetParam();
+  Desk desk;
+  desk.Write("files.lst", "an old list\r\n");
+  if (!c.order_file.empty()) desk.Write("order.txt", c.order_file);
+  const Outcome r = desk.Run(c.keyboard, c.program);
+  const std::string& err = r.run.err;
+  const std::string err_end = err.substr(err.size() > 300 ? err.size() - 300 : 0);
+  if (c.list) {
+    EXPECT_EQ(r.run.exit_code, 0) << err_end;
+    EXPECT_EQ(r.list, c.list);
+    EXPECT_EQ(r.log, c.log);
+  } else {
+    EXPECT_EQ(r.run.exit_code, 1) << err_end;
+    EXPECT_NE(err.find("can not have more than " + c.bound + " entries"), std::string::npos)
+        << err_end;
+    EXPECT_EQ(r.list, "an old list\r\n");
+    EXPECT_EQ(r.log, std::nullopt);
+    EXPECT_EQ(r.use, std::nullopt);
+    EXPECT_TRUE(r.floppy_a.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderEntry, OrderTableBound, testing::ValuesIn(BoundCases()),
+                         testing_support::CaseName<BoundCase>);
 
 }  // namespace
 }  // namespace copier_test

@@ -115,12 +115,16 @@ TEST_P(InputEndTest, EndsAsCtrlBreak) {
   const InputEndCase& c = GetParam();
   Desk desk;
   desk.Write("order.txt", Order(kTwoDisks));
-  testing_support::RunSpec spec = desk.PlainRun(c.input);
-  spec.close_stdin = c.input.empty();
-  const testing_support::RunResult r = testing_support::Run(spec);
-  EXPECT_EQ(r.exit_code, 255) << r.err;
-  EXPECT_NE(r.err.find(c.stopped_at + "^C\n"), std::string::npos) << r.err;
-  EXPECT_EQ(desk.Read("files.lst"), c.list);
+  const Outcome r = desk.Run(c.input);
+  EXPECT_EQ(r.run.exit_code, 255) << r.run.err;
+  // "^C" after the question, then one last line that names the copier's source line that was
+  // reading.
+  const std::string ending =
+      c.stopped_at + "^C\ncopyorder: read the keyboard: the keyboard input ended [";
+  const std::size_t end = r.run.err.rfind(ending);
+  ASSERT_NE(end, std::string::npos) << r.run.err;
+  EXPECT_EQ(r.run.err.find('\n', end + ending.size()), r.run.err.size() - 1) << r.run.err;
+  EXPECT_EQ(r.list, c.list);
 }
 
 const InputEndCase kInputEnds[] = {
@@ -130,6 +134,8 @@ const InputEndCase kInputEnds[] = {
     {"at a directory number asked again", "2\nGAME.ZIP\n0\n", "\nDirectory #: \nDirectory #: ",
      std::nullopt},
     {"at the first floppy question", "1\norder.txt\n", "to copy to: ", kListHeader},
+    {"at the floppy question after a typed order", "2\nGAME.ZIP\n12\nDONE\n", "to copy to: ",
+     kListHeader},
     {"at the second floppy question", "1\norder.txt\nA:\n", "to copy to: ", kAfterFirstDisk},
 };
 INSTANTIATE_TEST_SUITE_P(RunEnd, InputEndTest, testing::ValuesIn(kInputEnds),

@@ -1,5 +1,7 @@
-// The special edition at the keyboard and at its table's bound: "Directory: " asked once and
-// any line taken, the path shown in the echo, no directory list needed, and 1000 entries.
+// The special edition at the keyboard and with an order on standard input: "Directory: "
+// asked once and any line taken, the path shown in the echo, no directory list needed, the
+// title's edition mark at start-up only. (Its order file is in the road of copy runs, its
+// table's bound with the standard edition's.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,42 +58,46 @@ TEST(SpecialEdition, TypedOrder) {
   EXPECT_EQ(r.Cell(23, name_row - 1).foreground, 14);
 }
 
-// 1000 entries, the leading marker counted, are taken; one more is refused.
-TEST(SpecialEdition, TableBound) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 998; ++i) {
-    lines.push_back("NOSUCH.ZIP");
-    lines.push_back("D:\\EXTRA\\");
-  }
-  lines.push_back("EXTRA.ZIP");
-  lines.push_back("D:\\EXTRA\\");
+// The special edition reads no directory list: none is there for it.
+void RemoveDirList(const Desk& desk) { std::filesystem::remove(desk.path() / "DIRLIST"); }
+
+// The order on standard input after an empty file name that ended in CR LF: its LF starts no
+// order line, so names and paths stay paired.
+TEST(SpecialEdition, OrderOnStandardInputAfterAnAnswerEndedByCrLf) {
+  Desk desk;
+  RemoveDirList(desk);
+  const Outcome r = desk.Run("1\r\n\r\nEXTRA.ZIP\r\nD:\\EXTRA\\\r\n\x1a\r\nA:\r\n", "copyspcl");
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+  EXPECT_EQ(r.list, ListFile({kRule, Line("EXTRA.ZIP", "D:\\EXTRA\\", 1), kRule}));
+  EXPECT_EQ(r.floppy_a, (Files{{"EXTRA.ZIP", Desk::Content("EXTRA.ZIP")}}));
+  EXPECT_EQ(r.log, std::nullopt);
+}
+
+TEST(SpecialEdition, EchoesTitleAndKeyboard) {
   {
     Desk desk;
-    desk.Write("order.txt", Order(lines));
-    Copier copier(desk, "copyspcl");
-    ASSERT_TRUE(copier.Menu("1"));
-    ASSERT_TRUE(copier.FileName("order.txt"));
-    ASSERT_TRUE(copier.Floppy("A:"));
-    EXPECT_EQ(copier.End(), 0) << copier.Screen();
-    EXPECT_EQ(desk.Read("files.lst"),
-              ListFile({kRule, "EXTRA.ZIP            [Dir D:\\EXTRA\\]  is on disk #1", kRule}));
-    std::string kopalo;
-    for (int i = 0; i < 998; ++i) kopalo += "D:\\EXTRA\\NOSUCH.ZIP not found!\r\n";
-    EXPECT_EQ(desk.Read("KOPALO.TXT"), kopalo);
+    RemoveDirList(desk);
+    desk.Write("order.txt", Order({"EXTRA.ZIP", "D:\\EXTRA\\"}));
+    const Outcome r = desk.Run("1\norder.txt\nA:\n", "copyspcl");
+    EXPECT_NE(
+        r.run.err.find("Path->: D:\\EXTRA\\\nDirectory: D:\\EXTRA\\\nFile Name: EXTRA.ZIP\n"),
+        std::string::npos)
+        << r.run.err;
+    EXPECT_EQ(Count(r.run.err, " (Spcl Vr)          Tarn Lofter"), 1u) << "the mark at start-up";
+    EXPECT_EQ(Count(r.run.err, kTitle), 2u);
   }
-  lines.push_back("DISK");
-  {
-    Desk desk;
-    desk.Write("order.txt", Order(lines));
-    Copier copier(desk, "copyspcl");
-    ASSERT_TRUE(copier.Menu("1"));
-    ASSERT_TRUE(copier.FileName("order.txt"));
-    EXPECT_EQ(copier.End(), 1) << copier.Screen();
-    std::string window;
-    for (int row = 8; row <= 15; ++row) window += WindowText(copier.t(), row) + "\n";
-    EXPECT_NE(window.find("1000"), std::string::npos) << window;
-    EXPECT_FALSE(desk.dir().Exists("files.lst"));
-  }
+  Desk desk;
+  RemoveDirList(desk);
+  const Outcome r = desk.Run("2\nEXTRA.ZIP\nD:\\EXTRA\\\ndisk\nDONE\nA:\nA:\n", "copyspcl");
+  EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
+  // With no terminal what is typed is not echoed.
+  EXPECT_NE(r.run.err.find("File Name: \nDirectory: \nDrive/Path: D:\\EXTRA\\\n"
+                           "Directory: D:\\EXTRA\\\nFile Name: EXTRA.ZIP\n"),
+            std::string::npos)
+      << r.run.err;
+  EXPECT_NE(r.run.err.find("Drive/Path: 0\nDirectory: 0\nFile Name: DISK\n"), std::string::npos);
+  EXPECT_EQ(Count(r.run.err, "Directory #: "), 0u);
+  EXPECT_EQ(r.list, ListFile({kRule, Line("EXTRA.ZIP", "D:\\EXTRA\\", 1), kRule, kRule}));
 }
 
 }  // namespace

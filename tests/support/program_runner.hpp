@@ -17,6 +17,7 @@ struct RunResult {
   int signal = 0;
   std::string out;       // standard output
   std::string err;       // standard error (the console, when there is no terminal)
+  long peak_rss_kib = 0; // the program's peak resident memory
 };
 
 struct RunSpec {

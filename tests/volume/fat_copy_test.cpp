@@ -14,6 +14,7 @@
 
 #include "fat_image.hpp"
 #include "program_runner.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
@@ -345,13 +346,10 @@ class FailingRename : public FatCopy {
   void UseRename(const std::string& script) {
     dir_.Write("tools/mren", "#!/bin/sh\n" + script);
     fs::permissions(dir_ / "tools/mren", fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    ::setenv("PATH", ((dir_ / "tools").string() + ":" + old_path_).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    env_.Set("PATH", (dir_ / "tools").string() + (path != nullptr ? std::string(":") + path : ""));
   }
-  void TearDown() override {
-    if (!old_path_.empty()) ::setenv("PATH", old_path_.c_str(), 1);
-  }
-  std::string old_path_;
+  testing_support::ScopedEnvironment env_;
 };
 
 TEST_F(FailingRename, BeforeItsWorkLeavesTheOldFileAndNoTemporary) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fat_image.hpp"
+#include "scoped_environment.hpp"
 #include "fat_volume.hpp"
 #include "volume_listing.hpp"
 
@@ -177,17 +178,12 @@ TEST_F(Listing, TheUsersMtoolsSettingsChangeNothing) {
                   {"MTOOLS_DATE_STRING", "dd.mm.yy"},
                   {"MTOOLS_DOTTED_DIR", "1"},
                   {"MTOOLS_TWENTY_FOUR_HOUR_CLOCK", "0"}};
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-  for (const auto& setting : settings) {
-    const char* old = std::getenv(setting.name);
-    saved.emplace_back(setting.name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(setting.name, setting.value.c_str(), 1);
-  }
+  std::optional<testing_support::ScopedEnvironment> env(std::in_place);
+  for (const auto& setting : settings) env->Set(setting.name, setting.value);
   FatVolume volume(image_.string());
   std::string problem;
   const VolumeListing* listing = volume.Listing(problem);
-  for (const auto& [name, old] : saved)
-    old ? ::setenv(name, old->c_str(), 1) : ::unsetenv(name);
+  env.reset();
   ASSERT_NE(listing, nullptr) << problem;
   const VolumeEntry* game = listing->Find(*listing->FindDirectory(""), "GAME.ZIP");
   ASSERT_NE(game, nullptr);

@@ -1,0 +1,124 @@
+#include "drive_map.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "case_fold.hpp"
+#include "fat_volume.hpp"
+#include "system_calls.hpp"
+
+namespace dos {
+namespace {
+
+// What a drive's path leads to, as far as one stat tells: a slot re-pointed to another image,
+// an image written meanwhile, a directory made or removed, all change it.
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t type = 0;
+  off_t size = 0;
+  long long modified_ns = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (host::Stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
+          S_ISDIR(st.st_mode) ? 0 : st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+struct Entry {
+  bool read = false;  // the variable was read
+  Drive drive;
+  Identity identity;
+};
+
+// One entry per drive, A to Z: the map itself.
+std::array<Entry, kDriveCount>& Map() {
+  static std::array<Entry, kDriveCount> map;
+  return map;
+}
+
+void Find(Entry& entry) {
+  Drive& drive = entry.drive;
+  drive.slot = false;
+  drive.problem.clear();
+  entry.identity = {};
+  if (drive.path.empty()) {
+    drive.kind = DriveKind::kNotThere;
+    drive.absence = DriveAbsence::kUnset;
+    return;
+  }
+  struct stat link {};
+  drive.slot = host::Lstat(drive.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  entry.identity = IdentityOf(drive.path);
+  drive.kind = DriveKind::kNotThere;
+  if (!entry.identity.exists) {
+    drive.absence = drive.slot ? DriveAbsence::kEmptySlot : DriveAbsence::kNamesNothing;
+    return;
+  }
+  if (S_ISDIR(entry.identity.type)) {
+    drive.kind = DriveKind::kDirectory;
+    drive.absence = DriveAbsence::kNone;
+    return;
+  }
+  // Only the boot sector is read; a FIFO or a terminal is not even opened.
+  const volume::FatVolume fat(drive.path);
+  if (fat.ok()) {
+    drive.kind = DriveKind::kFatVolume;
+    drive.absence = DriveAbsence::kNone;
+    return;
+  }
+  if (fat.kind() == volume::VolumeKind::kMissing) {  // gone since the stat
+    drive.absence = drive.slot ? DriveAbsence::kEmptySlot : DriveAbsence::kNamesNothing;
+    return;
+  }
+  drive.absence = DriveAbsence::kNotFat;
+  drive.problem = fat.problem();
+}
+
+// The entry of `letter`, read again when its variable no longer holds what was read.
+Entry& EntryOf(char letter) {
+  const char upper = FoldCase(letter);
+  Entry& entry = Map()[static_cast<std::size_t>(upper - 'A') % kDriveCount];
+  const char* value = host::Getenv(DriveVariable(upper).c_str());
+  const std::string_view now = value == nullptr ? "" : value;
+  if (!entry.read || entry.drive.path != now) {
+    entry.read = true;
+    entry.drive.letter = upper;
+    entry.drive.path.assign(now);
+    Find(entry);
+  }
+  return entry;
+}
+
+const Drive& Rechecked(Entry& entry) {
+  if (entry.drive.absence != DriveAbsence::kUnset && IdentityOf(entry.drive.path) != entry.identity)
+    Find(entry);
+  return entry.drive;
+}
+
+}  // namespace
+
+std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + FoldCase(letter); }
+
+char DriveLetterOf(std::string_view dos_name) {
+  if (dos_name.size() < 2 || dos_name[1] != ':') return '\0';
+  const char letter = FoldCase(dos_name[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter : '\0';
+}
+
+const Drive& DriveOf(char letter) {
+  Entry& entry = EntryOf(letter);
+  if (entry.drive.is_directory() && !entry.drive.slot) return entry.drive;
+  return Rechecked(entry);
+}
+
+const Drive& RecheckedDrive(char letter) { return Rechecked(EntryOf(letter)); }
+
+}  // namespace dos

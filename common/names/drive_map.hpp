@@ -1,0 +1,61 @@
+// The drive map: what each of the drives A: to Z: is, from the environment variables
+// DOS_DRIVE_A to DOS_DRIVE_Z, read once, at the map's first use.
+//
+// A drive is a host directory; or a FAT volume (an image file or a block device holding a FAT
+// file system, or a slot: a symbolic link that the floppy tool points at one); or it is not
+// there, for a reason. Every entry keeps the variable's path and the kind it was found to be.
+// Only a plain directory is taken as found without a look; any other entry (a slot above all,
+// whose disk may be changed at any moment) is looked at again, with one stat of what its path
+// leads to, at every access, and found anew when that is no longer the file it was: a changed
+// image is seen at the next access, never in the middle of one. A variable that this process
+// itself changes (the tests do) is read again at its next use.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace dos {
+
+inline constexpr int kDriveCount = 26;
+
+enum class DriveKind {
+  kDirectory,  // a host directory
+  kFatVolume,  // a FAT image file or block device, directly or through a slot
+  kNotThere,   // see the absence
+};
+
+enum class DriveAbsence {
+  kNone,          // the drive is there (a directory or a FAT volume)
+  kUnset,         // its variable is not set, or set to nothing
+  kNamesNothing,  // its variable names a path where nothing is
+  kEmptySlot,     // its variable names a link that leads to nothing: no disk in the drive
+  kNotFat,        // a file or device that holds no FAT file system (or cannot be read)
+};
+
+struct Drive {
+  char letter = 'A';
+  std::string path;  // the variable's value
+  bool slot = false;  // the path is a symbolic link
+  DriveKind kind = DriveKind::kNotThere;
+  DriveAbsence absence = DriveAbsence::kUnset;
+  std::string problem;  // for kNotFat: why, naming the path
+
+  bool is_directory() const { return kind == DriveKind::kDirectory; }
+};
+
+// "DOS_DRIVE_X" for drive `letter` (either case): the one place that spells the name.
+std::string DriveVariable(char letter);
+
+// The drive letter a DOS name begins with ("x:..." gives 'X'), or '\0' when it has none.
+char DriveLetterOf(std::string_view dos_name);
+
+// Drive `letter` (A to Z, either case) as it is at this access: a plain directory as found
+// at start, any other entry looked at again (one stat).
+const Drive& DriveOf(char letter);
+
+// The same, looked at again whatever its kind: when a name on it could not be found, or
+// before telling the operator the drive is not there.
+const Drive& RecheckedDrive(char letter);
+
+}  // namespace dos

@@ -1,0 +1,22 @@
+#include "fat_drive_of.hpp"
+
+#include <algorithm>
+
+#include "dos_names.hpp"
+#include "drive_map.hpp"
+
+namespace dos {
+
+volume::FatDriveName FatDriveOf(std::string_view dos_name) {
+  const std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
+  const char letter = DriveLetterOf(name);
+  if (letter == '\0') return {};
+  const Drive& drive = DriveOf(letter);
+  const bool holds_a_file = drive.kind == DriveKind::kFatVolume ||
+                            drive.absence == DriveAbsence::kNotFat ||
+                            drive.absence == DriveAbsence::kEmptySlot;
+  if (!holds_a_file) return {};
+  return volume::OpenFatDrive(letter, DriveVariable(letter), drive.path, name.substr(2));
+}
+
+}  // namespace dos

@@ -1,0 +1,37 @@
+#include "case_tree.hpp"
+
+#include <algorithm>
+
+#include "program_runner.hpp"
+
+namespace fault_test {
+
+namespace fs = std::filesystem;
+
+Tree Snapshot(const fs::path& root) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      tree[name] = testing_support::ReadFile(it->path());
+  }
+  return tree;
+}
+
+Tree Under(const Tree& tree, const std::string& directory) {
+  Tree part;
+  for (const auto& [name, bytes] : tree)
+    if (name.rfind(directory, 0) == 0) part[name.substr(directory.size())] = bytes;
+  return part;
+}
+
+std::string Folded(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+}  // namespace fault_test

@@ -1,0 +1,138 @@
+// The kill test: copy runs of both editions stopped at moments drawn at random (a fixed seed,
+// so a failure can be run again): SIGTERM to the copier, a hang-up of the whole terminal's
+// process group, SIGKILL of the copier alone and of the whole group, each at a call of the
+// copier or of its interpreter. Whatever the moment, the floppies must agree with files.lst:
+// every file on a floppy is listed for it and holds its board file's bytes, every listed file
+// is there, and nothing else (no temporary) is left on a floppy or in the working directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <random>
+
+#include "fault_plan.hpp"
+#include "invariants.hpp"
+#include "program_runner.hpp"
+#include "road.hpp"
+
+namespace fault_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KillCase {
+  std::string road;
+  std::string what;
+  int signal;
+  bool group;  // the whole process group, as a hang-up or a killed session does
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.road << " " << c.what; }
+
+std::string CaseName(const testing::TestParamInfo<KillCase>& info) {
+  return info.param.road + "_" + info.param.what;
+}
+
+constexpr int kMoments = 25;
+
+class KillTest : public testing::TestWithParam<KillCase> {};
+
+TEST_P(KillTest, FloppiesAgreeWithTheList) {
+  const KillCase& c = GetParam();
+  const Road& road = RoadNamed(c.road);
+  testing_support::TempDir clean_dir;
+  fs::create_directories(clean_dir / "library");
+  SetUpCase(road, clean_dir / "case");
+  const Outcome clean = RunRoad(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
+  ASSERT_EQ(clean.exit_code, 0) << clean.shown;
+  WaitForProcesses(clean_dir / "library");
+  const long copier_calls =
+      static_cast<long>(CountedCalls(clean_dir / "library", road.program).size());
+  const long interpreter_calls =
+      static_cast<long>(CountedCalls(clean_dir / "library", kInterpreter).size());
+  ASSERT_GT(copier_calls, 0);
+  ASSERT_GT(interpreter_calls, 0);
+
+  std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(c.road + c.what)));
+  std::uniform_int_distribution<long> moment(1, copier_calls + interpreter_calls);
+  long runs = 0, broken_runs = 0;
+  for (int i = 0; i < kMoments; ++i) {
+    const long drawn = moment(random);
+    Kill kill;
+    kill.signal = c.signal;
+    if (drawn <= copier_calls) {
+      kill.program = road.program;
+      kill.call = drawn;
+      kill.target = c.group ? 'g' : 's';
+    } else {
+      kill.program = kInterpreter;
+      kill.call = drawn - copier_calls;
+      kill.target = c.group ? 'g' : 'p';
+    }
+    testing_support::TempDir dir;
+    fs::create_directories(dir / "library");
+    SetUpCase(road, dir / "case");
+    const Tree before = Snapshot(dir / "case");
+    const Outcome outcome = RunRoad(road, dir / "case", KillingEnv(dir / "library", kill));
+    WaitForProcesses(dir / "library");  // an interpreter that outlived its copier
+    const Tree after = Snapshot(dir / "case");
+    ++runs;
+
+    std::vector<std::string> broken = CheckFloppies(after);
+    // SIGKILL leaves no moment to write a line: the one copy that had arrived when the copier
+    // died may stand on its floppy unlisted, whole (CheckFloppies compares its bytes).
+    if (c.signal == SIGKILL) {
+      const auto unlisted = std::count_if(broken.begin(), broken.end(), [](const std::string& b) {
+        return b.find("which files.lst does not list") != std::string::npos;
+      });
+      if (unlisted == 1)
+        broken.erase(std::remove_if(broken.begin(), broken.end(), [](const std::string& b) {
+                       return b.find("which files.lst does not list") != std::string::npos;
+                     }),
+                     broken.end());
+    }
+    if (outcome.exit_code == -2) broken.push_back("the run stood still");
+    if (c.signal != SIGKILL)
+      for (const std::string& b : CheckTerminal(outcome)) broken.push_back(b);
+    for (const auto& [name, bytes] : after) {
+      if (name.rfind("work/", 0) != 0 || before.count(name)) continue;
+      if (name != "work/files.lst" && name != "work/USE.TXT" && name != "work/KOPALO.TXT")
+        broken.push_back("left " + name + " behind");
+    }
+    const auto list = after.find("work/files.lst");
+    if (list != after.end() && !list->second.empty() &&
+        list->second.compare(list->second.size() - 2, 2, "\r\n") != 0)
+      broken.push_back("files.lst ends in half a line");
+    if (broken.empty()) continue;
+    ++broken_runs;
+    const auto fired = FiredCall(dir / "library");
+    std::string text;
+    for (const std::string& b : broken) text += "\n  " + b;
+    if (list != after.end()) text += "\n  files.lst:\n" + list->second;
+    ADD_FAILURE() << c.road << ": signal " << c.signal << (c.group ? " to the group" : "")
+                  << " at " << kill.program << " call " << kill.call << " ("
+                  << (fired ? fired->kind + " on " + fired->target : "not reached")
+                  << "), exit " << outcome.exit_code << ":" << text;
+  }
+  std::cout << "kill " << c.road << " " << c.what << ": " << runs << " runs, " << broken_runs
+            << " violations\n";
+  std::ofstream(fs::path(FAULT_RESULTS) / ("kill." + c.road + "." + c.what), std::ios::trunc)
+      << runs << " " << broken_runs << "\n";
+}
+
+std::vector<KillCase> AllCases() {
+  std::vector<KillCase> cases;
+  for (const char* road : {"copyorder", "copyspcl"}) {
+    cases.push_back({road, "SIGTERM", SIGTERM, false});
+    cases.push_back({road, "SIGHUP", SIGHUP, true});
+    cases.push_back({road, "SIGKILL", SIGKILL, false});
+    cases.push_back({road, "SIGKILL_group", SIGKILL, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Copiers, KillTest, testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
+}  // namespace fault_test

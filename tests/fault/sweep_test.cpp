@@ -1,0 +1,144 @@
+// The fault sweep: every road of the sample board is run once with its calls counted, then
+// again and again with one call failed each time (each kind of call, spread over the run,
+// each of EIO, ENOSPC, EINTR, EACCES, ENOMEM and a short read or write), and every run is
+// held to the invariants of invariants.hpp. Each case of the sweep adds its count of runs and
+// of broken invariants to the results directory, for the summary after the last one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "fault_plan.hpp"
+#include "invariants.hpp"
+#include "program_runner.hpp"
+#include "road.hpp"
+
+namespace fault_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SweepCase {
+  std::string road;
+  std::string error;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.road << " " << c.error; }
+
+std::string CaseName(const testing::TestParamInfo<SweepCase>& info) {
+  std::string name = info.param.road + "_" + info.param.error;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+bool CanBeShort(const std::string& kind) {
+  return kind == "read" || kind == "pread" || kind == "write" || kind == "pwrite" ||
+         kind == "copy_file_range";
+}
+
+// The call numbers to fail: every call of a kind that is seldom made, and of the others
+// `per_kind` spread evenly from the first to the last.
+std::vector<long> Sample(const std::vector<std::string>& calls, const std::string& error,
+                         std::size_t per_kind) {
+  std::map<std::string, std::vector<long>> by_kind;
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (error != "short" || CanBeShort(calls[i]))
+      by_kind[calls[i]].push_back(static_cast<long>(i) + 1);
+  std::vector<long> chosen;
+  for (const auto& [kind, numbers] : by_kind) {
+    if (numbers.size() <= per_kind) {
+      chosen.insert(chosen.end(), numbers.begin(), numbers.end());
+      continue;
+    }
+    for (std::size_t k = 0; k < per_kind; ++k)
+      chosen.push_back(numbers[k * (numbers.size() - 1) / (per_kind - 1)]);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
+// How many calls of each kind a road's sweep fails, per program: the copier roads start the
+// interpreter nine times and draw every screen, so they are sampled thinner.
+std::size_t PerKind(const Road& road) { return road.copier ? 6 : 40; }
+
+RunRecord RunCase(const Road& road, const fs::path& dir,
+                  const std::map<std::string, std::string>& env) {
+  SetUpCase(road, dir);
+  RunRecord record;
+  record.before = Snapshot(dir);
+  record.outcome = RunRoad(road, dir, env);
+  record.after = Snapshot(dir);
+  return record;
+}
+
+std::string Dialog(const Outcome& outcome) {
+  std::string text;
+  for (const std::string& q : outcome.questions) text += " " + q;
+  return text;
+}
+
+class FaultSweep : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
+  const Road& road = RoadNamed(GetParam().road);
+  const std::string& error = GetParam().error;
+
+  testing_support::TempDir clean_dir;
+  fs::create_directories(clean_dir / "library");
+  const RunRecord clean =
+      RunCase(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
+  ASSERT_EQ(clean.outcome.exit_code, 0) << clean.outcome.shown;
+  WaitForProcesses(clean_dir / "library");
+
+  long runs = 0, broken_runs = 0, unreached = 0;
+  std::set<std::string> kinds_failed;
+  for (const std::string& program : road.programs) {
+    const auto calls = CountedCalls(clean_dir / "library", program);
+    ASSERT_FALSE(calls.empty()) << program << " made no call through the library";
+    for (const long number : Sample(calls, error, PerKind(road))) {
+      testing_support::TempDir dir;
+      fs::create_directories(dir / "library");
+      const Fault fault{program, number, calls[number - 1], error};
+      const RunRecord run = RunCase(road, dir / "case", FailingEnv(dir / "library", fault));
+      WaitForProcesses(dir / "library");
+      const auto fired = FiredCall(dir / "library");
+      ++runs;
+      if (!fired) {
+        ++unreached;  // the run went another way before that call (a shorter dialog)
+        continue;
+      }
+      kinds_failed.insert(fired->kind);
+      const auto broken = CheckFaultRun(road, clean, run, fired);
+      if (broken.empty()) continue;
+      ++broken_runs;
+      std::string text;
+      for (const std::string& b : broken) text += "\n  " + b;
+      ADD_FAILURE() << road.name << ": " << program << " call " << number << " (" << fired->kind
+                    << " on " << fired->target << ") failed with " << error << ", exit "
+                    << run.outcome.exit_code << ", questions" << Dialog(run.outcome) << ":"
+                    << text;
+    }
+  }
+  std::string kinds;
+  for (const std::string& k : kinds_failed) kinds += " " + k;
+  std::cout << "sweep " << road.name << " " << error << ": " << runs << " runs, " << broken_runs
+            << " violations, " << unreached << " not reached; kinds failed:" << kinds << "\n";
+  std::ofstream(fs::path(FAULT_RESULTS) / (road.name + "." + error), std::ios::trunc)
+      << runs << " " << broken_runs << "\n";
+}
+
+std::vector<SweepCase> AllCases() {
+  std::vector<SweepCase> cases;
+  for (const Road& road : Roads())
+    for (const char* error : {"EIO", "ENOSPC", "EINTR", "EACCES", "ENOMEM", "short"})
+      cases.push_back({road.name, error});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaultSweep, testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
+}  // namespace fault_test

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Lists the state that outlives a call: variables at namespace scope (named or anonymous,
+`static` or not) that are not constant, static data members, and function-local statics that
+are not constant. Fails when one stands anywhere but in the allow-list given, one
+`file:name` a line (a `#` starts a comment; each entry says why it must be a variable).
+
+usage: mutable_state.py ALLOW_LIST ROOT DIRECTORY...   (DIRECTORY and the list's files are
+under ROOT; prints each one found, exits 1 if any is not allowed)"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from source_scan import CLASS, FUNCTION, NAMESPACE, scan  # noqa: E402
+
+NOT_A_VARIABLE = re.compile(
+    r"^(using|typedef|template|friend|static_assert|namespace|class|struct|union|enum|"
+    r"return|concept|extern\s+template)\b")
+
+
+def is_constant(head):
+    """Whether the declared thing cannot change: constexpr, or const all the way (a pointer to
+    const is itself a variable unless it is `* const`)."""
+    words = re.findall(r"[\w]+|\*|&", head)
+    if "constexpr" in words or "constinit" in words and "const" in words:
+        return True
+    if "const" not in words:
+        return False
+    if "*" in words:
+        last_star = len(words) - 1 - words[::-1].index("*")
+        return "const" in words[last_star:]
+    return True
+
+
+def declared_name(head):
+    names = re.findall(r"[A-Za-z_]\w*", re.sub(r"<[^<>]*>", "", re.sub(r"<[^<>]*>", "", head)))
+    return names[-1] if names else "?"
+
+
+def mutable_variable(declaration):
+    """The name of the mutable variable a declaration makes, or None."""
+    text = re.sub(r"\s+", " ", declaration.text)
+    text = re.sub(r"\[\[[^\]]*\]\]\s*", "", text).strip()
+    scope = declaration.scopes[-1] if declaration.scopes else NAMESPACE
+    if FUNCTION in declaration.scopes:
+        if not re.match(r"^(static|thread_local)\b", text):
+            return None
+    elif scope == CLASS:
+        if not re.match(r"^(inline\s+)?static\b", text):
+            return None
+    elif scope != NAMESPACE:
+        return None
+    text = re.sub(r"^extern\s+\"C\"\s*", "", text)
+    if NOT_A_VARIABLE.match(text) or text.startswith("extern"):
+        return None
+    head = re.split(r"=|\{", text, maxsplit=1)[0]
+    # A declaration with parameters is a function (a variable initialised with parentheses,
+    # `T name(args)`, is not written in this code).
+    if "(" in head and not re.search(r"\(\s*\*", head):
+        return None
+    if "operator" in head or is_constant(head):
+        return None
+    return declared_name(head.split("[")[0])
+
+
+def sources(directories):
+    for directory in directories:
+        for root, _, files in os.walk(directory):
+            for name in sorted(files):
+                if name.endswith((".cpp", ".hpp")):
+                    yield os.path.join(root, name)
+
+
+def main(argv):
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    allowed = set()
+    with open(argv[1], encoding="utf-8") as allow_list:
+        for entry in allow_list:
+            entry = entry.split("#")[0].strip()
+            if entry:
+                allowed.add(entry)
+    found = not_allowed = 0
+    root = argv[2]
+    for path in sources(os.path.join(root, directory) for directory in argv[3:]):
+        with open(path, encoding="utf-8", errors="replace") as source:
+            _, declarations = scan(source.read())
+        short = os.path.relpath(path, root)
+        for declaration in declarations:
+            name = mutable_variable(declaration)
+            if name is None:
+                continue
+            found += 1
+            entry = f"{short}:{name}"
+            verdict = "allowed" if entry in allowed else "NOT ALLOWED"
+            not_allowed += entry not in allowed
+            print(f"{short}:{declaration.line}: {name}: {verdict}")
+    print(f"{found} mutable variables that outlive a call, {not_allowed} not allowed")
+    return 1 if not_allowed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
