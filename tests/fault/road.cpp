@@ -178,7 +178,8 @@ bool Answer(testing_support::TerminalSession& t, std::string_view answer, Outcom
   t.Type("\r");
   const bool taken =
       t.WaitUntilSeen([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
-  if (!taken && t.running()) outcome.stood_at = "the answer \"" + std::string(answer) + "\" was not taken";
+  if (!taken && t.running())
+    outcome.stood_at = "the answer \"" + std::string(answer) + "\" was not taken";
   return taken;
 }
 
