@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <array>
 
 #include "dir_listing.hpp"
+#include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "drive_map.hpp"
 #include "stoppable_wait.hpp"
 #include "system_calls.hpp"
@@ -281,7 +284,17 @@ bool IsReadableRegularFile(const HostName& name) {
   if (name.missing != Missing::kNone || !name.regular_file) return false;
   static const bool privileged = host::Geteuid() == 0;
   if (privileged) return true;
-  return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS) == 0;
+  if (RetryInterrupted([&] {
+        return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS);
+      }) == 0)
+    return true;
+  // Not readable, or gone since it was looked up: not there for the program. Any other failure
+  // (an I/O error, no memory) says nothing of the file, and taking it for "not there" would
+  // report a file not found that is there, or create a report anew over the old one.
+  if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return false;
+  const int failure = errno;
+  RunErrorStop(error::kDiskReadError,
+               {"look at the file", name.path, name.path, std::strerror(failure)});
 }
 
 }  // namespace dos

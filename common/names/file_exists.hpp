@@ -6,7 +6,9 @@
 namespace dos {
 
 // True when the name is a regular file that can be opened for reading; the empty name (the
-// standard input) is always there. Directories and missing files are false. Never stops.
+// standard input) is always there. Directories, missing files and files the user may not read
+// are false. A look that fails for another reason (an I/O error) is the run-time error stop:
+// it says nothing of whether the file is there.
 bool FileExists(std::string_view dos_name);
 
 }  // namespace dos

@@ -40,11 +40,19 @@ bool CanBeShort(const std::string& kind) {
 
 // The call numbers to fail: every call of a kind that is seldom made, and of the others
 // `per_kind` spread evenly from the first to the last.
+// EACCES from a permission test (access, faccessat) is not a failure but the answer the call
+// is made for: the file may not be read, and the programs take it as not there, as they take a
+// file without its read permission (the unprivileged tests check that answer). Every other
+// error of those calls is failed like any other call's.
+bool IsAnAnswer(const std::string& kind, const std::string& error) {
+  return error == "EACCES" && (kind == "access" || kind == "faccessat");
+}
+
 std::vector<long> Sample(const std::vector<std::string>& calls, const std::string& error,
                          std::size_t per_kind) {
   std::map<std::string, std::vector<long>> by_kind;
   for (std::size_t i = 0; i < calls.size(); ++i)
-    if (error != "short" || CanBeShort(calls[i]))
+    if ((error != "short" || CanBeShort(calls[i])) && !IsAnAnswer(calls[i], error))
       by_kind[calls[i]].push_back(static_cast<long>(i) + 1);
   std::vector<long> chosen;
   for (const auto& [kind, numbers] : by_kind) {
