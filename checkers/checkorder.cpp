@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     ReadNumberedDirs();
   }
 
+  dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
@@ -114,10 +115,11 @@ int main(int argc, char** argv) {
     console::Write("Searching Directory #");
     console::Write(number_text);
     console::Write("... ");
-    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list);
+    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list,
+                              missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, missing_drives);
   TellUnsearched(exported);
   dos::EndProgram(0);
 }

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     dos::EndProgram(1);
   }
 
+  dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
   found_list.Assign(dos::ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
@@ -59,9 +60,9 @@ int main(int argc, char** argv) {
     console::Write("Searching ");
     console::Write(path);
     console::Write(" ...  ");
-    checkers::SearchDirectory(order, path, path, found_list);
+    checkers::SearchDirectory(order, path, path, found_list, missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed, missing_drives);
   dos::EndProgram(0);
 }

@@ -49,7 +49,8 @@ dos::ShortString<16> DateLine(const dos::Date& date) {
   return line;
 }
 
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker) {
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
+                         const dos::MissingDriveNotes& notes) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
   if (listed) console::Clear();
@@ -76,7 +77,7 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
       if (!order.At(i).found) ShowNote(order.At(i).name);
   }
   // The progress that told of missing drives is gone from the screen: they come again here.
-  dos::RetellMissingDrives();
+  notes.Retell();
   console::LineEnd();
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos_system.hpp"
+#include "missing_drive.hpp"
 #include "order.hpp"
 #include "short_string.hpp"
 
@@ -19,6 +20,8 @@ dos::ShortString<16> DateLine(const dos::Date& date);
 
 // Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen.
 // checkorder clears the screen after the report is closed, checkspecial before it is opened.
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker);
+// The closing screen tells the `notes` of missing drives again.
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
+                         const dos::MissingDriveNotes& notes);
 
 }  // namespace checkers

@@ -26,8 +26,6 @@
 
 namespace {
 
-command::CommandLine line;
-
 constexpr std::string_view kHelp =
     "Usage: COMMAND.COM /c copy SOURCE [DEST] [> FILE | >> FILE | < FILE]\n"
     "Runs the one copy the order copier asks for: SOURCE and DEST are DOS names (drives\n"
@@ -79,6 +77,7 @@ bool Redirect(const command::Redirect& redirect) {
 }
 
 bool RunLine(std::string_view text) {
+  command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
     command::Say(command::message::kBadCommand);
     return false;

@@ -42,6 +42,7 @@ struct CopyRun {
   // of these names would replace that copy there, listed twice but there once: two board
   // directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
   dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+  dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
 };
 
 // What became of one entry of the order.
@@ -138,7 +139,7 @@ Source SourceOf(const OrderEntry& entry) {
 }
 
 // `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
-void LogNotFound(std::string_view source_path, bool looked_up) {
+void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
   // seconds or before) still finds it logged.
   dos::TextFile log;
@@ -151,7 +152,7 @@ void LogNotFound(std::string_view source_path, bool looked_up) {
   console::WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  if (looked_up) dos::TellMissingDrive(source_path);
+  if (looked_up) run.missing_drives.Tell(source_path);
   console::Pause(2000);
 }
 
@@ -231,7 +232,7 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   const Source source = SourceOf(entry);
   if (!source.may_exist || !dos::FileExists(source.path)) {
-    LogNotFound(source.path, source.may_exist);
+    LogNotFound(run, source.path, source.may_exist);
     return EntryCopy::kNotThere;
   }
   console::Clear();
@@ -291,7 +292,7 @@ RunEnd CopyOrder(const OrderTable& order) {
   Always(15);
   console::WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
   // The screens that told of drives that are not there are gone: they are told again here.
-  dos::RetellMissingDrives();
+  run.missing_drives.Retell();
   console::SetWindow(1, 1, 80, 25);
   console::GoTo(1, 1);
   dos::CursorOn();
