@@ -1,8 +1,8 @@
 // COMMAND.COM copying a full 1.44 MB floppy's worth, started as the copier starts it
 // ("Command.com" from the working directory, "/c copy N:\GAME.ZIP A: > USE.TXT"), against
-// its strict floor: a fully static program started the same way (posix_spawn, the command
-// tail as its one argument) that copies the same file with copy_file_range and nothing else
-// (floor_static_copy), timed in pairs.
+// its strict floor: a fully static program started the same way (dos::RunProgram, the
+// command tail as its one argument) that makes the same copy with copy_file_range and nothing
+// else, whole or not at all and on the disk (floor_static_copy), timed in pairs.
 #include <sys/stat.h>
 #include <unistd.h>
 

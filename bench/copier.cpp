@@ -1,7 +1,9 @@
 // copyorder filling orders onto one directory, driven through a pseudo-terminal with pauses
 // skipped (TOOLKIT_PAUSE_SCALE=0), against a minimal fully static copier started once for
-// every file as the copier starts its interpreter (posix_spawn, the command tail as its one
-// argument). The two are timed alternately, pair after pair; the median ratio is the figure.
+// every file as the copier starts its interpreter (dos::RunProgram, the command tail as its
+// one argument), making the copy the interpreter must make: whole or not at all, and on the
+// disk (floor_static_copy). The two are timed alternately, pair after pair; the median ratio
+// is the figure.
 //   1. A 50-file order of 20,000-byte files (a floppy's worth).
 //   2. 2,999 files of 2,000 bytes onto one directory.
 //   3. The time per file of (2) over the time per file of 50 such files: what a file costs

@@ -1,5 +1,6 @@
 #include "system_calls.hpp"
 
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -19,6 +20,9 @@ int ControlDevice(int fd, unsigned long request, void* argument) {
 }
 void ExitAtOnce(int code) { ::_exit(code); }
 char* Environment(const char* name) { return std::getenv(name); }
+pid_t StartSharing(int (*become)(void*), void* stack_top, void* argument) {
+  return ::clone(become, stack_top, CLONE_VM | CLONE_VFORK | SIGCHLD, argument);
+}
 
 constexpr Calls kLibc = {
     .open = OpenFile,
@@ -60,7 +64,7 @@ constexpr Calls kLibc = {
     .readdir = ::readdir,
     .closedir = ::closedir,
     .getdents64 = ::getdents64,
-    .fork = ::fork,
+    .start_sharing = StartSharing,
     .execve = ::execve,
     .posix_spawnp = ::posix_spawnp,
     .waitpid = ::waitpid,

@@ -75,7 +75,9 @@ struct Calls {
   ssize_t (*getdents64)(int fd, void* into, std::size_t size);
 
   // Processes and signals.
-  pid_t (*fork)();
+  // A child that shares this process's memory, on its own stack, until its exec or exit
+  // (this process waits meanwhile), as a spawn starts one: `become` runs in the child.
+  pid_t (*start_sharing)(int (*become)(void*), void* stack_top, void* argument);
   int (*execve)(const char* path, char* const argv[], char* const envp[]);
   int (*posix_spawnp)(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                       const posix_spawnattr_t* attributes, char* const argv[],
@@ -203,7 +205,9 @@ inline ssize_t Getdents64(int fd, void* into, std::size_t size) {
   return Table().getdents64(fd, into, size);
 }
 
-inline pid_t Fork() { return Table().fork(); }
+inline pid_t StartSharing(int (*become)(void*), void* stack_top, void* argument) {
+  return Table().start_sharing(become, stack_top, argument);
+}
 inline int Execve(const char* path, char* const argv[], char* const envp[]) {
   return Table().execve(path, argv, envp);
 }

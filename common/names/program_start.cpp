@@ -66,11 +66,21 @@ void EndChildAtStop() { (void)EndChildForStop(); }
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : kNoExitCode; }
 
-// The child's side of the start, between fork and exec: system calls only.
+// What the child needs to become the program, on the parent's side of the start.
+struct ChildStart {
+  const char* path;
+  char* const* argv;
+  pid_t parent;
+  int report_fd;
+};
+
+// The child's side of the start, between the clone and the exec. It shares this program's
+// memory (the parent waits meanwhile) and runs on a stack of its own: system calls only,
+// nothing that writes what the parent keeps.
 [[noreturn]] void BecomeProgram(const char* path, char* const argv[], pid_t parent,
                                 int report_fd) {
   // The child starts with the signals as the system gives them, whatever this program
-  // caught or ignored; the mask held over the fork is dropped only just before the exec.
+  // caught or ignored; the mask held over the clone is dropped only just before the exec.
   struct sigaction system_default {};
   system_default.sa_handler = SIG_DFL;
   sigemptyset(&system_default.sa_mask);
@@ -93,6 +103,15 @@ int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : kN
   host::ExitNow(127);
 }
 
+int RunChild(void* start) {
+  const auto* child = static_cast<const ChildStart*>(start);
+  BecomeProgram(child->path, child->argv, child->parent, child->report_fd);
+}
+
+// The child's stack: the child runs in this program's memory until its exec, so it neither
+// copies this program's page tables nor makes each page this program writes next a copy.
+alignas(64) char child_stack[64 * 1024];
+
 // Starts the program and notes it as the running child: 0, or the errno that kept it from
 // starting.
 int StartChild(const char* path, char* const argv[], pid_t& child) {
@@ -107,9 +126,9 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
     sigfillset(&all);
     host::Sigprocmask(SIG_BLOCK, &all, &previous);
     latest_exit_code = kNoExitCode;
-    child = host::Fork();
+    ChildStart start{path, argv, parent, report[1]};
+    child = host::StartSharing(RunChild, child_stack + sizeof child_stack, &start);
     fork_error = child < 0 ? errno : 0;
-    if (child == 0) BecomeProgram(path, argv, parent, report[1]);
     if (child > 0) running_child = child;
     host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
   }
