@@ -85,12 +85,12 @@ void TellUnsearched(const dos::DirListExport& exported) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
+  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kNumbered);
     dos::EndProgram(1);
   }
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
 
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(dos::ParamStr(2));
+  found_list.Assign(args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
                               missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, missing_drives);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, args,
+                               missing_drives);
   TellUnsearched(exported);
   dos::EndProgram(0);
 }

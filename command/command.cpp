@@ -93,12 +93,12 @@ bool RunLine(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kHelp);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
 
   std::string tail;
-  for (int i = 1; i <= dos::ParamCount(); ++i) {
+  for (int i = 1; i <= args.ParamCount(); ++i) {
     if (i > 1) tail += ' ';
-    tail += dos::ParamStr(i);
+    tail += args.ParamStr(i);
   }
   std::string_view rest;
   if (!TakeLine(tail, rest)) {

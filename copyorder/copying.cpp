@@ -224,7 +224,8 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  const dos::ProgramRun interpreter = dos::RunProgram(kInterpreter, tail.text);
+  const dos::ProgramRun interpreter =
+      dos::RunProgram(kInterpreter, tail.text, console::TerminalForChild());
   if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
   return interpreter.exit_code == 0;
 }

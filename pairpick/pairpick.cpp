@@ -63,7 +63,7 @@ void WriteName(Run& run, std::size_t i) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   console::Start();
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
   dos::TextFile& lookup_file = run.lookup_file;
   dos::TextFile& output_file = run.output_file;
   pairpick::PartnerTable& table = run.table;
-  names_file.Assign(dos::ParamStr(1));
-  lookup_file.Assign(dos::ParamStr(2));
-  output_file.Assign(dos::ParamStr(3));
+  names_file.Assign(args.ParamStr(1));
+  lookup_file.Assign(args.ParamStr(2));
+  output_file.Assign(args.ParamStr(3));
 
   names_file.Reset();
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete

@@ -25,7 +25,6 @@ void TakeBackAfterChildHook() { TheSession().TakeBackAfterChild(); }
 Session::Session() {
   dos::SetBreakEcho(EchoBreakHook);
   dos::SetReportLead(EndLineBeforeReportHook);
-  dos::SetChildTerminalHooks(HandOverForChildHook, TakeBackAfterChildHook);
   dos::SetConsoleTerminal({console::IsOwnTerminal, console::ReadFileLine, console::WriteFileText});
 }
 
@@ -98,6 +97,8 @@ void Session::HandOverForChild() {
 void Session::TakeBackAfterChild() {
   if (Chosen() != nullptr) current_->Resume();
 }
+
+dos::ChildTerminal ChildTerminalHooks() { return {HandOverForChildHook, TakeBackAfterChildHook}; }
 
 Session& TheSession() {
   static Session session;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console_output.hpp"
+#include "program_start.hpp"
 #include "plain_path.hpp"
 #include "screen_model.hpp"
 #include "screen_path.hpp"
@@ -62,6 +63,9 @@ class Session {
   int hold_depth_ = 0;
   bool file_text_after_cr_ = false;
 };
+
+// The pair that gives the terminal back around a child program, and takes it again.
+dos::ChildTerminal ChildTerminalHooks();
 
 // The console, made on the first call.
 Session& TheSession();
