@@ -226,9 +226,48 @@ Outcome RenameFailed(const ToolRun& renamed, FatVolume& volume, const std::strin
   return WriteProblem(renamed, "mren");
 }
 
+// A copy into the root of a FAT12 or FAT16 image, from outside the volume, under a name that
+// is not there yet: one mcopy straight under the name, which skips (writing nothing) when the
+// name is there, in any letter case; then the listing's road below takes it. The root's slots
+// are fixed, so a full disk cannot cost a directory cluster: mcopy then removes what it wrote
+// and says so, and where it fails otherwise, a change of the image shows that the name was
+// free and what stands there is this copy's, which goes. std::nullopt for the listing's road.
+std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDriveName& drive,
+                                          FatVolume& volume, const VolumePlace& source_place) {
+  if (!drive.components.empty() || source_place.volume != nullptr || volume.read_only() ||
+      volume.kind() != volume::VolumeKind::kFatImage ||
+      volume.boot().type == volume::FatType::kFat32 ||
+      static_cast<std::uint64_t>(source.st.st_size) > 0xFFFFFFFFu)
+    return std::nullopt;
+  const std::string name = NameOnVolume(source.name);
+  if (name.empty()) return Outcome::kCreationError;
+  const volume::VolumeStamp before = volume.stamp();
+  const ToolRun copied = volume.Run(
+      "mcopy", {"-m", "-D", "s", "--", volume::kHostFileName, OnVolume(name)}, source.fd);
+  volume.Changed();
+  if (!copied.ok() && copied.started && copied.err.empty()) return std::nullopt;  // there
+  if (copied.ok() && !dos::CtrlBreakPending() && Arrived(copied, volume, name, source)) {
+    if (volume.Sync()) return Outcome::kCopied;
+    Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
+        std::strerror(errno));
+    return Outcome::kCreationError;
+  }
+  if (copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before))
+    RemoveFromVolume(volume, name);
+  dos::CheckCtrlBreak();
+  if (copied.err.find("No directory slots") != std::string::npos) {
+    Say("The root directory of drive " + std::string(1, drive.drive) +
+        ": is full; nothing was copied.");
+    return Outcome::kCreationError;
+  }
+  return WriteProblem(copied, "mcopy");
+}
+
 Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume& volume,
                        std::string_view dest_name, const VolumePlace& source_place) {
   if (HasWildcard(dest_name)) return Outcome::kCreationError;
+  if (const std::optional<Outcome> done = CopyIntoRootAtOnce(source, drive, volume, source_place))
+    return *done;
   const VolumeListing* listing = ListingOrSay(volume);
   if (listing == nullptr) return Outcome::kInvalidDrive;
 

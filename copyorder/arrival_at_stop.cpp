@@ -38,6 +38,11 @@ void SettleAtStop() {
   if (!expected.expecting) return;
   expected.expecting = 0;
   const int exit_code = dos::EndChildForStop();
+  // A copy onto a FAT disk: the interpreter says it copied the file once the disk holds it.
+  if (expected.target[0] == '\0') {
+    if (exit_code == 0) expected.list->WriteForStop(std::string_view(expected.line, expected.line_size));
+    return;
+  }
   struct stat now {};
   const bool there = host::Lstat(expected.target, &now) == 0 && S_ISREG(now.st_mode);
   // As after every copy: arrived when the interpreter says so and the file stands there.

@@ -12,7 +12,9 @@
 namespace copier {
 
 // Before the interpreter is started: the line files.lst gets if the copy arrives, and the
-// host path the copy will stand under. Adds the stop hook on first use.
+// host path the copy will stand under, or "" for a copy onto a FAT disk, which the
+// interpreter reports done only once the disk holds it (and leaves nothing of a copy it did not
+// finish but what its tools leave: see the README). Adds the stop hook on first use.
 void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_view target);
 
 // Once the copy is settled by the run itself, before its line is written (with the stops

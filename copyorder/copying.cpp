@@ -1,6 +1,7 @@
 #include "copying.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,17 +13,20 @@
 #include "copy_command_tail.hpp"
 #include "counted_table.hpp"
 #include "customer_list.hpp"
+#include "disk_in_drive.hpp"
 #include "dos_names.hpp"
 #include "edition.hpp"
 #include "file_exists.hpp"
 #include "missing_drive.hpp"
 #include "order_names.hpp"
 #include "program_start.hpp"
+#include "short_name.hpp"
 #include "short_string.hpp"
 #include "stops_held.hpp"
 #include "text_file.hpp"
 #include "title_screen.hpp"
 #include "upper_case.hpp"
+#include "volume_names.hpp"
 #include "working_directory.hpp"
 
 namespace copier {
@@ -42,13 +46,15 @@ struct CopyRun {
   // of these names would replace that copy there, listed twice but there once: two board
   // directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
   dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+  // The disk the destination led to when the latest question was answered, where it is known.
+  std::optional<DiskIdentity> disk_at_question;
   dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
 };
 
 // What became of one entry of the order.
 enum class EntryCopy {
   kCopied,
-  kNotThere,   // logged as not found; the next entry follows on the same floppy
+  kNotThere,   // logged as not found or as for no disk; the next entry follows on the same floppy
   kNotCopied,  // it did not arrive: the same entry again, on the floppy asked for next
 };
 
@@ -110,6 +116,7 @@ bool AskForFloppy(CopyRun& run) {
   InColor(14);
   run.copy_ok = true;
   run.names_on_floppy.Clear();
+  run.disk_at_question = DiskAt(run.destination.view());
   return true;
 }
 
@@ -166,6 +173,42 @@ void ExplainInAnswerFile(std::string_view reason) {
   output.Close();
 }
 
+bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
+  if (!OnThisFloppy(run, entry.name)) return false;
+  ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
+                                            "this order: it goes onto the next disk."));
+  return true;
+}
+
+bool Interpret(std::string_view tail) {
+  const dos::ProgramRun interpreter =
+      dos::RunProgram(kInterpreter, tail, console::TerminalForChild());
+  if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
+  return interpreter.exit_code == 0;
+}
+
+// The copy onto a FAT drive: into its root or a directory on it, which its listing must show.
+// A drive that holds no FAT disk now is the interpreter's to report. The interpreter says it
+// copied the file only once the disk holds it, so a stop meanwhile settles on its word alone.
+bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail,
+                       const dos::VolumeName& on_volume) {
+  // The drive itself is its root, there on every FAT disk: no listing is taken for it.
+  if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
+    std::string problem;
+    if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
+      ExplainInAnswerFile(problem.empty() ? "The destination is not a directory on the disk: "
+                                            "nothing was copied, no file was made or replaced."
+                                          : problem + ": nothing was copied.");
+      return false;
+    }
+  }
+  if (RefusedAsOnThisFloppy(run, entry)) return false;
+  ExpectArrival(run.customer_list,
+                customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
+                {});
+  return Interpret(tail);
+}
+
 // Has the interpreter copy the file. True only when the interpreter says it copied it (exit
 // code 0): a floppy reused from an earlier order may hold an old file of that name, which a
 // copy that failed (a full floppy, a read-only old file) leaves standing there. False too when
@@ -196,6 +239,9 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // that name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the
   // copy would still not arrive. A drive or directory that is not there is the interpreter's
   // to report: nothing is written then.
+  const dos::VolumeName on_volume = dos::VolumeNameOf(destination.view());
+  if (on_volume.place != dos::VolumePlace::kNotOnVolume)
+    return RunCopyOntoVolume(run, entry, tail.text, on_volume);
   const dos::HostName target = dos::ResolveDosName(destination);
   if (!target.is_directory && target.missing != dos::Missing::kPath) {
     ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
@@ -209,11 +255,7 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
                         "copied there.");
     return false;
   }
-  if (OnThisFloppy(run, entry.name)) {
-    ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
-                                              "this order: it goes onto the next disk."));
-    return false;
-  }
+  if (RefusedAsOnThisFloppy(run, entry)) return false;
   // The copy takes the name the source has on the board. (The floppy's directory is not
   // listed for it here: a listing kept from before the copy could hide the copy from the
   // check after it where the floppy's directory shows no change, as on FAT through FUSE.)
@@ -224,10 +266,44 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  const dos::ProgramRun interpreter =
-      dos::RunProgram(kInterpreter, tail.text, console::TerminalForChild());
-  if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
-  return interpreter.exit_code == 0;
+  return Interpret(tail.text);
+}
+
+// A file that no disk of this drive can take: logged and told, and the order goes on with the
+// next file on the same disk.
+void LogCannotGoOnDisk(std::string_view source_path, std::string_view why) {
+  dos::TextFile log;
+  log.SyncToDisk();
+  dos::AppendOrCreate(log, kNotFoundLog);
+  log.WriteLine(dos::Join(source_path, why));
+  log.Close();
+  console::Clear();
+  InColor(9);
+  console::WriteLine(dos::Join(source_path, why));
+  console::Pause(2000);
+}
+
+// A FAT disk takes only 8.3 names, and a name is never cut to another one. The operator who
+// asked for long names on the disk (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
+bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntry& entry) {
+  if (dos::VolumeNameOf(run.destination.view()).place != dos::VolumePlace::kOnVolume)
+    return false;
+  const volume::ShortName short_name = volume::ToShortName(entry.name.view());
+  if (short_name.ok() || volume::LongNamesAsked()) return false;
+  ExplainInAnswerFile(short_name.problem + ": a DOS disk takes 8.3 names only; nothing was "
+                                           "copied.");
+  LogCannotGoOnDisk(source.path.view(), " not copied: its name does not fit a DOS disk (8.3)!");
+  return true;
+}
+
+// The copy failed for space onto the disk put in at the latest question, on which nothing has
+// arrived since, and the file is larger than that whole disk: no new disk would take it.
+bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
+  if (!run.disk_at_question || run.names_on_floppy.count() != 0) return false;
+  const std::optional<DiskIdentity> now = DiskAt(run.destination.view());
+  if (!now || *now != *run.disk_at_question) return false;
+  const std::optional<std::uint64_t> size = FileSizeOf(source.path.view());
+  return size && *size > now->capacity && CopyFailedForSpace();
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
@@ -245,6 +321,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   console::WriteLine("Now attempting to copy to disk.");
   console::Pause(500);
 
+  if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
   const bool copied = RunCopy(run, source.path, entry);
   run.copy_ok = copied && dos::FileExists(dos::Join(run.destination, "\\", entry.name));
   {
@@ -259,6 +336,11 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
     }
   }
   console::Clear();
+  if (!run.copy_ok && TooBigForTheDisk(run, source)) {
+    LogCannotGoOnDisk(source.path.view(), " too big for a floppy!");
+    run.copy_ok = true;  // the disk in the drive takes the next file
+    return EntryCopy::kNotThere;
+  }
   if (!run.copy_ok) return EntryCopy::kNotCopied;
   InColor(130);
   console::WriteLine("Copied to disk!");

@@ -2,8 +2,9 @@
 # Walks one order over the sample board: check it, split it with a DISK line and copy the
 # found files onto two floppies (directories standing in for drives A: and B:; one entry with
 # a wrong directory goes to KOPALO.TXT), then write the description letter for the list of
-# copied files; then the special edition's order onto two floppies. Runs in a scratch
-# directory; the sample board stays as it is.
+# copied files; then the special edition's order onto two floppies; then an order onto blank
+# 1.44 MB floppy images, each filled in turn, read back with mtools and fsck.fat. Runs in a
+# scratch directory; the sample board stays as it is.
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,6 +59,49 @@ show files.lst
 printf '\n--- floppy A:\n'; ls floppy
 printf '\n--- floppy B:\n'; ls floppy2
 
+echo
+echo "== An order onto floppy images (drive A: a slot that \`floppy\` points at an image)"
+if ! command -v mcopy >/dev/null || ! PATH="$PATH:/usr/sbin:/sbin" command -v fsck.fat >/dev/null; then
+  echo "(skipped: install mtools and dosfstools to fill floppy images)"
+else
+  export PATH="$PATH:/usr/sbin:/sbin"
+  # The sample order's files, and four large ones put in directory 2 of a copy of the board:
+  # two fill a disk, and HUGE.ZIP is larger than a whole disk.
+  cp -r "$here/board" board
+  export DOS_DRIVE_N="$work/board/N" DOS_DRIVE_P="$work/board/P" DOS_DRIVE_A="$work/slotA"
+  for big in BIG1:600000 BIG2:600000 BIG3:600000 HUGE:1500000; do
+    awk -v n="${big%%:*}" -v size="${big##*:}" 'BEGIN { srand(length(n)); for (i = 0; i < size / 50; i++) printf "%s %-44d\n", n, int(rand() * 1e9) }' >"board/N/2/${big%%:*}.ZIP"
+  done
+  { head -n 16 found.lst; printf 'BIG1.ZIP\r\n2\r\nBIG2.ZIP\r\n2\r\nHUGE.ZIP\r\n2\r\nBIG3.ZIP\r\n2\r\n'; } >images.lst
+  rm -f files.lst KOPALO.TXT
+  "$bin/floppy" new A: disk1.img
+  echo "== copyorder, answers: 1, images.lst, A:; at \"Out of space\" a new image goes in, then A:"
+  "$bin/terminal_keys" "$bin/copyorder" -- 1 images.lst A: "!$bin/floppy new A: disk2.img" A:
+  show files.lst
+  show KOPALO.TXT
+  for disk in 1 2; do
+    image="disk$disk.img"
+    printf '\n--- %s: fsck.fat -n\n' "$image"
+    fsck.fat -n "$image" | tail -n 1
+    printf -- '--- %s: mdir\n' "$image"
+    MTOOLSRC=/dev/null mdir -i "$image" ::
+    # Every file files.lst puts on this disk is on it, byte for byte, and nothing else is.
+    listed=$(tr -d '\r' <files.lst | awk -v d="#$disk" '$NF == d { print toupper($1) }' | sort)
+    on_disk=$(MTOOLSRC=/dev/null mdir -b -i "$image" :: | sed 's|^::/||' | sort)
+    [ "$listed" = "$on_disk" ] || { echo "disk $disk: files.lst and the image differ"; exit 1; }
+    for name in $on_disk; do
+      source=$(find board -iname "$name" | head -n 1)
+      MTOOLSRC=/dev/null mtype -i "$image" "::/$name" | cmp -s - "$source" ||
+        { echo "$name on disk $disk differs from $source"; exit 1; }
+    done
+    echo "disk $disk holds exactly what files.lst lists for it, each file equal to the board's"
+  done
+  echo
+  echo "== listdesc, from that files.lst"
+  "$bin/listdesc"
+  head -n 20 files.dsc | tr -d '\r'
+fi
+
 cat <<EOF
 
 == To walk the road by hand, in a directory of your own:
@@ -71,5 +115,8 @@ cat <<EOF
   $bin/listdesc                         # files.lst becomes the letter files.dsc
 The special road, with FINDSPC.DRS and special.txt copied from $here/board:
   $bin/checkspecial special.txt found.spc; $bin/copyspcl (1, found.spc, A:); $bin/listdesc
-TOOLKIT_PAUSE_SCALE=0 skips the copier's pauses. See man checkorder, man copyorder, man listdesc.
+Onto floppy images instead of a directory: DOS_DRIVE_A=\$PWD/slotA; floppy new A: disk1.img;
+answer A: and, at "Out of space, enter new disk.", run floppy new A: disk2.img and answer A: again.
+TOOLKIT_PAUSE_SCALE=0 skips the copier's pauses. See man checkorder, man copyorder, man listdesc,
+man floppy.
 EOF

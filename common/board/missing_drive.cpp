@@ -25,9 +25,9 @@ std::string Note(char drive, bool set) {
 bool MissingDriveNotes::Tell(std::string_view dos_name) {
   const char drive = DriveLetterOf(dos_name);
   if (drive == '\0') return false;
-  // Any drive that is not a directory (a FAT volume too) holds none of the files looked for.
+  // A directory or a FAT volume holds the files looked for; any other drive holds none.
   const Drive& mapped = RecheckedDrive(drive);
-  if (mapped.is_directory()) return false;
+  if (mapped.is_directory() || mapped.kind == DriveKind::kFatVolume) return false;
   const unsigned bit = 1u << (drive - 'A');
   if (told_drives_ & bit) return true;
   told_drives_ |= bit;

@@ -24,6 +24,7 @@
 #include "standard_input.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
+#include "volume_names.hpp"
 #include "write_all.hpp"
 #include "system_calls.hpp"
 
@@ -116,8 +117,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     (void)host::Fstat(fd_, &st);
     return;
   }
-  // A file to be read is opened by the resolver where it is there as spelled.
   const bool reading = flags == O_RDONLY;
+  if (OpenOnVolume(reading, operation, st, where)) return;
+  // A file to be read is opened by the resolver where it is there as spelled.
   const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
@@ -147,6 +149,30 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   }
   fd_ = fd;
   owns_fd_ = true;
+}
+
+bool TextFile::OpenOnVolume(bool reading, std::string_view operation, struct stat& st,
+                            const Where& where) {
+  const VolumeName on_volume = VolumeNameOf(name_);
+  if (on_volume.place == VolumePlace::kNotOnVolume) return false;
+  host_path_ = on_volume.place == VolumePlace::kOnVolume
+                   ? on_volume.volume->path() + "::/" +
+                         volume::JoinComponents(on_volume.components, 0,
+                                                on_volume.components.size())
+                   : name_;
+  if (on_volume.place == VolumePlace::kNotThere)
+    Fail(error::kPathNotFound, operation, on_volume.problem, where);
+  // A FAT drive is read through its volume's tools, a copy at a time; nothing is written
+  // there but the interpreter's copies.
+  if (!reading) Fail(error::kAccessDenied, operation, WhatWorksOnVolume(on_volume), where);
+  std::string problem;
+  const int fd = ReadFromVolume(on_volume, problem);
+  if (fd < 0 && problem == "no such file") Fail(error::kFileNotFound, operation, problem, where);
+  if (fd < 0) Fail(error::kPathNotFound, operation, problem, where);
+  if (host::Fstat(fd, &st) != 0) st = {};
+  fd_ = fd;
+  owns_fd_ = true;
+  return true;
 }
 
 void TextFile::UseBuffer(std::size_t size) {
@@ -290,6 +316,8 @@ void TextFile::Rewrite(Where where) {
 
 bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
   if (name_.empty()) return false;
+  // A FAT drive refuses it in OpenResolved.
+  if (VolumeNameOf(name_).place != VolumePlace::kNotOnVolume) return false;
   CheckCtrlBreak();
   if (is_open()) Close(where);
   const HostName resolved = ResolveDosName(name_);
@@ -451,6 +479,8 @@ void TextFile::ReturnUnread() {
 void TextFile::Erase(Where where) {
   CheckCtrlBreak();
   if (!is_open()) Unmap();
+  struct stat unused {};
+  if (OpenOnVolume(false, "erase", unused, where)) return;  // stops: nothing is erased there
   const HostName resolved = ResolveDosName(name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)

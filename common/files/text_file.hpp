@@ -131,6 +131,10 @@ class TextFile {
                               const Where& where) const;
   // Opens the bound file; `st` is what fstat says of it (empty when it cannot say).
   void OpenResolved(int flags, std::string_view operation, struct stat& st, const Where& where);
+  // A name on a FAT drive: opened for reading as a copy taken off the volume, stopped with
+  // what works there for anything else. False for a name on no FAT drive.
+  bool OpenOnVolume(bool reading, std::string_view operation, struct stat& st,
+                    const Where& where);
   // For WriteWhole: opens the file that is to replace the bound one. False where the file is
   // written in place (standard output, a device or pipe, a file this program may not write,
   // a directory closed to new names), which OpenResolved then opens as before.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <optional>
 #include <cstdlib>
 
 #include "case_fold.hpp"
@@ -36,6 +37,8 @@ struct Entry {
   bool read = false;  // the variable was read
   Drive drive;
   Identity identity;
+  // A FAT drive's volume as the run keeps it open, with its listing (see KeptVolume).
+  std::optional<volume::FatVolume> kept_volume;
 };
 
 // One entry per drive, A to Z: the map itself.
@@ -120,5 +123,15 @@ const Drive& DriveOf(char letter) {
 }
 
 const Drive& RecheckedDrive(char letter) { return Rechecked(EntryOf(letter)); }
+
+volume::FatVolume& KeptVolume(char letter, volume::FatVolume&& opened) {
+  std::optional<volume::FatVolume>& kept = EntryOf(letter).kept_volume;
+  const auto same_file = [](const volume::FatVolume& a, const volume::FatVolume& b) {
+    const volume::VolumeStamp x = a.stamp(), y = b.stamp();
+    return x.device == y.device && x.inode == y.inode;
+  };
+  if (!kept || !same_file(*kept, opened)) kept.emplace(std::move(opened));
+  return *kept;
+}
 
 }  // namespace dos

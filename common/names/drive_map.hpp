@@ -15,6 +15,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "fat_volume.hpp"
+
 namespace dos {
 
 inline constexpr int kDriveCount = 26;
@@ -57,5 +59,11 @@ const Drive& DriveOf(char letter);
 // The same, looked at again whatever its kind: when a name on it could not be found, or
 // before telling the operator the drive is not there.
 const Drive& RecheckedDrive(char letter);
+
+// The volume of FAT drive `letter` kept open for the run, so that its one listing serves
+// every look-up: the one kept already when `opened` (the volume as opened at this access) is
+// the same image or device, whose listing the volume takes again once it changed; `opened`
+// itself when it is another one (a disk put in the slot since).
+volume::FatVolume& KeptVolume(char letter, volume::FatVolume&& opened);
 
 }  // namespace dos

@@ -17,6 +17,7 @@
 #include "interrupted_call.hpp"
 #include "short_string.hpp"
 #include "system_calls.hpp"
+#include "volume_names.hpp"
 
 namespace dos {
 namespace {
@@ -220,6 +221,16 @@ bool ReadableEntry(const std::string& directory, std::string_view spelling, unsi
 void FilesExistIn(std::string_view prefix, std::span<const std::string_view> names,
                   std::span<bool> found) {
   const bool one_pass = IsDirectoryPrefix(prefix);
+  // A directory on a FAT volume answers from the volume's one listing.
+  const VolumeName on_volume = one_pass ? VolumeNameOf(prefix) : VolumeName{};
+  if (on_volume.place != VolumePlace::kNotOnVolume) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string_view key = EntryKey(prefix, names[i]);
+      found[i] = key.empty() ? FileExists(Join(prefix, names[i]).view())
+                             : FileInDirectoryOnVolume(on_volume, key) != nullptr;
+    }
+    return;
+  }
   std::vector<std::size_t> in_pass;
   NameTable table(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {

@@ -77,8 +77,12 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
   if (boot.type == FatType::kFat32) {
     if (root_entries != 0 || Le16(s, 22) != 0)
       return NotFat("its FAT parameter block does not agree with itself");
-    if (s[66] == 0x29) boot.label = LabelAt(s, 71);
+    if (s[66] == 0x29) {
+      boot.serial = Le32(s, 67);
+      boot.label = LabelAt(s, 71);
+    }
   } else if (s[38] == 0x29) {
+    boot.serial = Le32(s, 39);
     boot.label = LabelAt(s, 43);
   }
   return boot;

@@ -26,6 +26,7 @@ struct BootSector {
   std::uint64_t volume_bytes = 0;   // the whole file system, boot sector to last sector
   std::uint32_t root_entries = 0;   // FAT12 and FAT16: the root directory's fixed slots
   std::string label;                // the boot record's copy of the label, "" when none
+  std::uint32_t serial = 0;         // the volume serial number, 0 when the record has none
 };
 
 // Reads the boot record of `sector` (the first 512 bytes of the volume, or fewer when the file

@@ -190,7 +190,9 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   std::vector<std::string> found;
   const Outcome& out = run.outcome;
   if (out.exit_code == -2)
-    found.push_back("the run stood still (no question, no end), showing:\n" + out.stuck_screen);
+    found.push_back("the run stood still (" +
+                    (out.stood_at.empty() ? std::string("no end") : out.stood_at + ", no end") +
+                    "), showing:\n" + out.stuck_screen);
   if (out.signal != 0) found.push_back("ended by signal " + std::to_string(out.signal));
   for (const std::string& broken : CheckTerminal(out)) found.push_back(broken);
   if (road.copier)

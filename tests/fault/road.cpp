@@ -167,12 +167,20 @@ Question Asked(const testing_support::TerminalSession& t) {
 // Types the answer and Enter, and waits until the echo has moved the cursor off the
 // question (or the program has ended). Only the cursor counts: the echo starts by placing
 // the cursor where it stands, and the question must not be taken for a new one meanwhile.
-// False when the program took nothing (it has ended): then nothing more is typed.
-bool Answer(testing_support::TerminalSession& t, std::string_view answer) {
+// The move is looked for at every moment of the output: a copy that fails at once brings
+// the next floppy question, whose cursor stands on the same cell, and all of that may come
+// in one read, after which the screen alone would show no move.
+// False when the program took nothing (it has ended, or stands still): then nothing more is
+// typed.
+bool Answer(testing_support::TerminalSession& t, std::string_view answer, Outcome& outcome) {
   const int column = t.CursorColumn(), row = t.CursorRow();
   t.Type(answer);
   t.Type("\r");
-  return t.WaitUntil([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
+  const bool taken =
+      t.WaitUntilSeen([&] { return t.CursorColumn() != column || t.CursorRow() != row; });
+  if (!taken && t.running())
+    outcome.stood_at = "the answer \"" + std::string(answer) + "\" was not taken";
+  return taken;
 }
 
 // Answers each question as it comes until the copier ends, or until no question came (it
@@ -181,25 +189,28 @@ void DriveCopier(const Road& road, testing_support::TerminalSession& t, Outcome&
   std::size_t floppies = 0;
   while (t.running()) {
     Question q = Question::kNone;
-    if (!t.WaitUntil([&] { return (q = Asked(t)) != Question::kNone; }, 20)) return;
+    if (!t.WaitUntil([&] { return (q = Asked(t)) != Question::kNone; }, 20)) {
+      if (t.running()) outcome.stood_at = "no question came";
+      return;
+    }
     switch (q) {
       case Question::kMenu:
         outcome.questions.push_back("menu");
-        if (!Answer(t, "1")) return;
+        if (!Answer(t, "1", outcome)) return;
         break;
       case Question::kFileName:
         outcome.questions.push_back("file");
-        if (!Answer(t, road.order)) return;
+        if (!Answer(t, road.order, outcome)) return;
         break;
       case Question::kFloppy:
       case Question::kOutOfSpace:
         outcome.questions.push_back(q == Question::kFloppy ? "floppy" : "floppy!");
         if (floppies < kFloppies.size()) {
-          if (!Answer(t, kFloppies[floppies++] + ":")) return;
+          if (!Answer(t, kFloppies[floppies++] + ":", outcome)) return;
         } else {
           outcome.quit = true;
           if (road.program == "copyorder")
-            Answer(t, "QUIT");  // the last thing typed either way
+            Answer(t, "QUIT", outcome);  // the last thing typed either way
           else
             t.Type("\x03");
           return;

@@ -55,6 +55,7 @@ struct Outcome {
   std::vector<std::string> questions;  // the copier's questions, in order ("menu", "floppy!")
   bool quit = false;                   // the floppies ran out: QUIT or Ctrl-C was typed
   std::string stuck_screen;            // what the screen showed when the run stood still
+  std::string stood_at;                // where the dialog stood then ("no question came")
 };
 
 // A case directory: board/, work/, floppyA/ ... floppyE/.

@@ -186,7 +186,7 @@ constexpr std::string_view kMarginSequences[] = {"\x1b[?69$p", "\x1b[?69h"};
 void TerminalSession::Feed(const char* bytes, std::size_t length) {
   output_.append(bytes, length);
   if (left_right_margins_) {
-    vterm_input_write(emulator_->vt, bytes, length);
+    ShowOnEmulator(bytes, length);
     return;
   }
   std::string text = held_back_ + std::string(bytes, length);
@@ -206,7 +206,17 @@ void TerminalSession::Feed(const char* bytes, std::size_t length) {
       }
     }
   }
-  vterm_input_write(emulator_->vt, text.data(), text.size());
+  ShowOnEmulator(text.data(), text.size());
+}
+
+void TerminalSession::ShowOnEmulator(const char* bytes, std::size_t length) {
+  std::size_t shown = 0;
+  // While a moment is watched for, the output goes in a byte at a time until it came.
+  for (; watched_ != nullptr && !watched_held_ && shown < length; ++shown) {
+    vterm_input_write(emulator_->vt, bytes + shown, 1);
+    watched_held_ = (*watched_)();
+  }
+  if (shown < length) vterm_input_write(emulator_->vt, bytes + shown, length - shown);
 }
 
 bool TerminalSession::Pump(int timeout_ms) {
@@ -232,6 +242,14 @@ bool TerminalSession::WaitUntil(const std::function<bool()>& done, double second
     if (Clock::now() >= deadline) return false;
     if (!Pump(20)) return done();
   }
+}
+
+bool TerminalSession::WaitUntilSeen(const std::function<bool()>& seen, double seconds) {
+  watched_ = &seen;
+  watched_held_ = seen();
+  const bool held = WaitUntil([&] { return watched_held_; }, seconds);
+  watched_ = nullptr;
+  return held;
 }
 
 bool TerminalSession::WaitForText(std::string_view text, int row, double seconds) {

@@ -52,6 +52,11 @@ class TerminalSession {
   // Takes the program's output until `done` holds, the program ends, or `seconds` pass;
   // true when `done` held.
   bool WaitUntil(const std::function<bool()>& done, double seconds = 10);
+  // Like WaitUntil, but `seen` is asked after every byte of output, not only once a read's
+  // worth is shown: true when it held at some moment, even one that later output taken in the
+  // same read covered again (a program that answers at once and puts the cursor back where
+  // it stood, all within one read).
+  bool WaitUntilSeen(const std::function<bool()>& seen, double seconds = 10);
   // Until the text (UTF-8) is shown on row `row`, or anywhere with row 0.
   bool WaitForText(std::string_view text, int row = 0, double seconds = 10);
   // Until the cursor stands at the column and row.
@@ -93,6 +98,7 @@ class TerminalSession {
  private:
   bool Pump(int timeout_ms);  // false at the end of the output
   void Feed(const char* bytes, std::size_t length);
+  void ShowOnEmulator(const char* bytes, std::size_t length);
   void Answer(const char* bytes, std::size_t length);
   friend void OnEmulatorOutput(const char* bytes, std::size_t length, void* user);
 
@@ -107,6 +113,9 @@ class TerminalSession {
   int columns_, rows_;
   bool left_right_margins_ = true;
   std::string held_back_;  // the start of a sequence that may be one to hide from the emulator
+  // What WaitUntilSeen watches for, and whether it has held since the watch began.
+  const std::function<bool()>* watched_ = nullptr;
+  bool watched_held_ = false;
 
  public:
   // Set from the emulator's callbacks.

@@ -4,10 +4,14 @@
 // and ends with the program's exit code. For walking through a program unattended, as
 // `make demo` does:
 //   terminal_keys PROGRAM [ARG...] -- ANSWER...
-// The DOS_DRIVE_ variables are passed on; the program runs in the current directory.
+// An answer that begins with "!" is no answer: the rest is a shell command, run once the
+// program has gone quiet, before the next answer is typed (`floppy new A: disk2.img` while the
+// copier waits for a new disk). The DOS_DRIVE_ variables are passed on; the program runs in
+// the current directory.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,6 +65,15 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
     t.Settle(400);
     if (!t.running()) break;
+    if (answers[i].rfind('!', 0) == 0) {
+      std::printf("\n$ %s\n", answers[i].c_str() + 1);
+      std::fflush(stdout);
+      if (std::system(answers[i].c_str() + 1) != 0) {
+        std::fprintf(stderr, "terminal_keys: \"%s\" failed\n", answers[i].c_str() + 1);
+        return 1;
+      }
+      continue;
+    }
     if (i + 1 == answers.size()) PrintScreen(t, "screen before typing \"" + answers[i] + "\"");
     t.Type(answers[i] + "\r");
   }

@@ -1,0 +1,132 @@
+#include "volume_names.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "drive_map.hpp"
+#include "fat_drive_of.hpp"
+#include "interrupted_call.hpp"
+#include "system_calls.hpp"
+
+namespace dos {
+namespace {
+
+using volume::VolumeDirectory;
+using volume::VolumeEntry;
+using volume::VolumeListing;
+
+const VolumeListing* ListingOf(const VolumeName& name, std::string& problem) {
+  if (name.place != VolumePlace::kOnVolume) {
+    problem = name.problem;
+    return nullptr;
+  }
+  return name.volume->Listing(problem);
+}
+
+}  // namespace
+
+VolumeName VolumeNameOf(std::string_view dos_name) {
+  volume::FatDriveName found = FatDriveOf(dos_name);
+  VolumeName name;
+  if (found.kind == volume::DriveVolumeKind::kNotFat) return name;
+  name.drive = found.drive;
+  name.variable = std::move(found.variable);
+  if (found.kind == volume::DriveVolumeKind::kNotThere) {
+    name.place = VolumePlace::kNotThere;
+    name.problem = std::move(found.problem);
+    return name;
+  }
+  name.place = VolumePlace::kOnVolume;
+  name.components = std::move(found.components);
+  name.ends_with_separator = found.ends_with_separator;
+  name.volume = &KeptVolume(name.drive, std::move(*found.volume));
+  return name;
+}
+
+const VolumeDirectory* DirectoryOnVolume(const VolumeName& name, std::string& problem) {
+  const VolumeListing* listing = ListingOf(name, problem);
+  if (listing == nullptr) return nullptr;
+  return listing->FindDirectory(
+      volume::JoinComponents(name.components, 0, name.components.size()));
+}
+
+namespace {
+
+// The file the name denotes, and the directory it is in.
+struct Found {
+  const VolumeDirectory* directory = nullptr;
+  const VolumeEntry* entry = nullptr;
+};
+
+Found FindFile(const VolumeName& name, std::string& problem) {
+  if (name.components.empty() || name.ends_with_separator) return {};
+  const VolumeListing* listing = ListingOf(name, problem);
+  if (listing == nullptr) return {};
+  const std::size_t last = name.components.size() - 1;
+  const VolumeDirectory* directory =
+      listing->FindDirectory(volume::JoinComponents(name.components, 0, last));
+  if (directory == nullptr) return {};
+  const VolumeEntry* entry = listing->Find(*directory, name.components[last]);
+  if (entry == nullptr || entry->directory) return {};
+  return {directory, entry};
+}
+
+}  // namespace
+
+const VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem) {
+  return FindFile(name, problem).entry;
+}
+
+const VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory, std::string_view name) {
+  std::string problem;
+  const VolumeListing* listing = ListingOf(directory, problem);
+  const VolumeDirectory* found = DirectoryOnVolume(directory, problem);
+  if (listing == nullptr || found == nullptr) return nullptr;
+  const VolumeEntry* entry = listing->Find(*found, name);
+  return entry == nullptr || entry->directory ? nullptr : entry;
+}
+
+int ReadFromVolume(const VolumeName& name, std::string& problem) {
+  const Found found = FindFile(name, problem);
+  if (found.entry == nullptr) {
+    if (problem.empty()) problem = "no such file";
+    return -1;
+  }
+  // The path by the entries' own short names, as mtools takes it.
+  const std::string on_volume =
+      "::/" + (found.directory->path.empty() ? found.entry->name
+                                             : found.directory->path + "/" + found.entry->name);
+  const char* tmp = host::Getenv("TMPDIR");
+  const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  int fd = RetryInterrupted(
+      [&] { return host::Open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+  if (fd < 0) {
+    // Where the file system has no unnamed files: a named one, unnamed at once.
+    std::string temporary = staging + "/.fatread.XXXXXX";
+    fd = host::Mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0) host::Unlink(temporary.c_str());
+  }
+  if (fd < 0) {
+    problem = "cannot make a file in " + staging + " to read it into: " + std::strerror(errno);
+    return -1;
+  }
+  const volume::ToolRun run = name.volume->Run(
+      "mcopy", {"-n", "-D", "o", "--", on_volume, volume::kHostFileName}, fd);
+  if (!run.ok() || host::Lseek(fd, 0, SEEK_SET) != 0) {
+    problem = run.ok() ? std::strerror(errno) : run.Problem("mcopy");
+    host::Close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string WhatWorksOnVolume(const VolumeName& name) {
+  return std::string("drive ") + name.drive + ": (" + name.variable +
+         ") holds a FAT disk: there, files are only copied on and off with COMMAND.COM's copy, "
+         "found and read; write this file to a directory drive";
+}
+
+}  // namespace dos

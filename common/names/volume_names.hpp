@@ -1,0 +1,58 @@
+// DOS names on a drive that holds a FAT volume (an image file, a floppy device, or a slot
+// leading to one): what the programs may do there besides the interpreter's copy, which is
+// to find files and to read them.
+//
+// Each drive's volume is kept open for the run with its one listing, which the volume takes
+// again whenever its image changed; a slot that leads to another image since is opened anew,
+// so a disk put in is seen at the next access.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fat_drive.hpp"
+#include "fat_volume.hpp"
+#include "volume_listing.hpp"
+
+namespace dos {
+
+enum class VolumePlace {
+  kNotOnVolume,  // no drive, or a drive that is a directory or not mapped: the resolver's
+  kOnVolume,     // on a FAT volume: `volume` is it
+  kNotThere,     // the drive names a file, device or slot that holds no FAT volume now
+};
+
+struct VolumeName {
+  VolumePlace place = VolumePlace::kNotOnVolume;
+  char drive = '\0';
+  std::string variable;                 // "DOS_DRIVE_A"
+  std::vector<std::string> components;  // the path on the volume
+  bool ends_with_separator = false;
+  volume::FatVolume* volume = nullptr;  // kept for the run; valid until the next look-up
+  std::string problem;                  // for kNotThere
+};
+
+VolumeName VolumeNameOf(std::string_view dos_name);
+
+// The directory the whole name denotes on its volume ("A:", "A:\SUB"), or nullptr; `problem`
+// is set when the volume could not be listed.
+const volume::VolumeDirectory* DirectoryOnVolume(const VolumeName& name, std::string& problem);
+
+// The file `name` of the directory `directory` denotes, case-blind by short name, then by long
+// name; nullptr when there is none (or it is a directory, or the volume cannot be listed).
+const volume::VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory,
+                                                   std::string_view name);
+
+// The file the name denotes on its volume, case-blind; nullptr when there is none (or it is a
+// directory); `problem` is set when the volume could not be listed.
+const volume::VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem);
+
+// The file's bytes copied whole off the volume into a file without a name: a descriptor open
+// for reading at its start, or -1 with `problem` set.
+int ReadFromVolume(const VolumeName& name, std::string& problem);
+
+// What works on a FAT drive, for the message that stops anything else there.
+std::string WhatWorksOnVolume(const VolumeName& name);
+
+}  // namespace dos

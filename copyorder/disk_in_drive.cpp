@@ -1,0 +1,52 @@
+#include "disk_in_drive.hpp"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "copy_command_tail.hpp"
+#include "dos_names.hpp"
+#include "file_exists.hpp"
+#include "system_calls.hpp"
+#include "text_file.hpp"
+#include "volume_names.hpp"
+
+namespace copier {
+
+std::optional<DiskIdentity> DiskAt(std::string_view destination) {
+  const dos::VolumeName on_volume = dos::VolumeNameOf(destination);
+  if (on_volume.place != dos::VolumePlace::kOnVolume) return std::nullopt;
+  const volume::FatVolume& disk = *on_volume.volume;
+  const volume::VolumeStamp stamp = disk.stamp();
+  return DiskIdentity{stamp.device, stamp.inode, disk.boot().serial, disk.boot().capacity};
+}
+
+std::optional<std::uint64_t> FileSizeOf(std::string_view dos_name) {
+  const dos::VolumeName on_volume = dos::VolumeNameOf(dos_name);
+  if (on_volume.place == dos::VolumePlace::kOnVolume) {
+    std::string problem;
+    const volume::VolumeEntry* entry = dos::FileOnVolume(on_volume, problem);
+    if (entry == nullptr) return std::nullopt;
+    return entry->size;
+  }
+  if (on_volume.place == dos::VolumePlace::kNotThere) return std::nullopt;
+  const dos::HostName host = dos::ResolveDosName(dos_name);
+  struct stat st {};
+  if (!host.regular_file || host::Stat(host.path.c_str(), &st) != 0)
+    return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool CopyFailedForSpace() {
+  if (!dos::FileExists(dos::kCopyOutputFile)) return false;
+  dos::TextFile output;
+  output.Assign(dos::kCopyOutputFile);
+  output.Reset();
+  bool no_space = false;
+  while (!output.Eof())
+    if (output.ReadLineView() == "Insufficient disk space") no_space = true;
+  output.Close();
+  return no_space;
+}
+
+}  // namespace copier
