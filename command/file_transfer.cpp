@@ -70,6 +70,19 @@ bool MakeTempName(const std::string& target) {
   return true;
 }
 
+// From its naming on the copy is done but for being told: a stop now would leave a whole copy
+// under its name while the exit code said it did not arrive, and the copier would copy it again
+// onto the next floppy. So Ctrl-C, SIGTERM and SIGHUP wait from here to the end of the run,
+// which tells the copy copied (or takes it away again where its name could not be made safe).
+void HoldStopsToTheEnd() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  host::Sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
 void BreakDuringCopy(int temp_fd) {
   if (!dos::CtrlBreakPending()) return;
   host::Close(temp_fd);
@@ -209,6 +222,8 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
   // the whole file.
   if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
+  BreakDuringCopy(temp_fd);  // a Ctrl-C that came while the bytes were synced still stops it
+  HoldStopsToTheEnd();
   const Naming naming = unnamed ? NameUnnamed(temp_fd, target, template_name)
                                 : Naming::kNamedHidden;
   if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));

@@ -93,6 +93,18 @@ TEST_P(InterruptTest, HalfCopyLeavesNothing) {
   if (caught) ::waitpid(child, &status, 0);
   if (!caught) GTEST_SKIP() << "the copy ended before it could be interrupted";
 
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir / "floppy"))
+    left.push_back(entry.path().filename().string());
+  // A signal that comes once the copy is whole and being named finds it done: the copy then
+  // arrives and is told copied (exit code 0), never a whole copy left behind a failure's code.
+  // SIGKILL cannot wait: it may leave the whole copy under its name, nothing else.
+  const bool arrived = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (arrived || (c.signal_number == SIGKILL && !left.empty())) {
+    EXPECT_EQ(left, std::vector<std::string>{"BIG.BIN"});
+    EXPECT_EQ(dir.Read("floppy/BIG.BIN"), dir.Read("board/BIG.BIN"));
+    return;
+  }
   if (c.ended_by != 0) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), c.ended_by);
@@ -100,9 +112,6 @@ TEST_P(InterruptTest, HalfCopyLeavesNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
   }
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir / "floppy"))
-    left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
