@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         fs::remove(work / "floppy/GAME.ZIP");
         const double seconds = bench::Time([&] {
           const dos::ProgramRun run =
-              dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT");
+              dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT", {});
           ok = ok && run.started;
         });
         ok = ok && Arrived(work / "floppy/GAME.ZIP");
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
       [&] {
         fs::remove(work / "other/GAME.ZIP");
         const double seconds = bench::Time([&] {
-          const dos::ProgramRun run = dos::RunProgram("FLOORCPY", "board/GAME.ZIP other/GAME.ZIP");
+          const dos::ProgramRun run =
+              dos::RunProgram("FLOORCPY", "board/GAME.ZIP other/GAME.ZIP", {});
           ok = ok && run.started && run.exit_code == 0;
         });
         ok = ok && Arrived(work / "other/GAME.ZIP");

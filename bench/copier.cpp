@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= set.files && ok; ++i) {
       const dos::ProgramRun copy =
-          dos::RunProgram("FLOORCPY", SourceOf(set, i) + " other/" + FileName(i));
+          dos::RunProgram("FLOORCPY", SourceOf(set, i) + " other/" + FileName(i), {});
       ok = ok && copy.started && copy.exit_code == 0;
     }
     const double seconds =

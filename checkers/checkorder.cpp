@@ -85,12 +85,12 @@ void TellUnsearched(const dos::DirListExport& exported) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
+  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kNumbered);
     dos::EndProgram(1);
   }
@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
     ReadNumberedDirs();
   }
 
+  dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(dos::ParamStr(2));
+  found_list.Assign(args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
@@ -114,10 +115,12 @@ int main(int argc, char** argv) {
     console::Write("Searching Directory #");
     console::Write(number_text);
     console::Write("... ");
-    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list);
+    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list,
+                              missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, args,
+                               missing_drives);
   TellUnsearched(exported);
   dos::EndProgram(0);
 }

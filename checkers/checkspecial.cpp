@@ -33,12 +33,12 @@ checkers::ListedDirTable listed_dirs;
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  if (!checkers::LoadOrder(order, dos::ParamStr(1))) {
+  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kListed);
     dos::EndProgram(1);
   }
@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     dos::EndProgram(1);
   }
 
+  dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(dos::ParamStr(2));
+  found_list.Assign(args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
@@ -59,9 +60,10 @@ int main(int argc, char** argv) {
     console::Write("Searching ");
     console::Write(path);
     console::Write(" ...  ");
-    checkers::SearchDirectory(order, path, path, found_list);
+    checkers::SearchDirectory(order, path, path, found_list, missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed);
+  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed, args,
+                               missing_drives);
   dos::EndProgram(0);
 }

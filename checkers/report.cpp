@@ -17,15 +17,15 @@ void AppendTwoDigits(dos::ShortString<16>& line, unsigned value) {
   line.append(dos::IntToText(value));
 }
 
-void WriteHeader(dos::TextFile& report, const dos::Date& date) {
+void WriteHeader(dos::TextFile& report, const dos::Date& date, const dos::Arguments& args) {
   report.WriteLine(kRule);
   report.WriteLine(DateLine(date));
   report.WriteLine(kRule);
 
   dos::String255 arguments("\"");
-  arguments.append(dos::UpStr(dos::ParamStr(1)));
+  arguments.append(dos::UpStr(args.ParamStr(1)));
   arguments.push_back(' ');
-  arguments.append(dos::UpStr(dos::ParamStr(2)));
+  arguments.append(dos::UpStr(args.ParamStr(2)));
   arguments.push_back('"');
   report.WriteLine(arguments);
 }
@@ -49,14 +49,15 @@ dos::ShortString<16> DateLine(const dos::Date& date) {
   return line;
 }
 
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker) {
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
+                         const dos::Arguments& args, const dos::MissingDriveNotes& notes) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
   if (listed) console::Clear();
 
   dos::TextFile report;
   dos::AppendOrCreate(report, file_name);
-  WriteHeader(report, date);
+  WriteHeader(report, date, args);
   bool any_missing = false;
   for (std::size_t i = 1; i <= order.count(); ++i) {
     const OrderLine& line = order.At(i);
@@ -76,7 +77,7 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
       if (!order.At(i).found) ShowNote(order.At(i).name);
   }
   // The progress that told of missing drives is gone from the screen: they come again here.
-  dos::RetellMissingDrives();
+  notes.Retell();
   console::LineEnd();
 }
 

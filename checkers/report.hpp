@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos_system.hpp"
+#include "missing_drive.hpp"
 #include "order.hpp"
 #include "short_string.hpp"
 
@@ -17,8 +18,10 @@ inline constexpr std::string_view kListedReport = "findspc.not";
 // The date as the block's second line shows it: "MM - DD - YYYY", month and day in two digits.
 dos::ShortString<16> DateLine(const dos::Date& date);
 
-// Writes the block for this run (arguments 1 and 2 in its quoted line) and the closing screen.
+// Writes the block for this run (`args` 1 and 2 in its quoted line) and the closing screen.
 // checkorder clears the screen after the report is closed, checkspecial before it is opened.
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker);
+// The closing screen tells the `notes` of missing drives again.
+void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
+                         const dos::Arguments& args, const dos::MissingDriveNotes& notes);
 
 }  // namespace checkers

@@ -10,9 +10,9 @@
 namespace checkers {
 
 void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
-                     dos::TextFile& found_list) {
+                     dos::TextFile& found_list, dos::MissingDriveNotes& notes) {
   // Every name on a drive that is not there is missing: the operator learns why.
-  dos::TellMissingDrive(prefix);
+  notes.Tell(prefix);
   // The plain names of the order, looked up together: the directory is read once for all.
   std::array<std::string_view, kMaxOrderLines> names;
   std::array<std::size_t, kMaxOrderLines> line_of;

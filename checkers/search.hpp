@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "missing_drive.hpp"
 #include "order.hpp"
 #include "text_file.hpp"
 
@@ -11,8 +12,9 @@ namespace checkers {
 // Looks each kept line up as `prefix` joined to the line (cut to 255 characters). A hit shows
 // "F" on the progress line, sets the line's flag and adds the pair (the line, `where`) to the
 // found list. The caller has written the progress line's start. A directory on a drive that
-// is not there is named on the screen, once per drive, with the variable to set.
+// is not there is named on the screen, once per drive (once in `notes`), with the variable
+// to set.
 void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
-                     dos::TextFile& found_list);
+                     dos::TextFile& found_list, dos::MissingDriveNotes& notes);
 
 }  // namespace checkers

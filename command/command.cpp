@@ -26,8 +26,6 @@
 
 namespace {
 
-command::CommandLine line;
-
 constexpr std::string_view kHelp =
     "Usage: COMMAND.COM /c copy SOURCE [DEST] [> FILE | >> FILE | < FILE]\n"
     "Runs the one copy the order copier asks for: SOURCE and DEST are DOS names (drives\n"
@@ -79,6 +77,7 @@ bool Redirect(const command::Redirect& redirect) {
 }
 
 bool RunLine(std::string_view text) {
+  command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
     command::Say(command::message::kBadCommand);
     return false;
@@ -94,12 +93,12 @@ bool RunLine(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kHelp);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
 
   std::string tail;
-  for (int i = 1; i <= dos::ParamCount(); ++i) {
+  for (int i = 1; i <= args.ParamCount(); ++i) {
     if (i > 1) tail += ' ';
-    tail += dos::ParamStr(i);
+    tail += args.ParamStr(i);
   }
   std::string_view rest;
   if (!TakeLine(tail, rest)) {

@@ -48,6 +48,7 @@ struct CopyRun {
   dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
   // The disk the destination led to when the latest question was answered, where it is known.
   std::optional<DiskIdentity> disk_at_question;
+  dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
 };
 
 // What became of one entry of the order.
@@ -145,7 +146,7 @@ Source SourceOf(const OrderEntry& entry) {
 }
 
 // `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
-void LogNotFound(std::string_view source_path, bool looked_up) {
+void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
   // seconds or before) still finds it logged.
   dos::TextFile log;
@@ -158,7 +159,7 @@ void LogNotFound(std::string_view source_path, bool looked_up) {
   console::WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  if (looked_up) dos::TellMissingDrive(source_path);
+  if (looked_up) run.missing_drives.Tell(source_path);
   console::Pause(2000);
 }
 
@@ -180,7 +181,8 @@ bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
 }
 
 bool Interpret(std::string_view tail) {
-  const dos::ProgramRun interpreter = dos::RunProgram(kInterpreter, tail);
+  const dos::ProgramRun interpreter =
+      dos::RunProgram(kInterpreter, tail, console::TerminalForChild());
   if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
   return interpreter.exit_code == 0;
 }
@@ -307,7 +309,7 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   const Source source = SourceOf(entry);
   if (!source.may_exist || !dos::FileExists(source.path)) {
-    LogNotFound(source.path, source.may_exist);
+    LogNotFound(run, source.path, source.may_exist);
     return EntryCopy::kNotThere;
   }
   console::Clear();
@@ -373,7 +375,7 @@ RunEnd CopyOrder(const OrderTable& order) {
   Always(15);
   console::WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
   // The screens that told of drives that are not there are gone: they are told again here.
-  dos::RetellMissingDrives();
+  run.missing_drives.Retell();
   console::SetWindow(1, 1, 80, 25);
   console::GoTo(1, 1);
   dos::CursorOn();

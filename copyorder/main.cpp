@@ -32,10 +32,11 @@ copier::OrderTable order;
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
+  const dos::Arguments args =
+      dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  copier::StartUp();
+  copier::StartUp(args);
   const copier::OrderSource source = copier::AskOrderSource();
   if (copier::TakeOrder(source, order) == copier::EntryResult::kTooLarge) {
     copier::ShowOrderTooLarge();

@@ -24,11 +24,11 @@ constexpr Piece kMenu[] = {
 
 }  // namespace
 
-void StartUp() {
+void StartUp(const dos::Arguments& args) {
   Always(15);
   if (!kSpecialEdition) dos::LoadDirList(DirPaths());
   // NO_COLOR in the environment is MONO on the command line.
-  SetColorMode(dos::UpStr(dos::ParamStr(1).substr(0, 4)).view() != "MONO" &&
+  SetColorMode(dos::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&
                !console::NoColorRequested());
   dos::CursorOn();
   DrawStartUpTitle();

@@ -2,11 +2,13 @@
 // title screen; then the menu that decides how the order is given.
 #pragma once
 
+#include "dos_system.hpp"
+
 namespace copier {
 
-// Everything up to the menu. A missing "DIRLIST." stops with the run-time error before
-// anything is drawn.
-void StartUp();
+// Everything up to the menu; `args` 1 may ask for MONO. A missing "DIRLIST." stops with the
+// run-time error before anything is drawn.
+void StartUp(const dos::Arguments& args);
 
 enum class OrderSource { kFile, kKeyboard };
 

@@ -204,29 +204,29 @@ int Eject(char drive) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kHelp);
-  const int count = dos::ParamCount();
-  const std::string_view command = dos::ParamStr(1);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
+  const int count = args.ParamCount();
+  const std::string_view command = args.ParamStr(1);
   const auto words = [&](int least, int most) {
     if (count < least || count > most)
       Fail("wrong number of arguments for \"" + std::string(command) + "\"; see floppy --help");
   };
   if (command == "new") {
     words(3, 4);
-    dos::EndProgram(New(DriveLetter(dos::ParamStr(2)), std::string(dos::ParamStr(3)),
-                        dos::ParamStr(4), count == 4));
+    dos::EndProgram(New(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3)),
+                        args.ParamStr(4), count == 4));
   }
   if (command == "insert") {
     words(3, 3);
-    dos::EndProgram(Insert(DriveLetter(dos::ParamStr(2)), std::string(dos::ParamStr(3))));
+    dos::EndProgram(Insert(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3))));
   }
   if (command == "show") {
     words(2, 2);
-    dos::EndProgram(Show(DriveLetter(dos::ParamStr(2))));
+    dos::EndProgram(Show(DriveLetter(args.ParamStr(2))));
   }
   if (command == "eject") {
     words(2, 2);
-    dos::EndProgram(Eject(DriveLetter(dos::ParamStr(2))));
+    dos::EndProgram(Eject(DriveLetter(args.ParamStr(2))));
   }
   Fail(count == 0 ? std::string("no command given; see floppy --help")
                   : "unknown command \"" + std::string(command) + "\"; see floppy --help");

@@ -53,20 +53,20 @@ constexpr std::array<std::string_view, 20> kLetter = {
     kRule,
 };
 
-dos::TextFile list_file;
-dos::TextFile letter;
-
-dos::String255 current_line;
-dos::String255 directory;
-dos::String255 previous_directory;
-dos::String255 listing_path;
-// The file names of the directory group under way, whose entries are copied together once
-// the group ends: its listing is read once for all of them.
-std::vector<listdesc::FileName> group_names;
+// One run: the list read, the letter written, and the directory group under way.
+struct Run {
+  dos::TextFile list_file;
+  dos::TextFile letter;
+  dos::String255 previous_directory;
+  dos::String255 listing_path;
+  // The file names of the directory group under way, whose entries are copied together once
+  // the group ends: its listing is read once for all of them.
+  std::vector<listdesc::FileName> group_names;
+};
 
 // Centred on column 40 or so: 20 - ceil(L / 2) blanks, and a "0" before a one-character (or
 // empty) text so that directory 5 reads "05".
-void WriteHeading(std::string_view text) {
+void WriteHeading(dos::TextFile& letter, std::string_view text) {
   dos::String255 heading;
   const long blanks = 20 - static_cast<long>((text.size() + 1) / 2);
   for (long i = 0; i < blanks; ++i) heading.push_back(' ');
@@ -79,25 +79,27 @@ void WriteHeading(std::string_view text) {
   letter.WriteLine();
 }
 
-void EndGroup() {
-  listdesc::CopyDescriptions(letter, listing_path.view(), group_names);
-  group_names.clear();
+void EndGroup(Run& run) {
+  listdesc::CopyDescriptions(run.letter, run.listing_path.view(), run.group_names);
+  run.group_names.clear();
 }
 
-void ProcessFileLine(std::string_view line) {
-  directory = customer_list::Directory(line);
-  if (directory.view() != previous_directory.view()) {
-    EndGroup();
-    listing_path = listdesc::FindListingPath(directory.view());
-    WriteHeading(directory.view());
-    previous_directory = directory;
+void ProcessFileLine(Run& run, std::string_view line) {
+  const dos::String255 directory = customer_list::Directory(line);
+  if (directory.view() != run.previous_directory.view()) {
+    EndGroup(run);
+    run.listing_path = listdesc::FindListingPath(directory.view());
+    WriteHeading(run.letter, directory.view());
+    run.previous_directory = directory;
   }
-  group_names.push_back(customer_list::FileName(line));
+  run.group_names.push_back(customer_list::FileName(line));
 }
 
-void WalkCustomerList() {
+void WalkCustomerList(Run& run) {
+  dos::TextFile& list_file = run.list_file;
   for (int i = 0; i < customer_list::kLinesBeforeFirstFile; ++i) list_file.SkipLine();
-  previous_directory = "00";
+  run.previous_directory = "00";
+  dos::String255 current_line;
   while (!list_file.Eof()) {
     list_file.ReadLine(current_line);
     while (customer_list::IsSeparator(current_line.view()) && !list_file.Eof())
@@ -108,9 +110,9 @@ void WalkCustomerList() {
     const bool names_no_file =
         customer_list::IsSeparator(current_line.view()) || current_line.empty();
     if (list_file.Eof() && names_no_file) break;
-    ProcessFileLine(current_line.view());
+    ProcessFileLine(run, current_line.view());
   }
-  EndGroup();
+  EndGroup(run);
 }
 
 }  // namespace
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
+  Run run;
+  dos::TextFile& list_file = run.list_file;
+  dos::TextFile& letter = run.letter;
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(customer_list::kFileName);
   list_file.Reset();
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);
 
-  WalkCustomerList();
+  WalkCustomerList(run);
 
   letter.WriteLine();
   letter.WriteLine(kRule);

@@ -19,9 +19,6 @@ constexpr std::string_view kNoListing = "NONE";
 constexpr std::string_view kMovedListing = "P:\\PCB\\GEN\\DIR96";
 constexpr std::string_view kMovedListingNow = "P:\\PCB\\MAIN\\DIR96";
 
-dos::TextFile index_file;
-dos::TextFile listing_file;
-
 // Writes the entries of the names from `next` on whose entries are settled, each after the
 // listing path on the screen, as a lookup of one name after another shows it; the path of the
 // first name still to come is shown already, since its search is under way.
@@ -38,6 +35,7 @@ void WriteSettled(dos::TextFile& letter, std::string_view path, const Descriptio
 dos::String255 FindListingPath(std::string_view directory) {
   const dos::String255 wanted = dos::UpStr(directory);
   dos::String255 path = kNoListing;
+  dos::TextFile index_file;
   index_file.Assign(kIndexName);
   index_file.Reset();
   while (!index_file.Eof()) {
@@ -62,6 +60,7 @@ void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
 
   DescriptionTable table(names);
   std::size_t next = 0;  // the first name whose entry is not written yet
+  dos::TextFile listing_file;
   listing_file.Assign(path);
   listing_file.Reset();
   dos::ForEachLine(listing_file, [&](std::string_view line) {

@@ -19,17 +19,21 @@ constexpr std::string_view kUsage =
     "NAMES left out or \"\" is standard input, OUTPUT left out or \"\" standard output.\n"
     "See pairpick(1).\n";
 
-dos::TextFile names_file;
-dos::TextFile lookup_file;
-dos::TextFile output_file;
-pairpick::PartnerTable table;
+// One run: the three files and the names with the partners they need kept.
+struct Run {
+  dos::TextFile names_file;
+  dos::TextFile lookup_file;
+  dos::TextFile output_file;
+  pairpick::PartnerTable table;
+};
 
 // The first name's partners go straight to the output, as they are found: a run that stops
 // while the lookup file is read has written them, as one that looked the names up one after
 // another would have. They are kept only when a later name needs them again.
-void TakePartner(std::size_t key, std::string_view partner) {
+void TakePartner(Run& run, std::size_t key, std::string_view partner) {
+  pairpick::PartnerTable& table = run.table;
   const std::size_t first_key = table.KeyOf(0);
-  if (key == first_key) output_file.WriteLine(partner);
+  if (key == first_key) run.output_file.WriteLine(partner);
   if (key != first_key || table.Uses(key) > 1) table.AddPartner(key, partner);
 }
 
@@ -37,35 +41,40 @@ void TakePartner(std::size_t key, std::string_view partner) {
 // read even at the end of the file (an empty line then), and it is never compared with the
 // name it belongs to: the search for that name goes on after it. It is compared with every
 // other name, so at most one name waits for its partner at any line.
-void GatherPartners() {
+void GatherPartners(Run& run) {
   std::size_t waiting = pairpick::PartnerTable::kNone;
-  dos::ForEachLine(lookup_file, [&waiting](std::string_view line) {
+  dos::ForEachLine(run.lookup_file, [&run, &waiting](std::string_view line) {
     const std::size_t taken_by = waiting;
-    if (taken_by != pairpick::PartnerTable::kNone) TakePartner(taken_by, line);
-    const std::size_t key = table.Find(line);
+    if (taken_by != pairpick::PartnerTable::kNone) TakePartner(run, taken_by, line);
+    const std::size_t key = run.table.Find(line);
     waiting = key != taken_by ? key : pairpick::PartnerTable::kNone;
     return true;
   });
-  if (waiting != pairpick::PartnerTable::kNone) TakePartner(waiting, {});
+  if (waiting != pairpick::PartnerTable::kNone) TakePartner(run, waiting, {});
 }
 
-void WriteName(std::size_t i) {
-  output_file.WriteLine(table.Name(i));
-  table.ForEachPartner(table.KeyOf(i), [](std::string_view partner) {
-    output_file.WriteLine(partner);
+void WriteName(Run& run, std::size_t i) {
+  run.output_file.WriteLine(run.table.Name(i));
+  run.table.ForEachPartner(run.table.KeyOf(i), [&run](std::string_view partner) {
+    run.output_file.WriteLine(partner);
   });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   console::Start();
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
-  names_file.Assign(dos::ParamStr(1));
-  lookup_file.Assign(dos::ParamStr(2));
-  output_file.Assign(dos::ParamStr(3));
+  Run run;
+  dos::TextFile& names_file = run.names_file;
+  dos::TextFile& lookup_file = run.lookup_file;
+  dos::TextFile& output_file = run.output_file;
+  pairpick::PartnerTable& table = run.table;
+  names_file.Assign(args.ParamStr(1));
+  lookup_file.Assign(args.ParamStr(2));
+  output_file.Assign(args.ParamStr(3));
 
   names_file.Reset();
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
@@ -76,8 +85,8 @@ int main(int argc, char** argv) {
   if (table.name_count() > 0) {
     output_file.WriteLine(table.Name(0));
     lookup_file.Reset();
-    GatherPartners();
-    for (std::size_t i = 1; i < table.name_count(); ++i) WriteName(i);
+    GatherPartners(run);
+    for (std::size_t i = 1; i < table.name_count(); ++i) WriteName(run, i);
   }
   names_file.Close();
   if (lookup_file.is_open()) lookup_file.Close();

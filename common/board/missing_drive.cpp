@@ -13,11 +13,6 @@
 namespace dos {
 namespace {
 
-unsigned told_drives = 0;  // bit n: drive 'A' + n, in the order below
-char told_order[26] = {};
-int told_count = 0;
-bool told_set[26] = {};  // the drive's variable was set (to no directory)
-
 std::string Note(char drive, bool set) {
   const std::string variable = DriveVariable(drive);
   return std::string("Drive ") + drive + ": " +
@@ -27,21 +22,21 @@ std::string Note(char drive, bool set) {
 
 }  // namespace
 
-bool TellMissingDrive(std::string_view dos_name) {
+bool MissingDriveNotes::Tell(std::string_view dos_name) {
   const char drive = DriveLetterOf(dos_name);
   if (drive == '\0') return false;
   // A directory or a FAT volume holds the files looked for; any other drive holds none.
   const Drive& mapped = RecheckedDrive(drive);
   if (mapped.is_directory() || mapped.kind == DriveKind::kFatVolume) return false;
   const unsigned bit = 1u << (drive - 'A');
-  if (told_drives & bit) return true;
-  told_drives |= bit;
+  if (told_drives_ & bit) return true;
+  told_drives_ |= bit;
 
   const std::string variable = DriveVariable(drive);
   const bool set = mapped.absence != DriveAbsence::kUnset;
-  told_order[told_count] = drive;
-  told_set[drive - 'A'] = set;
-  ++told_count;
+  told_order_[told_count_] = drive;
+  told_set_[drive - 'A'] = set;
+  ++told_count_;
   if (console::Column() != 1) console::LineEnd();
   console::Write(Note(drive, set));
   // With no terminal the console is standard error already.
@@ -57,10 +52,11 @@ bool TellMissingDrive(std::string_view dos_name) {
   return true;
 }
 
-void RetellMissingDrives() {
-  for (int i = 0; i < told_count; ++i) {
+void MissingDriveNotes::Retell() const {
+  for (int i = 0; i < told_count_; ++i) {
     if (console::Column() != 1) console::LineEnd();
-    console::WriteLine(Note(told_order[i], told_set[told_order[i] - 'A']));
+    const char drive = told_order_[i];
+    console::WriteLine(Note(drive, told_set_[drive - 'A']));
   }
 }
 

@@ -5,17 +5,29 @@
 // Report files are not touched: what is missing is still reported as missing.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace dos {
 
-// When `dos_name` (a directory to be searched, or a file looked for) lies on a drive that is
-// not there, and this drive was not told yet: writes the note, on a fresh line of the console
-// with the cursor left at its end. True whenever the drive is not there. Never stops.
-bool TellMissingDrive(std::string_view dos_name);
+// The notes one run has told, in the order it told them. The program holds it for its run.
+class MissingDriveNotes {
+ public:
+  // When `dos_name` (a directory to be searched, or a file looked for) lies on a drive that
+  // is not there, and this drive was not told yet: writes the note, on a fresh line of the
+  // console with the cursor left at its end. True whenever the drive is not there. Never
+  // stops.
+  bool Tell(std::string_view dos_name);
 
-// Writes every note told so far again, each on a line of its own, on the console only: for a
-// closing screen, after the screen that showed them was cleared.
-void RetellMissingDrives();
+  // Writes every note told so far again, each on a line of its own, on the console only:
+  // for a closing screen, after the screen that showed them was cleared.
+  void Retell() const;
+
+ private:
+  unsigned told_drives_ = 0;  // bit n: drive 'A' + n, in the order below
+  std::array<char, 26> told_order_{};
+  int told_count_ = 0;
+  std::array<bool, 26> told_set_{};  // the drive's variable was set (to no directory)
+};
 
 }  // namespace dos

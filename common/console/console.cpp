@@ -199,5 +199,6 @@ void Start() { output::TheSession(); }
 
 void Suspend() { output::Current().Suspend(); }
 void Resume() { output::Current().Resume(); }
+dos::ChildTerminal TerminalForChild() { return output::ChildTerminalHooks(); }
 
 }  // namespace console

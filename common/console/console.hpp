@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "program_start.hpp"
 #include "short_string.hpp"
 #include "source_place.hpp"
 
@@ -88,8 +89,11 @@ class HeldDisplay {
 };
 
 // Hands the terminal back (modes, cursor, colours) while a child program runs, and takes it
-// again after. dos::RunProgram does this itself, through the hooks the console sets.
+// again after. dos::RunProgram does this itself, through the pair TerminalForChild gives.
 void Suspend();
 void Resume();
+// What dos::RunProgram calls around a child: the console, if it has chosen its path yet,
+// gives the terminal back and takes it again.
+dos::ChildTerminal TerminalForChild();
 
 }  // namespace console

@@ -34,7 +34,7 @@ void Hold() { TheSession().Hold(); }
 void Release() { TheSession().Release(); }
 
 int ReadKeyByte(bool short_wait) {
-  const int byte = device::ReadByte(short_wait);
+  const int byte = device::ReadByte(short_wait, TheSession().typed_ahead());
   return byte == device::kNoByteYet ? kNoKeyYet : byte;
 }
 

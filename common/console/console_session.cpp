@@ -25,12 +25,16 @@ void TakeBackAfterChildHook() { TheSession().TakeBackAfterChild(); }
 Session::Session() {
   dos::SetBreakEcho(EchoBreakHook);
   dos::SetReportLead(EndLineBeforeReportHook);
-  dos::SetChildTerminalHooks(HandOverForChildHook, TakeBackAfterChildHook);
   dos::SetConsoleTerminal({console::IsOwnTerminal, console::ReadFileLine, console::WriteFileText});
 }
 
+Path* Session::Chosen() {
+  if (current_ == &stream_ && stream_.handed_over()) current_ = &screen_;
+  return current_;
+}
+
 Path& Session::Current() {
-  if (current_ != nullptr) return *current_;
+  if (Chosen() != nullptr) return *current_;
   // A terminal that cannot place its cursor (TERM=dumb) gets the plain stream, as none does.
   const TerminalCapabilities caps = ReadTerminalCapabilities(STDERR_FILENO);
   if (!caps.addressable || !device::Open(TerminalRestore(caps))) {
@@ -64,7 +68,7 @@ void Session::Release() {
 // Ctrl-Break: "^C" and the line end go through the console like any text, after whatever it
 // still holds back; before the console showed anything, as the stop writes them itself.
 void Session::EchoBreak() {
-  if (current_ == nullptr) {
+  if (Chosen() == nullptr) {
     dos::PlainBreakEcho();
     return;
   }
@@ -87,12 +91,14 @@ void Session::EndLineBeforeReport() {
 }
 
 void Session::HandOverForChild() {
-  if (current_ != nullptr) current_->Suspend();
+  if (Chosen() != nullptr) current_->Suspend();
 }
 
 void Session::TakeBackAfterChild() {
-  if (current_ != nullptr) current_->Resume();
+  if (Chosen() != nullptr) current_->Resume();
 }
+
+dos::ChildTerminal ChildTerminalHooks() { return {HandOverForChildHook, TakeBackAfterChildHook}; }
 
 Session& TheSession() {
   static Session session;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "console_output.hpp"
+#include "program_start.hpp"
 #include "plain_path.hpp"
 #include "screen_model.hpp"
 #include "screen_path.hpp"
@@ -39,6 +40,9 @@ class Session {
     return after_cr;
   }
 
+  // Keys the terminal's answers came between, read before any new one.
+  std::string& typed_ahead() { return terminal_.typed_ahead; }
+
   // What the hooks do, for the console that exists.
   void EchoBreak();
   void EndLineBeforeReport();
@@ -46,15 +50,22 @@ class Session {
   void TakeBackAfterChild();
 
  private:
+  // The path chosen, once the stream's hand-over to the screen is followed; null before the
+  // first use.
+  Path* Chosen();
+
   ScreenModel model_;
   Path* current_ = nullptr;
   PlainPath plain_{model_};
   Terminal terminal_;
   ScreenPath screen_{model_, terminal_};
-  StreamPath stream_{model_, terminal_, screen_, current_};
+  StreamPath stream_{model_, terminal_, screen_};
   int hold_depth_ = 0;
   bool file_text_after_cr_ = false;
 };
+
+// The pair that gives the terminal back around a child program, and takes it again.
+dos::ChildTerminal ChildTerminalHooks();
 
 // The console, made on the first call.
 Session& TheSession();

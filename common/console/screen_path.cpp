@@ -14,7 +14,7 @@ void Terminal::TakeSize(bool screen) {
   renderer.SetSize(columns_, rows_);
   if (screen && !margins_asked_ && columns_ > kColumns && renderer.capabilities().left_right_margins) {
     margins_asked_ = true;
-    renderer.SetLeftRightMargins(device::AskLeftRightMargins());
+    renderer.SetLeftRightMargins(device::AskLeftRightMargins(typed_ahead));
   }
 }
 
@@ -130,7 +130,7 @@ void StreamPath::Backspace() {
 }
 
 ScreenPath& StreamPath::HandOver() {
-  current_ = &screen_;
+  handed_over_ = true;
   screen_.TakeOver();
   return screen_;
 }

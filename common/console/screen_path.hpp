@@ -24,6 +24,8 @@ class Terminal {
 
   TerminalRenderer renderer;
   std::string pending;
+  // Keys typed while the terminal was answering a question, for the reads after it.
+  std::string typed_ahead;
 
  private:
   void NoteEnding(const ScreenModel& model, bool screen);
@@ -53,11 +55,13 @@ class ScreenPath final : public Path {
 };
 
 // Before the first clear, window or go-to: text at the terminal's cursor, after the shell's
-// output. A clear, window or go-to hands over to the screen for good.
+// output. A clear, window or go-to hands over to the screen for good: the screen does that
+// call, and the owner, seeing handed_over(), sends the screen all that follows.
 class StreamPath final : public Path {
  public:
-  StreamPath(ScreenModel& model, Terminal& terminal, ScreenPath& screen, Path*& current)
-      : Path(model), terminal_(terminal), screen_(screen), current_(current) {}
+  StreamPath(ScreenModel& model, Terminal& terminal, ScreenPath& screen)
+      : Path(model), terminal_(terminal), screen_(screen) {}
+  bool handed_over() const { return handed_over_; }
   void Write(std::string_view text) override;
   void LineEnd() override;
   void Backspace() override;
@@ -72,7 +76,7 @@ class StreamPath final : public Path {
   ScreenPath& HandOver();
   Terminal& terminal_;
   ScreenPath& screen_;
-  Path*& current_;
+  bool handed_over_ = false;
 };
 
 }  // namespace console::output

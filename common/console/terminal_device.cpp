@@ -52,9 +52,6 @@ void Keep(std::string_view bytes, char (&buffer)[32], volatile std::sig_atomic_t
   length = static_cast<std::sig_atomic_t>(kept);
 }
 
-// Keys that came in while the terminal was asked something.
-std::string typed_ahead;
-
 void OnResize(int) { resized = 1; }
 
 void WriteRaw(std::string_view bytes) {
@@ -216,7 +213,7 @@ ssize_t ReadWaiting(char& byte) {
 
 }  // namespace
 
-int ReadByte(bool short_wait) {
+int ReadByte(bool short_wait, std::string& typed_ahead) {
   if (!typed_ahead.empty()) {
     const auto byte = static_cast<unsigned char>(typed_ahead.front());
     typed_ahead.erase(0, 1);
@@ -246,7 +243,7 @@ void Size(int& columns, int& rows) {
   }
 }
 
-bool AskLeftRightMargins() {
+bool AskLeftRightMargins(std::string& typed_ahead) {
   constexpr int kAnswerWaitMilliseconds = 500;
   if (tty < 0) return false;
   wrote = 1;

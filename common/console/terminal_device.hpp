@@ -3,6 +3,7 @@
 // job control has the program stopped (SIGTSTP; SIGCONT takes it again).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace console::device {
@@ -13,9 +14,9 @@ bool Open(std::string_view restore);
 void Write(std::string_view bytes);
 // One byte; kNoByteYet when `short_wait` and nothing came within a short while, or when the
 // terminal changed its size meanwhile (TakeResize tells); -1 at the end of the input (the
-// terminal closed).
+// terminal closed). The keys in `typed_ahead` come first, taken from it.
 inline constexpr int kNoByteYet = -2;
-int ReadByte(bool short_wait);
+int ReadByte(bool short_wait, std::string& typed_ahead);
 // Columns and rows of the terminal (0 when unknown).
 void Size(int& columns, int& rows);
 // True when standard output is this terminal too: what the program writes there moves the
@@ -23,8 +24,9 @@ void Size(int& columns, int& rows);
 bool SharedWithStandardOutput();
 // Asks the terminal whether it can limit scrolling to some columns (left and right margins):
 // a mode report request followed by a device attributes request, which every terminal
-// answers. Keys typed meanwhile are kept for ReadByte. False without an answer.
-bool AskLeftRightMargins();
+// answers. Keys typed meanwhile are added to `typed_ahead`, for ReadByte. False without an
+// answer.
+bool AskLeftRightMargins(std::string& typed_ahead);
 // What ends the program's output at a stop, after the modes are put back, so that what the
 // shell or a stop's report writes next starts on a fresh line. At most 31 bytes.
 void SetEnding(std::string_view bytes);

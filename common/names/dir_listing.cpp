@@ -18,8 +18,6 @@
 namespace dos {
 namespace {
 
-// A listing read within this many seconds of the directory's last change is not kept.
-std::time_t racy_seconds = 2;
 constexpr std::size_t kKeptListings = 8;
 
 std::uint32_t FoldedHash(std::string_view name) {
@@ -134,13 +132,66 @@ struct Listing {
   }
 };
 
-std::array<Listing, kKeptListings> kept;
-Listing racy;  // read for one look-up only
-std::uint64_t use_clock = 0;
+// The listings kept, for the whole process: every name resolved anywhere looks here first.
+class ListingCache {
+ public:
+  DirectoryMatch Find(const std::string& directory, const struct stat& st,
+                      std::string_view name) {
+    for (Listing& listing : kept_) {
+      if (listing.Matches(directory, st)) {
+        listing.last_use = ++use_clock_;
+        return listing.Find(name);
+      }
+    }
+    timespec now{};
+    host::ClockGettime(CLOCK_REALTIME, &now);
+    if (!OldEnough(st, now.tv_sec)) {
+      racy_.Read(directory, st);
+      racy_.valid = false;  // never reused
+      return racy_.Find(name);
+    }
+    Listing* victim = &kept_[0];
+    for (Listing& listing : kept_) {
+      if (!listing.valid) { victim = &listing; break; }
+      if (listing.last_use < victim->last_use) victim = &listing;
+    }
+    victim->Read(directory, st);
+    victim->last_use = ++use_clock_;
+    return victim->Find(name);
+  }
 
-bool OldEnough(const struct stat& st, std::time_t now) {
-  if (racy_seconds == 0) return true;
-  return st.st_mtim.tv_sec + racy_seconds < now && st.st_ctim.tv_sec + racy_seconds < now;
+  bool HasKept(const std::string& directory) const {
+    for (const Listing& listing : kept_)
+      if (listing.valid && listing.directory == directory) return true;
+    return false;
+  }
+
+  int SetRacySeconds(int seconds) {
+    const int before = static_cast<int>(racy_seconds_);
+    racy_seconds_ = seconds < 0 ? 0 : seconds;
+    return before;
+  }
+
+  void Forget() {
+    for (Listing& listing : kept_) listing.valid = false;
+  }
+
+ private:
+  bool OldEnough(const struct stat& st, std::time_t now) const {
+    if (racy_seconds_ == 0) return true;
+    return st.st_mtim.tv_sec + racy_seconds_ < now && st.st_ctim.tv_sec + racy_seconds_ < now;
+  }
+
+  std::array<Listing, kKeptListings> kept_;
+  Listing racy_;  // read for one look-up only
+  std::uint64_t use_clock_ = 0;
+  // A listing read within this many seconds of the directory's last change is not kept.
+  std::time_t racy_seconds_ = 2;
+};
+
+ListingCache& Listings() {
+  static ListingCache listings;
+  return listings;
 }
 
 }  // namespace
@@ -152,44 +203,13 @@ DirectoryMatch FindInDirectory(const std::string& directory, std::string_view na
       host::Stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (directory_ok != nullptr) *directory_ok = is_dir;
   if (!is_dir) return {};
-
-  for (Listing& listing : kept) {
-    if (listing.Matches(directory, st)) {
-      listing.last_use = ++use_clock;
-      return listing.Find(name);
-    }
-  }
-  timespec now{};
-  host::ClockGettime(CLOCK_REALTIME, &now);
-  if (!OldEnough(st, now.tv_sec)) {
-    racy.Read(directory, st);
-    racy.valid = false;  // never reused
-    return racy.Find(name);
-  }
-  Listing* victim = &kept[0];
-  for (Listing& listing : kept) {
-    if (!listing.valid) { victim = &listing; break; }
-    if (listing.last_use < victim->last_use) victim = &listing;
-  }
-  victim->Read(directory, st);
-  victim->last_use = ++use_clock;
-  return victim->Find(name);
+  return Listings().Find(directory, st, name);
 }
 
-bool HasKeptListing(const std::string& directory) {
-  for (const Listing& listing : kept)
-    if (listing.valid && listing.directory == directory) return true;
-  return false;
-}
+bool HasKeptListing(const std::string& directory) { return Listings().HasKept(directory); }
 
-int SetRacyListingSeconds(int seconds) {
-  const int before = static_cast<int>(racy_seconds);
-  racy_seconds = seconds < 0 ? 0 : seconds;
-  return before;
-}
+int SetRacyListingSeconds(int seconds) { return Listings().SetRacySeconds(seconds); }
 
-void ForgetDirectoryListings() {
-  for (Listing& listing : kept) listing.valid = false;
-}
+void ForgetDirectoryListings() { Listings().Forget(); }
 
 }  // namespace dos

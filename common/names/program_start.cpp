@@ -22,9 +22,6 @@ extern char** environ;
 namespace dos {
 namespace {
 
-TerminalHook hand_over_terminal = nullptr;
-TerminalHook take_back_terminal = nullptr;
-
 constexpr int kNotEnoughMemory = 8;
 constexpr int kInvalidFormat = 11;
 
@@ -176,11 +173,6 @@ int WaitForChild(pid_t child, std::string_view program, const std::string& path)
 
 }  // namespace
 
-void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back) {
-  hand_over_terminal = hand_over;
-  take_back_terminal = take_back;
-}
-
 int EndChildForStop() noexcept {
   const pid_t child = running_child;
   if (child > 0) {
@@ -194,7 +186,8 @@ int EndChildForStop() noexcept {
   return latest_exit_code;
 }
 
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
+ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+                      ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
@@ -214,7 +207,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
-  if (hand_over_terminal != nullptr) hand_over_terminal();
+  if (terminal.hand_over != nullptr) terminal.hand_over();
   host::Sigaction(SIGINT, &ignore, &previous_interrupt);
 
   if (!child_hook_added) {
@@ -233,7 +226,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail) {
   const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
   host::Sigaction(SIGINT, &previous_interrupt, nullptr);
-  if (take_back_terminal != nullptr) take_back_terminal();
+  if (terminal.take_back != nullptr) terminal.take_back();
 
   if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,
                                      std::strerror(failed));

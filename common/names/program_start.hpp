@@ -3,7 +3,7 @@
 // The program file is a DOS name, resolved like every other name and used as it resolves:
 // there is no search along PATH. The command tail, cut to its first 126 characters, is the
 // child's one argument; the child inherits the environment and the standard files. The console
-// hands the terminal back while the child runs (through the hooks below), and Ctrl-C then belongs to the child alone.
+// hands the terminal back while the child runs (through the hooks it is given), and Ctrl-C then belongs to the child alone.
 // The child's exit code is handed back; when it cannot be started at all the caller learns
 // why, in a code and in plain words, and decides what to do with it.
 #pragma once
@@ -30,7 +30,16 @@ inline constexpr int kNoExitCode = -1;
 
 // The child ends with this program, however this one ends: it gets SIGTERM when this program
 // is gone, even by SIGKILL. A Ctrl-Break pending when it is called stops the run instead.
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
+// `terminal` hands the terminal back while the child runs and takes it again after: the
+// console's pair (console::TerminalForChild) in a program that shows one, none ({}) in one
+// that does not.
+using TerminalHook = void (*)();
+struct ChildTerminal {
+  TerminalHook hand_over = nullptr;
+  TerminalHook take_back = nullptr;
+};
+ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+                      ChildTerminal terminal);
 
 // For a stop hook of the caller's, which may run before or after the one RunProgram adds:
 // ends the child that runs now, if any, as a stop does (SIGTERM, then waits for it), and says
@@ -38,9 +47,5 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail);
 // never ran, or while a new one is being started. Async-signal-safe.
 int EndChildForStop() noexcept;
 
-// Who hands the terminal back while a child runs, and takes it again after: the console sets
-// them once it is made.
-using TerminalHook = void (*)();
-void SetChildTerminalHooks(TerminalHook hand_over, TerminalHook take_back);
 
 }  // namespace dos

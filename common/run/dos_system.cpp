@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <vector>
 
 #include "number_reader.hpp"
 #include "run_error.hpp"
@@ -18,8 +17,6 @@
 
 namespace dos {
 namespace {
-std::vector<std::string_view> arguments;
-
 std::string_view BaseName(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -45,19 +42,17 @@ void AnswerHelpOrVersion(int argc, char** argv, std::string_view usage) {
 }
 }  // namespace
 
-void StartProgram(int argc, char** argv, std::string_view usage) {
+Arguments StartProgram(int argc, char** argv, std::string_view usage) {
   if (argc > 0) AnswerHelpOrVersion(argc, argv, usage);
-  arguments.assign(argv, argv + argc);
   if (argc > 0) SetProgramName(argv[0]);
   InstallStopHandlers();
+  return Arguments(argc, argv);
 }
 
-std::string_view ParamStr(int n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= arguments.size()) return {};
-  return arguments[static_cast<std::size_t>(n)];
+std::string_view Arguments::ParamStr(int n) const {
+  if (n < 0 || n >= argc_ || argv_[n] == nullptr) return {};
+  return argv_[n];
 }
-
-int ParamCount() { return arguments.empty() ? 0 : static_cast<int>(arguments.size()) - 1; }
 
 Date Today() {
   const std::time_t now = host::Time();

@@ -8,17 +8,28 @@
 
 namespace dos {
 
-// Every program's first call: keeps the arguments, names the program for the error stop,
-// installs the stop handlers. "--help" as the only argument prints the usage and ends the
-// run with code 0, "--version" alone prints the version; with any other arguments the two
-// words are ordinary arguments (a file may be named "--help").
-void StartProgram(int argc, char** argv, std::string_view usage = {});
+// The program's arguments as the host gave them (the host's own array, which lasts as long as
+// the process).
+class Arguments {
+ public:
+  Arguments(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-// Argument n (1-based) as the host gave it; "" when there is none. Argument 0 is the program.
-// The host shell has already split the command line: an argument that holds a blank (quoted
-// at the shell) stays one argument.
-std::string_view ParamStr(int n);
-int ParamCount();
+  // Argument n (1-based); "" when there is none. Argument 0 is the program. The host shell
+  // has already split the command line: an argument that holds a blank (quoted at the shell)
+  // stays one argument.
+  std::string_view ParamStr(int n) const;
+  int ParamCount() const { return argc_ > 0 ? argc_ - 1 : 0; }
+
+ private:
+  int argc_;
+  char** argv_;
+};
+
+// Every program's first call: names the program for the error stop, installs the stop
+// handlers, and hands back the arguments. "--help" as the only argument prints the usage and
+// ends the run with code 0, "--version" alone prints the version; with any other arguments
+// the two words are ordinary arguments (a file may be named "--help").
+Arguments StartProgram(int argc, char** argv, std::string_view usage = {});
 
 struct Date {
   std::uint16_t year;

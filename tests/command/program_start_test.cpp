@@ -61,7 +61,7 @@ class TailTest : public testing::TestWithParam<TailCase> {};
 
 TEST_P(TailTest, ChildGetsTheTailAsItsOneArgument) {
   const ProbeDir probe;
-  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), GetParam().tail);
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), GetParam().tail, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(probe.Seen(), "2\n" + GetParam().arrives + "\n(unset)\ninterrupt default\n");
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, TailTest, testing::ValuesIn(kTails),
 
 TEST(ProgramStart, NameIsMatchedCaseBlind) {
   const ProbeDir probe;
-  const dos::ProgramRun run = dos::RunProgram(probe.Name("Probe.com"), "x");
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("Probe.com"), "x", {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(probe.Seen(), "2\nx\n(unset)\ninterrupt default\n");
 }
@@ -80,7 +80,7 @@ TEST(ProgramStart, NameIsMatchedCaseBlind) {
 TEST(ProgramStart, EnvironmentReachesTheChild) {
   ProbeDir probe;
   probe.env().Set("PROBE_VALUE", "handed down");
-  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x", {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(probe.Seen(), "2\nx\nhanded down\ninterrupt default\n");
 }
@@ -92,7 +92,7 @@ TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
   noted.sa_handler = [](int) {};
   sigemptyset(&noted.sa_mask);
   sigaction(SIGINT, &noted, &saved);
-  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x", {});
   struct sigaction after {};
   sigaction(SIGINT, &saved, &after);
   EXPECT_TRUE(run.started) << run.reason;
@@ -103,7 +103,7 @@ TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
 TEST(ProgramStart, ChildResultIsNotTakenForAFailedStart) {
   ProbeDir probe;
   probe.env().Unset("PROBE_OUT");  // the probe then fails with exit code 2
-  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x");
+  const dos::ProgramRun run = dos::RunProgram(probe.Name("PROBE.COM"), "x", {});
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.reason, "");
@@ -116,7 +116,7 @@ TEST(ProgramStart, NoSearchAlongPath) {
   {
     testing_support::ScopedEnvironment env;
     env.Set("PATH", elsewhere.path());
-    run = dos::RunProgram("PROBE.COM", "x");
+    run = dos::RunProgram("PROBE.COM", "x", {});
   }
   EXPECT_FALSE(run.started);
   EXPECT_EQ(run.code, 2);
@@ -153,7 +153,7 @@ TEST_P(FailedStartTest, CallerLearnsWhy) {
   env.Unset("DOS_DRIVE_Q");
   const std::string name =
       c.program.find(':') != std::string::npos ? c.program : (dir / c.program).string();
-  const dos::ProgramRun run = dos::RunProgram(name, "/c copy A B > USE.TXT");
+  const dos::ProgramRun run = dos::RunProgram(name, "/c copy A B > USE.TXT", {});
   EXPECT_FALSE(run.started);
   EXPECT_EQ(run.code, c.code) << run.reason;
   EXPECT_NE(run.reason.find(c.reason_holds), std::string::npos) << run.reason;
@@ -176,7 +176,7 @@ TEST(ProgramStart, CopierStartsTheInterpreterThroughALink) {
   const std::string use_txt = (dir / "USE.TXT").string();
   const dos::ProgramRun run =
       dos::RunProgram(dir.path().string() + "/Command.com",
-                      "/c copy N:\\GAME.ZIP A: > " + use_txt);
+                      "/c copy N:\\GAME.ZIP A: > " + use_txt, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(dir.Read("USE.TXT"), CrLfLines({"        1 file(s) copied"}));
   EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), "game");

@@ -35,10 +35,10 @@ void ReadAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  const dos::Arguments args = dos::StartProgram(argc, argv);
   console::Start();
-  const std::string_view operation = dos::ParamStr(1);
-  file.Assign(dos::ParamStr(2));
+  const std::string_view operation = args.ParamStr(1);
+  file.Assign(args.ParamStr(2));
   if (operation == "reset") {
     ReadAll();
   } else if (operation == "rewrite") {
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
     while (!file.Eof()) std::printf("%ld\n", file.ReadNumber());
     file.Close();
   } else if (operation == "exists") {
-    std::printf("%d\n", dos::FileExists(dos::ParamStr(2)) ? 1 : 0);
+    std::printf("%d\n", dos::FileExists(args.ParamStr(2)) ? 1 : 0);
   } else if (operation == "cut-short") {  // the file loses its pages while it is read
     file.Reset();
-    if (::truncate(std::string(dos::ParamStr(2)).c_str(), 0) != 0) return 1;
+    if (::truncate(std::string(args.ParamStr(2)).c_str(), 0) != 0) return 1;
     file.SkipLine();
     std::printf("read on\n");
   } else if (operation == "close") {
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   } else if (operation == "many-sigterm") {  // NAME is a directory: 40 files open at once
     std::vector<dos::TextFile> files(40);
     for (std::size_t i = 0; i < files.size(); ++i) {
-      files[i].Assign(std::string(dos::ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
+      files[i].Assign(std::string(args.ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
       files[i].Rewrite();
       files[i].Write("file " + std::to_string(i + 1));
     }
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     file.Write("unfinished");
     dos::EndProgram(0);
   } else if (operation == "args") {
-    std::printf("%d", dos::ParamCount());
-    for (int n = 1; n <= 4; ++n) std::printf(" [%.*s]", static_cast<int>(dos::ParamStr(n).size()),
-                                             dos::ParamStr(n).data());
+    std::printf("%d", args.ParamCount());
+    for (int n = 1; n <= 4; ++n) std::printf(" [%.*s]", static_cast<int>(args.ParamStr(n).size()),
+                                             args.ParamStr(n).data());
     std::printf("\n");
   } else {
     std::printf("unknown operation\n");

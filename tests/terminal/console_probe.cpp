@@ -38,30 +38,33 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-int Number(int n) { return std::atoi(std::string(dos::ParamStr(n)).c_str()); }
+int Number(const dos::Arguments& args, int n) {
+  return std::atoi(std::string(args.ParamStr(n)).c_str());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  const dos::Arguments args = dos::StartProgram(argc, argv);
   console::Start();
   int i = 1;
-  while (i <= dos::ParamCount()) {
-    const std::string_view op = dos::ParamStr(i++);
+  while (i <= args.ParamCount()) {
+    const std::string_view op = args.ParamStr(i++);
     if (op == "color") {
-      console::SetTextColor(Number(i++));
+      console::SetTextColor(Number(args, i++));
     } else if (op == "background") {
-      console::SetBackground(Number(i++));
+      console::SetBackground(Number(args, i++));
     } else if (op == "window") {
-      console::SetWindow(Number(i), Number(i + 1), Number(i + 2), Number(i + 3));
+      console::SetWindow(Number(args, i), Number(args, i + 1), Number(args, i + 2),
+                         Number(args, i + 3));
       i += 4;
     } else if (op == "clear") {
       console::Clear();
     } else if (op == "goto") {
-      console::GoTo(Number(i), Number(i + 1));
+      console::GoTo(Number(args, i), Number(args, i + 1));
       i += 2;
     } else if (op == "write") {
-      console::Write(Unescape(dos::ParamStr(i++)));
+      console::Write(Unescape(args.ParamStr(i++)));
     } else if (op == "line") {
       console::LineEnd();
     } else if (op == "read") {
@@ -72,25 +75,26 @@ int main(int argc, char** argv) {
     } else if (op == "number") {
       console::WriteNumber(console::ReadNumber());
     } else if (op == "pause") {
-      console::Pause(static_cast<unsigned>(Number(i++)));
+      console::Pause(static_cast<unsigned>(Number(args, i++)));
     } else if (op == "cursor") {
-      if (dos::ParamStr(i++) == "off") {
+      if (args.ParamStr(i++) == "off") {
         dos::CursorOff();
       } else {
         dos::CursorOn();
       }
     } else if (op == "box") {
-      const std::string_view style = dos::ParamStr(i + 4);
-      dos::DrawBox(static_cast<std::uint16_t>(Number(i)), static_cast<std::uint16_t>(Number(i + 1)),
-                   static_cast<std::uint16_t>(Number(i + 2)),
-                   static_cast<std::uint16_t>(Number(i + 3)), style.empty() ? ' ' : style[0]);
+      const std::string_view style = args.ParamStr(i + 4);
+      dos::DrawBox(static_cast<std::uint16_t>(Number(args, i)),
+                   static_cast<std::uint16_t>(Number(args, i + 1)),
+                   static_cast<std::uint16_t>(Number(args, i + 2)),
+                   static_cast<std::uint16_t>(Number(args, i + 3)), style.empty() ? ' ' : style[0]);
       i += 5;
     } else if (op == "where") {
       console::WriteNumber(console::Column());
       console::Write(",");
       console::WriteNumber(console::Row());
     } else if (op == "stdout") {
-      const std::string_view text = dos::ParamStr(i++);
+      const std::string_view text = args.ParamStr(i++);
       if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return 3;
     } else if (op == "file") {
       static dos::TextFile output;
@@ -98,10 +102,10 @@ int main(int argc, char** argv) {
         output.Assign("");
         output.Rewrite();
       }
-      output.Write(Unescape(dos::ParamStr(i++)));
+      output.Write(Unescape(args.ParamStr(i++)));
     } else if (op == "open") {
       dos::TextFile file;
-      file.Assign(dos::ParamStr(i++));
+      file.Assign(args.ParamStr(i++));
       file.Reset();
     } else if (op == "typed") {
       dos::TextFile input;
@@ -113,10 +117,11 @@ int main(int argc, char** argv) {
       }
       input.Close();
     } else if (op == "start") {
-      const std::string program(dos::ParamStr(i++));
-      if (!dos::RunProgram(program, dos::ParamStr(i++)).started) return 4;
+      const std::string program(args.ParamStr(i++));
+      const std::string_view tail = args.ParamStr(i++);
+      if (!dos::RunProgram(program, tail, console::TerminalForChild()).started) return 4;
     } else if (op == "run") {
-      const std::string command(dos::ParamStr(i++));
+      const std::string command(args.ParamStr(i++));
       console::Suspend();
       const pid_t child = fork();
       if (child == 0) {

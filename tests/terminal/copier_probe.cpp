@@ -10,12 +10,12 @@
 #include "title_screen.hpp"
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv);
+  const dos::Arguments args = dos::StartProgram(argc, argv);
   console::Start();
-  copier::StartUp();
+  copier::StartUp(args);
   const copier::OrderSource source = copier::AskOrderSource();
   console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
-  if (dos::ParamStr(2) == "redraw") {
+  if (args.ParamStr(2) == "redraw") {
     console::SetWindow(1, 1, 80, 25);
     copier::DrawTitleScreen(19);
   }
