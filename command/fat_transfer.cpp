@@ -11,6 +11,7 @@
 #include <string>
 
 #include "case_fold.hpp"
+#include "copy_off.hpp"
 #include "copy_source.hpp"
 #include "fat_drive_of.hpp"
 #include "interrupted_call.hpp"
@@ -77,32 +78,19 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
   place.volume = &volume;
   place.path = InDirectory(*directory, entry->name);
 
-  const char* tmp = host::Getenv("TMPDIR");
-  const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  source.fd = dos::RetryInterrupted(
-      [&] { return host::Open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
-  if (source.fd < 0) {
-    // Where the file system has no unnamed files: a named one, unnamed at once.
-    std::string name = staging + "/.fatcopy.XXXXXX";
-    source.fd = host::Mkostemp(name.data(), O_CLOEXEC);
-    if (source.fd >= 0) host::Unlink(name.c_str());
-  }
-  if (source.fd < 0) {
-    Say("The copy cannot be staged in " + staging + ": " + std::strerror(errno));
+  const volume::CopiedOff copied = volume::CopyOff(volume, OnVolume(place.path), true);
+  if (copied.failure == volume::CopiedOff::Failure::kStaging) {
+    Say("The copy cannot be staged in " + copied.staging_directory + ": " +
+        std::strerror(copied.error));
     return Outcome::kReadFault;
   }
-  const ToolRun run = volume.Run(
-      "mcopy", {"-m", "-n", "-D", "o", "--", OnVolume(place.path), volume::kHostFileName},
-      source.fd);
   dos::CheckCtrlBreak();
-  if (!run.ok()) {
-    Say(run.Problem("mcopy"));
-    return Outcome::kReadFault;
-  }
+  if (copied.failure == volume::CopiedOff::Failure::kTool) Say(copied.run.Problem("mcopy"));
+  if (copied.failure != volume::CopiedOff::Failure::kNone) return Outcome::kReadFault;
+  source.fd = copied.fd;
   // A DOS file has no permission bits: the copy gets a new file's, under the umask.
   host::Fchmod(source.fd, 0666);
-  if (host::Fstat(source.fd, &source.st) != 0 || host::Lseek(source.fd, 0, SEEK_SET) != 0)
-    return Outcome::kReadFault;
+  if (host::Fstat(source.fd, &source.st) != 0) return Outcome::kReadFault;
   source.name = entry->name;
   return Outcome::kCopied;
 }

@@ -8,6 +8,7 @@
 
 #include "drive_map.hpp"
 #include "fat_drive_of.hpp"
+#include "copy_off.hpp"
 #include "interrupted_call.hpp"
 #include "system_calls.hpp"
 
@@ -99,28 +100,17 @@ int ReadFromVolume(const VolumeName& name, std::string& problem) {
   const std::string on_volume =
       "::/" + (found.directory->path.empty() ? found.entry->name
                                              : found.directory->path + "/" + found.entry->name);
-  const char* tmp = host::Getenv("TMPDIR");
-  const std::string staging = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-  int fd = RetryInterrupted(
-      [&] { return host::Open(staging.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
-  if (fd < 0) {
-    // Where the file system has no unnamed files: a named one, unnamed at once.
-    std::string temporary = staging + "/.fatread.XXXXXX";
-    fd = host::Mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd >= 0) host::Unlink(temporary.c_str());
+  const volume::CopiedOff copied = volume::CopyOff(*name.volume, on_volume, false);
+  switch (copied.failure) {
+    case volume::CopiedOff::Failure::kNone: break;
+    case volume::CopiedOff::Failure::kStaging:
+      problem = "cannot make a file in " + copied.staging_directory +
+                " to read it into: " + std::strerror(copied.error);
+      break;
+    case volume::CopiedOff::Failure::kTool: problem = copied.run.Problem("mcopy"); break;
+    case volume::CopiedOff::Failure::kRewind: problem = std::strerror(copied.error); break;
   }
-  if (fd < 0) {
-    problem = "cannot make a file in " + staging + " to read it into: " + std::strerror(errno);
-    return -1;
-  }
-  const volume::ToolRun run = name.volume->Run(
-      "mcopy", {"-n", "-D", "o", "--", on_volume, volume::kHostFileName}, fd);
-  if (!run.ok() || host::Lseek(fd, 0, SEEK_SET) != 0) {
-    problem = run.ok() ? std::strerror(errno) : run.Problem("mcopy");
-    host::Close(fd);
-    return -1;
-  }
-  return fd;
+  return copied.fd;
 }
 
 std::string WhatWorksOnVolume(const VolumeName& name) {
