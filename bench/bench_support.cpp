@@ -1,6 +1,9 @@
 #include "bench_support.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string_view>
 
@@ -143,6 +147,57 @@ long HelloWorldPeakRssKib(const std::string& cwd) {
   for (int i = 0; i < 5; ++i)
     peak = std::max(peak, RunChild({"/proc/self/exe", "--hello"}, cwd).peak_rss_kib);
   return peak;
+}
+
+namespace {
+
+long HighWaterKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+}  // namespace
+
+CopierRun RunCopierOnPty(const std::string& copyorder, const std::string& work,
+                         const std::string& drive_a, const std::string& order_file,
+                         bool watch_memory) {
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  termios raw{};
+  cfmakeraw(&raw);
+  int master = -1;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TOOLKIT_PAUSE_SCALE", "0", 1);
+    setenv("DOS_DRIVE_A", drive_a.c_str(), 1);
+    setenv("DOS_DRIVE_N", (work + "/board").c_str(), 1);
+    execl(copyorder.c_str(), copyorder.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string keys = "1\r" + order_file + "\rA:\r";
+  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::exit(2);
+  CopierRun run;
+  char buffer[65536];
+  for (;;) {
+    if (watch_memory) run.peak_kib = std::max(run.peak_kib, HighWaterKib(pid));
+    pollfd wait{master, POLLIN, 0};
+    if (poll(&wait, 1, watch_memory ? 1 : 1000) == 0) continue;
+    if (read(master, buffer, sizeof buffer) <= 0) break;  // EIO: every holder has closed it
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(master);
+  return run;
 }
 
 }  // namespace bench

@@ -59,4 +59,18 @@ bool RunAsHelloWorld(int argc, char** argv);
 // The largest peak RSS in KiB of a few such runs in `cwd`.
 long HelloWorldPeakRssKib(const std::string& cwd);
 
+struct CopierRun {
+  double seconds = 0;
+  int exit_code = -1;  // -1 when a signal ended it
+  long peak_kib = 0;   // the copier's own peak RSS, when watched
+};
+
+// copyorder on a raw 80 x 25 pseudo-terminal in `work`, its pauses skipped, drive A: at
+// `drive_a` and N: at work/board, with the answers "1", `order_file` and "A:" typed ahead;
+// until every holder of the terminal has closed it. `watch_memory` samples the copier's peak
+// RSS as it runs (its interpreter children do not count).
+CopierRun RunCopierOnPty(const std::string& copyorder, const std::string& work,
+                         const std::string& drive_a, const std::string& order_file,
+                         bool watch_memory);
+
 }  // namespace bench

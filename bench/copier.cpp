@@ -78,60 +78,6 @@ std::string DirList() {
   return list + line + "\r\n";
 }
 
-long HighWaterKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-struct CopierRun {
-  double seconds = 0;
-  int exit_code = -1;
-  long peak_kib = 0;  // the copier's own, when watched
-};
-
-// copyorder on a raw 80 x 25 pseudo-terminal in `work`, the answers typed ahead.
-CopierRun RunCopier(const std::string& copyorder, const fs::path& work, const OrderSet& set,
-                    bool watch_memory) {
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  termios raw{};
-  cfmakeraw(&raw);
-  int master = -1;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    setenv("TOOLKIT_PAUSE_SCALE", "0", 1);
-    setenv("DOS_DRIVE_A", (work / "floppy").c_str(), 1);
-    setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);
-    execl(copyorder.c_str(), copyorder.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string keys = "1\r" + set.order_file + "\rA:\r";
-  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::exit(2);
-  CopierRun run;
-  char buffer[65536];
-  for (;;) {
-    if (watch_memory) run.peak_kib = std::max(run.peak_kib, HighWaterKib(pid));
-    pollfd wait{master, POLLIN, 0};
-    if (poll(&wait, 1, watch_memory ? 1 : 1000) == 0) continue;
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got <= 0) break;  // EIO: the copier and its children have closed the terminal
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  close(master);
-  return run;
-}
-
 // All the set's files arrived whole, and files.lst lists each of them.
 bool AllArrived(const OrderSet& set, const fs::path& directory, const fs::path& list) {
   for (int i = 1; i <= set.files; ++i) {
@@ -195,7 +141,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   const auto copier_run = [&](const OrderSet& set) {
     Empty(work / "floppy");
-    const CopierRun copier = RunCopier(copyorder, work, set, false);
+    const bench::CopierRun copier = bench::RunCopierOnPty(
+        copyorder, work.string(), (work / "floppy").string(), set.order_file, false);
     ok = ok && copier.exit_code == 0 && AllArrived(set, work / "floppy", work / "files.lst");
     return copier.seconds;
   };
@@ -222,7 +169,8 @@ int main(int argc, char** argv) {
       [&] { return copier_run(kFew) / kFew.files; });
 
   Empty(work / "floppy");
-  const CopierRun watched = RunCopier(copyorder, work, kFloppy, true);
+  const bench::CopierRun watched = bench::RunCopierOnPty(
+      copyorder, work.string(), (work / "floppy").string(), kFloppy.order_file, true);
   ok = ok && watched.exit_code == 0 && AllArrived(kFloppy, work / "floppy", work / "files.lst");
   const long hello_kib = bench::HelloWorldPeakRssKib(work.string());
 

@@ -80,41 +80,11 @@ int FilesOnImage(const fs::path& image, const std::string& directory = "::/") {
   return ::pclose(pipe) == 0 ? lines : -1;
 }
 
-// copyorder on a raw 80 x 25 pseudo-terminal in `work`, the answers typed ahead; the seconds
-// it ran, or a negative number when it failed.
+// The copier's seconds for the order onto `image`, or a negative number when it failed.
 double RunCopier(const std::string& copyorder, const fs::path& work, const fs::path& image) {
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  termios raw{};
-  cfmakeraw(&raw);
-  int master = -1;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    setenv("TOOLKIT_PAUSE_SCALE", "0", 1);
-    setenv("DOS_DRIVE_A", image.c_str(), 1);
-    setenv("DOS_DRIVE_N", (work / "board").c_str(), 1);
-    execl(copyorder.c_str(), copyorder.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const std::string keys = "1\rorder.txt\rA:\r";
-  if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::exit(2);
-  char buffer[65536];
-  for (;;) {
-    pollfd wait{master, POLLIN, 0};
-    if (poll(&wait, 1, 1000) == 0) continue;
-    if (read(master, buffer, sizeof buffer) <= 0) break;  // the copier closed the terminal
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  close(master);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  const bench::CopierRun run =
+      bench::RunCopierOnPty(copyorder, work.string(), image.string(), "order.txt", false);
+  return run.exit_code == 0 ? run.seconds : -1;
 }
 
 void MakeOrder(const fs::path& work) {
