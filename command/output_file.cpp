@@ -19,7 +19,7 @@ int OpenOutputFile(const char* path, bool cut_now) {
 void CutStandardOutputWhereWritten() {
   const int saved = errno;
   const off_t written = host::Lseek(STDOUT_FILENO, 0, SEEK_CUR);
-  // A FIFO or a terminal has no place (lseek fails); a device cannot be cut: both stay as they are.
+  // A FIFO or a terminal has no place (lseek fails), a device no size: either stays as it is.
   if (written >= 0) {
     struct stat st {};
     if (host::Fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > written)
