@@ -5,7 +5,9 @@
 //      that syncs the image after each copy, as every copy the copier lists is synced.
 //   2. checkorder over a board directory of 2,000 files on a FAT image, against the same
 //      checkorder over the same directory on the host.
-// Each image is made (mkfs.fat) before its run and checked after it, neither counted.
+// Each image, the copier's and the floor's alike, is made before its run with `floppy new`, as
+// an operator makes them (a blank 1.44 MB image with every block written, so that no copy
+// allocates blocks of the host's disk), and checked after it; neither is counted.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -64,9 +66,13 @@ bool Quiet(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-bool MakeImage(const fs::path& image) {
+// A fresh blank image at `image`, by `floppy new` on a drive slot of its own beside it.
+bool MakeImage(const fs::path& bin, const fs::path& image) {
+  const fs::path slot = image.string() + ".slot";
   fs::remove(image);
-  return Quiet("mkfs.fat -C '" + image.string() + "' 1440");
+  fs::remove(slot);
+  return Quiet("DOS_DRIVE_Z='" + slot.string() + "' '" + (bin / "floppy").string() + "' new Z: '" +
+               image.string() + "'");
 }
 
 // The count of files in the image's directory `directory`, by mdir's bare listing.
@@ -103,7 +109,8 @@ void MakeOrder(const fs::path& work) {
 
 // Board directory 1 of drive P with kBoardFiles empty files, on the host under `host` and on
 // the image `image`; the list on drive R; the order: half the names there, in mixed case.
-bool MakeBoard(const fs::path& root, const fs::path& host, const fs::path& image) {
+bool MakeBoard(const fs::path& bin, const fs::path& root, const fs::path& host,
+               const fs::path& image) {
   fs::create_directories(root / "R" / "ARLO");
   WriteBytes(root / "R" / "ARLO" / "DIRLIST", DirList(1, 'P'));
   fs::create_directories(host / "1");
@@ -120,7 +127,7 @@ bool MakeBoard(const fs::path& root, const fs::path& host, const fs::path& image
   }
   WriteBytes(root / "work" / "order.txt", order);
   const std::string on = "MTOOLSRC=/dev/null MTOOLS_NO_VFAT=1 ";
-  return MakeImage(image) && Quiet(on + "mmd -i '" + image.string() + "' ::/1") &&
+  return MakeImage(bin, image) && Quiet(on + "mmd -i '" + image.string() + "' ::/1") &&
          Quiet(on + "mcopy -i '" + image.string() + "'" + sources + " ::/1/") &&
          FilesOnImage(image, "::/1") == kBoardFiles;
 }
@@ -141,8 +148,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_fat_volume BIN_DIR\n");
     return 2;
   }
-  if (!Quiet("command -v mcopy") || !Quiet("command -v mkfs.fat")) {
-    std::printf("bench_fat_volume: skipped, mtools and dosfstools are not installed\n");
+  if (!Quiet("command -v mcopy")) {
+    std::printf("bench_fat_volume: skipped, mtools is not installed\n");
     return 0;
   }
   const fs::path bin = fs::absolute(argv[1]);
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   const auto copier_run = [&] {
-    ok = ok && MakeImage(work / "floppy.img");
+    ok = ok && MakeImage(bin, work / "floppy.img");
     const double seconds = RunCopier((bin / "copyorder").string(), work, work / "floppy.img");
     ok = ok && seconds >= 0 && FilesOnImage(work / "floppy.img") == kOrderFiles;
     return seconds;
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> synced_floor_args = floor_args;
   synced_floor_args.insert(synced_floor_args.begin() + 1, "--sync");
   const auto floor_run = [&](const std::vector<std::string>& args) {
-    ok = ok && MakeImage(work / "floor.img");
+    ok = ok && MakeImage(bin, work / "floor.img");
     const bench::ChildRun run = bench::RunChild(args, work.string());
     ok = ok && run.exit_code == 0 && FilesOnImage(work / "floor.img") == kOrderFiles;
     return run.seconds;
@@ -179,7 +186,7 @@ int main(int argc, char** argv) {
 
   const fs::path board = work / "checker";
   fs::create_directories(board / "work");
-  ok = ok && MakeBoard(board, board / "P", board / "P.img");
+  ok = ok && MakeBoard(bin, board, board / "P", board / "P.img");
   const std::string checkorder = (bin / "checkorder").string();
   const auto check_run = [&](const fs::path& drive_p) {
     fs::remove(board / "work" / "found.lst");

@@ -20,7 +20,7 @@
 #include "dos_system.hpp"
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
-#include "replace_link.hpp"
+#include "output_file.hpp"
 #include "stop.hpp"
 #include "system_calls.hpp"
 
@@ -40,7 +40,8 @@ bool TakeLine(std::string_view tail, std::string_view& rest) {
   return true;
 }
 
-bool Redirect(const command::Redirect& redirect) {
+// `last_output`: the redirection is the one standard output keeps.
+bool Redirect(const command::Redirect& redirect, bool last_output) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
     command::Say(command::message::kFileCreation);
@@ -52,15 +53,13 @@ bool Redirect(const command::Redirect& redirect) {
     command::Say(command::message::kFileNotFound, name);
     return false;
   }
-  int flags = O_RDONLY;
-  if (redirect.kind == command::RedirectKind::kCreate) flags = O_WRONLY | O_CREAT | O_TRUNC;
-  if (redirect.kind == command::RedirectKind::kAppend) flags = O_WRONLY | O_CREAT | O_APPEND;
-  // ">" makes its file anew as a copy makes its destination: a link planted under the name
-  // ("USE.TXT") is replaced, never written through.
+  const bool create = redirect.kind == command::RedirectKind::kCreate;
+  const int flags = input ? O_RDONLY : O_WRONLY | O_CREAT | O_APPEND;
+  // ">" gives its file only what is written now, and never writes through a link planted
+  // under the name ("USE.TXT"): see output_file.hpp.
   const auto open_target = [&] {
     const char* path = resolved.path.c_str();
-    if (redirect.kind == command::RedirectKind::kCreate)
-      return dos::OpenReplacingLink(path, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (create) return command::OpenOutputFile(path, !last_output);
     return dos::WaitUnlessStopped(
         [&] { return host::Open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
@@ -73,7 +72,17 @@ bool Redirect(const command::Redirect& redirect) {
   const bool moved = dos::RetryInterrupted([&] { return host::Dup2(fd, into); }) == into;
   if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
+  // What the old file held past the new output goes at the end, however the run ends.
+  if (moved && create && last_output) dos::AddStopHook(command::CutStandardOutputWhereWritten);
   return moved;
+}
+
+// The redirection that standard output keeps: the last ">" or ">>"; the count when none.
+std::size_t LastOutput(const command::CommandLine& line) {
+  std::size_t last = line.redirect_count;
+  for (std::size_t i = 0; i < line.redirect_count; ++i)
+    if (line.redirects[i].kind != command::RedirectKind::kInput) last = i;
+  return last;
 }
 
 bool RunLine(std::string_view text) {
@@ -82,8 +91,9 @@ bool RunLine(std::string_view text) {
     command::Say(command::message::kBadCommand);
     return false;
   }
+  const std::size_t last_output = LastOutput(line);
   for (std::size_t i = 0; i < line.redirect_count; ++i)
-    if (!Redirect(line.redirects[i])) return false;
+    if (!Redirect(line.redirects[i], i == last_output)) return false;
   if (line.word_count == 0) return true;  // redirections alone: nothing more to do
   if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(line);
   command::Say(command::message::kBadCommand);

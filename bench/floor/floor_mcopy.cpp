@@ -1,7 +1,7 @@
 // The floor of an order copied onto a FAT image: mcopy started once for every file, straight
 // onto the image under the file's name, with the environment COMMAND.COM gives mtools, and
 // nothing else (no listing, no check, no sync); with --sync, the image is synced after each
-// copy as well, as COMMAND.COM does before it tells a copy copied.
+// copy as well (fdatasync), as COMMAND.COM does before it tells a copy copied.
 //
 //   floor_mcopy [--sync] IMAGE FILE...
 //
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
       return 1;
-    if (sync && ::fsync(image) != 0) return 1;
+    if (sync && ::fdatasync(image) != 0) return 1;
   }
   return 0;
 }

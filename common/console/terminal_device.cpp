@@ -315,10 +315,12 @@ void GiveBack() {
   if (tty < 0) return;
   // Written whenever the program wrote, even when raw mode could not be set again after a
   // child program: its colours and hidden cursor are on the terminal all the same.
+  // Noted as restored only once written: a stop that comes during these writes (a hang-up
+  // as the terminal goes to a child program) writes them itself before the program ends.
   if (unrestored) {
-    unrestored = 0;
     WriteRaw(std::string_view(restore, static_cast<std::size_t>(restore_length)));
     if (reset_shape) WriteRaw(kCursorShapeRestore);
+    unrestored = 0;
   }
   if (raw) {
     SetModes(original);

@@ -34,6 +34,7 @@ constexpr Calls kLibc = {
     .fstat = ::fstat,
     .ftruncate = ::ftruncate,
     .fsync = ::fsync,
+    .fdatasync = ::fdatasync,
     .fchmod = ::fchmod,
     .fchown = ::fchown,
     .futimens = ::futimens,

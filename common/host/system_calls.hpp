@@ -37,6 +37,7 @@ struct Calls {
   int (*fstat)(int fd, struct stat* st);
   int (*ftruncate)(int fd, off_t length);
   int (*fsync)(int fd);
+  int (*fdatasync)(int fd);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*futimens)(int fd, const struct timespec times[2]);
@@ -146,6 +147,7 @@ inline off_t Lseek(int fd, off_t offset, int whence) { return Table().lseek(fd, 
 inline int Fstat(int fd, struct stat* st) { return Table().fstat(fd, st); }
 inline int Ftruncate(int fd, off_t length) { return Table().ftruncate(fd, length); }
 inline int Fsync(int fd) { return Table().fsync(fd); }
+inline int Fdatasync(int fd) { return Table().fdatasync(fd); }
 inline int Fchmod(int fd, mode_t mode) { return Table().fchmod(fd, mode); }
 inline int Fchown(int fd, uid_t owner, gid_t group) { return Table().fchown(fd, owner, group); }
 inline int Futimens(int fd, const struct timespec times[2]) { return Table().futimens(fd, times); }

@@ -177,8 +177,11 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
   return &*listing_;
 }
 
+// fdatasync writes what the volume's content needs, its blocks and the image's size among
+// it, and leaves out the image's times: on an image whose blocks are all written (floppy new
+// makes them so) a copy then costs no commit of the host's journal.
 bool FatVolume::Sync() const {
-  return fd_ >= 0 && dos::RetryInterrupted([&] { return host::Fsync(fd_); }) == 0;
+  return fd_ >= 0 && dos::RetryInterrupted([&] { return host::Fdatasync(fd_); }) == 0;
 }
 
 }  // namespace volume

@@ -1,6 +1,7 @@
 // The files a program makes for itself under a fixed name ("usef.txt" of checkorder, "USE.TXT"
 // of the copier and of the interpreter's "> USE.TXT") are never written through a symbolic
-// link planted under that name: the link is replaced, and what it leads to stays as it was.
+// link or a hard link planted under that name: the link is replaced, and what it leads to
+// stays as it was.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ struct LinkCase {
 struct TargetCase {
   const char* what;
   bool exists;  // the link leads to a file, or to nothing (then nothing may be made there)
+  bool hard = false;  // a second name of the file, not a symbolic link
 };
 
 TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
@@ -48,7 +50,8 @@ TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
       {"the interpreter's > USE.TXT", "use.txt", "COMMAND.COM",
        {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}},
   };
-  const TargetCase targets[] = {{"to a file", true}, {"to nothing", false}};
+  const TargetCase targets[] = {
+      {"to a file", true}, {"to nothing", false}, {"to a file, a hard link", true, true}};
   for (const LinkCase& c : runs) {
     for (const TargetCase& t : targets) {
       const TempDir dir;
@@ -59,7 +62,10 @@ TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
       fs::create_directories(dir / "A");
       fs::create_symlink(testing_support::BinPath("COMMAND.COM"), dir / "work/COMMAND.COM");
       if (t.exists) dir.Write("victim", "the operator's file\r\n");
-      fs::create_symlink(dir / "victim", dir / "work" / c.planted);
+      if (t.hard)
+        fs::create_hard_link(dir / "victim", dir / "work" / c.planted);
+      else
+        fs::create_symlink(dir / "victim", dir / "work" / c.planted);
       RunSpec spec;
       spec.program = c.program;
       spec.args = c.args;
@@ -81,6 +87,8 @@ TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
       const fs::path left = dir / "work" / c.planted;
       if (fs::is_symlink(fs::symlink_status(left)))
         ADD_FAILURE() << what << ": the link is still there";
+      if (t.hard && fs::exists(left) && fs::hard_link_count(left) != 1)
+        ADD_FAILURE() << what << ": the name still shares its file";
     }
   }
 }

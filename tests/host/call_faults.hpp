@@ -102,6 +102,7 @@ inline void CountFileCalls() {
   Count<&Calls::fstat>("fstat");
   Count<&Calls::ftruncate>("ftruncate");
   Count<&Calls::fsync>("fsync");
+  Count<&Calls::fdatasync>("fdatasync");
   Count<&Calls::fchmod>("fchmod");
   Count<&Calls::fchown>("fchown");
   Count<&Calls::mmap>("mmap");

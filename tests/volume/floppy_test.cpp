@@ -1,7 +1,9 @@
 // The floppy program: blank images made and put in a drive slot, what is in the drive, and
 // taking it out; never a file written over, never a directory drive touched.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -47,6 +49,13 @@ TEST_F(Floppy, NewMakesABlankFloppyAndPutsItInTheDrive) {
   EXPECT_EQ(made.out, "Drive A: now holds the blank image " + image.string() +
                           " (label ORDER17-DIS)\n");
   EXPECT_EQ(fs::file_size(image), 1474560u);
+  // Every block written: the first hole is at the end, so no copy onto it allocates any.
+  {
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_HOLE), 1474560);
+    ::close(fd);
+  }
   EXPECT_TRUE(fs::is_symlink(slot_));
   EXPECT_EQ(fs::read_symlink(slot_), image);  // an absolute path: any directory may use it
   std::string report;
