@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "stops_held.hpp"
@@ -23,6 +24,16 @@ volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
 BreakEcho break_echo = nullptr;
 ReportLead report_lead = nullptr;
+
+// The program's name in every stop's report. It is the stop's own state rather than a value
+// main passes down: a stop is taken in every layer, far below any caller that could hand the
+// name on, and from the handlers. Set once at start, before the handlers are installed, into a
+// fixed buffer that a handler may read.
+struct ProgramNameText {
+  char text[255];
+  std::size_t length;
+};
+ProgramNameText program_name = {{'p', 'r', 'o', 'g', 'r', 'a', 'm'}, 7};
 
 void OnTerminate(int signal_number) {
   RunStopHooks();
@@ -44,6 +55,15 @@ void OnInterrupt(int) {
 }
 
 }  // namespace
+
+void SetProgramName(std::string_view name) {
+  const auto slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  program_name.length = std::min(name.size(), sizeof program_name.text);
+  std::copy_n(name.data(), program_name.length, program_name.text);
+}
+
+std::string_view ProgramName() { return {program_name.text, program_name.length}; }
 
 void PlainBreakEcho() {
   static constexpr char kEcho[] = "^C\n";

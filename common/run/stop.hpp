@@ -7,6 +7,11 @@
 
 namespace dos {
 
+// The program's name, which every stop's report gives (set once by StartProgram, from its
+// argv[0] without the directory; at most 255 bytes, as a file's name is).
+void SetProgramName(std::string_view name);
+std::string_view ProgramName();
+
 // A hook that runs at every stop. It must be async-signal-safe (write(2), tcsetattr and the
 // like), since SIGTERM and SIGHUP run it from their handler. Hooks run once, newest first.
 using StopHook = void (*)();
