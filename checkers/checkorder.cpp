@@ -14,6 +14,7 @@
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
+#include "run_context.hpp"
 #include "scratch_file.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
@@ -38,9 +39,9 @@ checkers::Order order;
 using NumberedDirTable = dos::CountedTable<dos::String255, dos::kDirectoryCount>;
 NumberedDirTable numbered_dirs;
 
-void ReadNumberedDirs() {
+void ReadNumberedDirs(dos::RunContext& run) {
   dos::TextFile paths;
-  paths.Assign(kExportName);
+  paths.Assign(run, kExportName);
   paths.Reset();
   while (!paths.Eof()) {
     const std::string_view line = paths.ReadLineView();
@@ -86,11 +87,12 @@ void TellUnsearched(const dos::DirListExport& exported) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
+  dos::RunContext run;
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
+  if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kNumbered);
     dos::EndProgram(1);
   }
@@ -98,14 +100,14 @@ int main(int argc, char** argv) {
   dos::DirListExport exported;
   {
     // Any stop on the way takes the export away: a later run must not read this one's paths.
-    const dos::ScratchFile export_file(kExportName);
-    exported = dos::ExportDirList(kExportName);
-    ReadNumberedDirs();
+    const dos::ScratchFile export_file(run.names, kExportName);
+    exported = dos::ExportDirList(run, kExportName);
+    ReadNumberedDirs(run);
   }
 
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(args.ParamStr(2));
+  found_list.Assign(run, args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
@@ -115,11 +117,11 @@ int main(int argc, char** argv) {
     console::Write("Searching Directory #");
     console::Write(number_text);
     console::Write("... ");
-    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list,
+    checkers::SearchDirectory(run, order, numbered_dirs.At(number).view(), number_text, found_list,
                               missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, args,
+  checkers::WriteNotFoundReport(run, order, date, checkers::Checker::kNumbered, args,
                                missing_drives);
   TellUnsearched(exported);
   dos::EndProgram(0);

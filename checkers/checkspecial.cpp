@@ -34,15 +34,16 @@ checkers::ListedDirTable listed_dirs;
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
+  dos::RunContext run;
   console::Start();
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();
-  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
+  if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(checkers::Checker::kListed);
     dos::EndProgram(1);
   }
-  if (!checkers::LoadListedDirs(listed_dirs)) {
+  if (!checkers::LoadListedDirs(run, listed_dirs)) {
     checkers::ShowRefusal({"The file FINDSPC.DRS can not have more than 171 lines.",
                            "Please split it up into several smaller lists and run",
                            "with each of them in turn as FINDSPC.DRS. Thanks!"});
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
 
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(args.ParamStr(2));
+  found_list.Assign(run, args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
@@ -60,10 +61,10 @@ int main(int argc, char** argv) {
     console::Write("Searching ");
     console::Write(path);
     console::Write(" ...  ");
-    checkers::SearchDirectory(order, path, path, found_list, missing_drives);
+    checkers::SearchDirectory(run, order, path, path, found_list, missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed, args,
+  checkers::WriteNotFoundReport(run, order, date, checkers::Checker::kListed, args,
                                missing_drives);
   dos::EndProgram(0);
 }

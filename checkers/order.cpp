@@ -11,10 +11,10 @@ void StartScreen() {
   dos::CursorOn();
 }
 
-bool LoadOrder(Order& order, std::string_view file_name) {
+bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name) {
   order.Clear();
   dos::TextFile order_file;
-  order_file.Assign(file_name);
+  order_file.Assign(run, file_name);
   order_file.Reset();
   while (!order_file.Eof()) {
     // The test comes before the line is read: even a line that would be dropped refuses.

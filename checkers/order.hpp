@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "counted_table.hpp"
+#include "run_context.hpp"
 #include "short_string.hpp"
 
 namespace checkers {
@@ -34,7 +35,7 @@ void StartScreen();
 // Reads the order file (the empty name is standard input) and closes it. A line is kept as
 // read, cut to 255 characters; lines of fewer than 3 characters are dropped. False when a line
 // follows 100 kept lines, blank or not: the whole order is refused.
-bool LoadOrder(Order& order, std::string_view file_name);
+bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name);
 
 // The message of a run that will not be done, on a cleared screen, then light grey text; the
 // caller ends the run with exit code 1, so that a batch script does not go on as after a check.

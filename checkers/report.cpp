@@ -49,14 +49,14 @@ dos::ShortString<16> DateLine(const dos::Date& date) {
   return line;
 }
 
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
+void WriteNotFoundReport(dos::RunContext& run, const Order& order, const dos::Date& date, Checker checker,
                          const dos::Arguments& args, const dos::MissingDriveNotes& notes) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
   if (listed) console::Clear();
 
   dos::TextFile report;
-  dos::AppendOrCreate(report, file_name);
+  dos::AppendOrCreate(run, report, file_name);
   WriteHeader(report, date, args);
   bool any_missing = false;
   for (std::size_t i = 1; i <= order.count(); ++i) {

@@ -40,13 +40,13 @@ bool TakeLine(std::string_view tail, std::string_view& rest) {
   return true;
 }
 
-bool Redirect(const command::Redirect& redirect) {
+bool Redirect(dos::Names& names, const command::Redirect& redirect) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
     command::Say(command::message::kFileCreation);
     return false;
   }
-  const dos::HostName resolved = dos::ResolveDosName(name);
+  const dos::HostName resolved = dos::ResolveDosName(names, name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
   if (input && resolved.missing != dos::Missing::kNone) {
     command::Say(command::message::kFileNotFound, name);
@@ -76,16 +76,16 @@ bool Redirect(const command::Redirect& redirect) {
   return moved;
 }
 
-bool RunLine(std::string_view text) {
+bool RunLine(dos::Names& names, std::string_view text) {
   command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
     command::Say(command::message::kBadCommand);
     return false;
   }
   for (std::size_t i = 0; i < line.redirect_count; ++i)
-    if (!Redirect(line.redirects[i])) return false;
+    if (!Redirect(names, line.redirects[i])) return false;
   if (line.word_count == 0) return true;  // redirections alone: nothing more to do
-  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(line);
+  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
   command::Say(command::message::kBadCommand);
   return false;
 }
@@ -94,6 +94,7 @@ bool RunLine(std::string_view text) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
+  dos::Names names;  // the drive map and listings of this one command
 
   std::string tail;
   for (int i = 1; i <= args.ParamCount(); ++i) {
@@ -110,5 +111,5 @@ int main(int argc, char** argv) {
     command::Say(command::message::kBadCommand);
     dos::EndProgram(1);
   }
-  dos::EndProgram(RunLine(rest) ? 0 : 1);
+  dos::EndProgram(RunLine(names, rest) ? 0 : 1);
 }

@@ -20,6 +20,7 @@
 #include "missing_drive.hpp"
 #include "order_names.hpp"
 #include "program_start.hpp"
+#include "run_context.hpp"
 #include "short_name.hpp"
 #include "short_string.hpp"
 #include "stops_held.hpp"
@@ -38,6 +39,7 @@ constexpr std::string_view kInterpreter = "Command.com";
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
 struct CopyRun {
+  dos::RunContext& context;  // the program's, which every file and name of the run goes through
   dos::TextFile customer_list;
   dos::String255 destination;
   std::uint16_t disk_number = 0;  // 0 before the first floppy
@@ -72,9 +74,9 @@ constexpr Piece kFloppyQuestion[] = {
 
 // USE.TXT is written with what the interpreter would be given on its standard input, and
 // taken away again, at every floppy question.
-void WriteAnswerFile() {
+void WriteAnswerFile(dos::RunContext& context) {
   dos::TextFile answers;
-  answers.Assign(dos::kCopyOutputFile);
+  answers.Assign(context, dos::kCopyOutputFile);
   answers.ReplaceLink();
   answers.Rewrite();
   answers.WriteLine();
@@ -83,9 +85,9 @@ void WriteAnswerFile() {
   answers.Close();
 }
 
-void EraseAnswerFile() {
+void EraseAnswerFile(dos::RunContext& context) {
   dos::TextFile answers;
-  answers.Assign(dos::kCopyOutputFile);
+  answers.Assign(context, dos::kCopyOutputFile);
   answers.Erase();
 }
 
@@ -106,17 +108,17 @@ bool AskForFloppy(CopyRun& run) {
 
   console::SetWindow(1, 1, 80, 25);
   console::Clear();
-  WriteAnswerFile();
+  WriteAnswerFile(run.context);
   customer_list::WriteSeparator(run.customer_list);
   ++run.disk_number;
-  EraseAnswerFile();
+  EraseAnswerFile(run.context);
   DrawTitleScreen(19);
   Always(15);
   console::SetBackground(0);
   InColor(14);
   run.copy_ok = true;
   run.names_on_floppy.Clear();
-  run.disk_at_question = DiskAt(run.destination.view());
+  run.disk_at_question = DiskAt(run.context, run.destination.view());
   return true;
 }
 
@@ -151,7 +153,7 @@ void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   // seconds or before) still finds it logged.
   dos::TextFile log;
   log.SyncToDisk();
-  dos::AppendOrCreate(log, kNotFoundLog);
+  dos::AppendOrCreate(run.context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
   console::Clear();
@@ -159,14 +161,14 @@ void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   console::WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  if (looked_up) run.missing_drives.Tell(source_path);
+  if (looked_up) run.missing_drives.Tell(run.context.names, source_path);
   console::Pause(2000);
 }
 
 // What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
-void ExplainInAnswerFile(std::string_view reason) {
+void ExplainInAnswerFile(dos::RunContext& context, std::string_view reason) {
   dos::TextFile output;
-  output.Assign(dos::kCopyOutputFile);
+  output.Assign(context, dos::kCopyOutputFile);
   output.ReplaceLink();
   output.Rewrite();
   output.WriteLine(reason);
@@ -175,15 +177,16 @@ void ExplainInAnswerFile(std::string_view reason) {
 
 bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
   if (!OnThisFloppy(run, entry.name)) return false;
-  ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
+  ExplainInAnswerFile(run.context,
+                      dos::Join(entry.name, " is on this disk already, copied earlier in "
                                             "this order: it goes onto the next disk."));
   return true;
 }
 
-bool Interpret(std::string_view tail) {
+bool Interpret(dos::RunContext& context, std::string_view tail) {
   const dos::ProgramRun interpreter =
-      dos::RunProgram(kInterpreter, tail, console::TerminalForChild());
-  if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
+      dos::RunProgram(context.names, kInterpreter, tail, console::TerminalForChild());
+  if (!interpreter.started) ExplainInAnswerFile(context, interpreter.reason);
   return interpreter.exit_code == 0;
 }
 
@@ -196,7 +199,8 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
   if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
     std::string problem;
     if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
-      ExplainInAnswerFile(problem.empty() ? "The destination is not a directory on the disk: "
+      ExplainInAnswerFile(run.context,
+                          problem.empty() ? "The destination is not a directory on the disk: "
                                             "nothing was copied, no file was made or replaced."
                                           : problem + ": nothing was copied.");
       return false;
@@ -206,7 +210,7 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 {});
-  return Interpret(tail);
+  return Interpret(run.context, tail);
 }
 
 // Has the interpreter copy the file. True only when the interpreter says it copied it (exit
@@ -220,17 +224,19 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // operator's own files (files.lst among them).
   const dos::String255& destination = run.destination;
   if (destination.empty()) {
-    ExplainInAnswerFile("No destination was given: nothing was copied.");
+    ExplainInAnswerFile(run.context, "No destination was given: nothing was copied.");
     return false;
   }
   const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
   if (tail.problem == dos::CopyTailProblem::kTooLong) {
-    ExplainInAnswerFile("The copy command would be longer than 126 characters: "
+    ExplainInAnswerFile(run.context,
+                        "The copy command would be longer than 126 characters: "
                         "give a shorter destination.");
     return false;
   }
   if (!tail.ok()) {
-    ExplainInAnswerFile("The destination holds a character the copy command cannot take "
+    ExplainInAnswerFile(run.context,
+                        "The destination holds a character the copy command cannot take "
                         "(\" < > | * ? or a control character).");
     return false;
   }
@@ -239,19 +245,21 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // that name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the
   // copy would still not arrive. A drive or directory that is not there is the interpreter's
   // to report: nothing is written then.
-  const dos::VolumeName on_volume = dos::VolumeNameOf(destination.view());
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, destination.view());
   if (on_volume.place != dos::VolumePlace::kNotOnVolume)
     return RunCopyOntoVolume(run, entry, tail.text, on_volume);
-  const dos::HostName target = dos::ResolveDosName(destination);
+  const dos::HostName target = dos::ResolveDosName(run.context.names, destination);
   if (!target.is_directory && target.missing != dos::Missing::kPath) {
-    ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
+    ExplainInAnswerFile(run.context,
+                        "The destination is not a directory: nothing was copied, no file "
                         "was made or replaced.");
     return false;
   }
   // The working directory holds COMMAND.COM, DIRLIST., files.lst and the order: a board file
   // of one of those names would replace it.
   if (target.is_directory && dos::IsWorkingDirectory(target.path)) {
-    ExplainInAnswerFile("The destination is the copier's own working directory: nothing was "
+    ExplainInAnswerFile(run.context,
+                        "The destination is the copier's own working directory: nothing was "
                         "copied there.");
     return false;
   }
@@ -259,22 +267,23 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // The copy takes the name the source has on the board. (The floppy's directory is not
   // listed for it here: a listing kept from before the copy could hide the copy from the
   // check after it where the floppy's directory shows no change, as on FAT through FUSE.)
-  const std::string source_host = dos::ResolveDosName(source_path).path;
+  const std::string source_host = dos::ResolveDosName(run.context.names, source_path).path;
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
   copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  return Interpret(tail.text);
+  return Interpret(run.context, tail.text);
 }
 
 // A file that no disk of this drive can take: logged and told, and the order goes on with the
 // next file on the same disk.
-void LogCannotGoOnDisk(std::string_view source_path, std::string_view why) {
+void LogCannotGoOnDisk(dos::RunContext& context, std::string_view source_path,
+                       std::string_view why) {
   dos::TextFile log;
   log.SyncToDisk();
-  dos::AppendOrCreate(log, kNotFoundLog);
+  dos::AppendOrCreate(context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, why));
   log.Close();
   console::Clear();
@@ -286,13 +295,14 @@ void LogCannotGoOnDisk(std::string_view source_path, std::string_view why) {
 // A FAT disk takes only 8.3 names, and a name is never cut to another one. The operator who
 // asked for long names on the disk (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
 bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntry& entry) {
-  if (dos::VolumeNameOf(run.destination.view()).place != dos::VolumePlace::kOnVolume)
-    return false;
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, run.destination.view());
+  if (on_volume.place != dos::VolumePlace::kOnVolume) return false;
   const volume::ShortName short_name = volume::ToShortName(entry.name.view());
   if (short_name.ok() || volume::LongNamesAsked()) return false;
-  ExplainInAnswerFile(short_name.problem + ": a DOS disk takes 8.3 names only; nothing was "
-                                           "copied.");
-  LogCannotGoOnDisk(source.path.view(), " not copied: its name does not fit a DOS disk (8.3)!");
+  ExplainInAnswerFile(run.context, short_name.problem + ": a DOS disk takes 8.3 names only; "
+                                                        "nothing was copied.");
+  LogCannotGoOnDisk(run.context, source.path.view(),
+                    " not copied: its name does not fit a DOS disk (8.3)!");
   return true;
 }
 
@@ -300,15 +310,15 @@ bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntr
 // arrived since, and the file is larger than that whole disk: no new disk would take it.
 bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
   if (!run.disk_at_question || run.names_on_floppy.count() != 0) return false;
-  const std::optional<DiskIdentity> now = DiskAt(run.destination.view());
+  const std::optional<DiskIdentity> now = DiskAt(run.context, run.destination.view());
   if (!now || *now != *run.disk_at_question) return false;
-  const std::optional<std::uint64_t> size = FileSizeOf(source.path.view());
-  return size && *size > now->capacity && CopyFailedForSpace();
+  const std::optional<std::uint64_t> size = FileSizeOf(run.context, source.path.view());
+  return size && *size > now->capacity && CopyFailedForSpace(run.context);
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   const Source source = SourceOf(entry);
-  if (!source.may_exist || !dos::FileExists(source.path)) {
+  if (!source.may_exist || !dos::FileExists(run.context.names, source.path)) {
     LogNotFound(run, source.path, source.may_exist);
     return EntryCopy::kNotThere;
   }
@@ -323,7 +333,8 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
 
   if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
   const bool copied = RunCopy(run, source.path, entry);
-  run.copy_ok = copied && dos::FileExists(dos::Join(run.destination, "\\", entry.name));
+  run.copy_ok =
+      copied && dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
   {
     // Settled and listed together, before anything is shown: a stop at any moment leaves the
     // copy listed once or not on the floppy at all.
@@ -337,7 +348,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   }
   console::Clear();
   if (!run.copy_ok && TooBigForTheDisk(run, source)) {
-    LogCannotGoOnDisk(source.path.view(), " too big for a floppy!");
+    LogCannotGoOnDisk(run.context, source.path.view(), " too big for a floppy!");
     run.copy_ok = true;  // the disk in the drive takes the next file
     return EntryCopy::kNotThere;
   }
@@ -352,9 +363,9 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
 
 }  // namespace
 
-RunEnd CopyOrder(const OrderTable& order) {
-  CopyRun run;
-  run.customer_list.Assign(customer_list::kFileName);
+RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order) {
+  CopyRun run{context};
+  run.customer_list.Assign(context, customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
   run.customer_list.SyncToDisk();
   run.customer_list.Rewrite();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "order_table.hpp"
+#include "run_context.hpp"
 
 namespace copier {
 
@@ -13,6 +14,6 @@ enum class RunEnd {
   kQuit,      // "QUIT" at a floppy question: files.lst keeps its lines, no closing line
 };
 
-RunEnd CopyOrder(const OrderTable& order);
+RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order);
 
 }  // namespace copier

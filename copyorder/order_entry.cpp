@@ -84,11 +84,12 @@ constexpr Piece kKeyboardHeading[] = {
 
 }  // namespace
 
-EntryResult TakeOrder(OrderSource source, OrderTable& order) {
-  return source == OrderSource::kFile ? TakeOrderFromFile(order) : TakeOrderFromKeyboard(order);
+EntryResult TakeOrder(dos::RunContext& run, OrderSource source, OrderTable& order) {
+  return source == OrderSource::kFile ? TakeOrderFromFile(run, order)
+                                      : TakeOrderFromKeyboard(order);
 }
 
-EntryResult TakeOrderFromFile(OrderTable& order) {
+EntryResult TakeOrderFromFile(dos::RunContext& run, OrderTable& order) {
   console::Clear();
   dos::String255 file_name;
   do {
@@ -97,10 +98,10 @@ EntryResult TakeOrderFromFile(OrderTable& order) {
     console::Write("File name: ");
     InColor(10);
     file_name = console::ReadLine();
-  } while (!dos::FileExists(file_name));
+  } while (!dos::FileExists(run.names, file_name));
 
   dos::TextFile order_file;
-  order_file.Assign(file_name);
+  order_file.Assign(run, file_name);
   order_file.Reset();
   order.Clear();
   order.Add(DiskMarker());

@@ -24,9 +24,9 @@ constexpr Piece kMenu[] = {
 
 }  // namespace
 
-void StartUp(const dos::Arguments& args) {
+void StartUp(dos::RunContext& run, const dos::Arguments& args) {
   Always(15);
-  if (!kSpecialEdition) dos::LoadDirList(DirPaths());
+  if (!kSpecialEdition) dos::LoadDirList(run, DirPaths());
   // NO_COLOR in the environment is MONO on the command line.
   SetColorMode(dos::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&
                !console::NoColorRequested());

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "dos_system.hpp"
+#include "run_context.hpp"
 
 namespace copier {
 
 // Everything up to the menu; `args` 1 may ask for MONO. A missing "DIRLIST." stops with the
 // run-time error before anything is drawn.
-void StartUp(const dos::Arguments& args);
+void StartUp(dos::RunContext& run, const dos::Arguments& args);
 
 enum class OrderSource { kFile, kKeyboard };
 

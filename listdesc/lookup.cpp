@@ -32,11 +32,11 @@ void WriteSettled(dos::TextFile& letter, std::string_view path, const Descriptio
 
 }  // namespace
 
-dos::String255 FindListingPath(std::string_view directory) {
+dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory) {
   const dos::String255 wanted = dos::UpStr(directory);
   dos::String255 path = kNoListing;
   dos::TextFile index_file;
-  index_file.Assign(kIndexName);
+  index_file.Assign(run, kIndexName);
   index_file.Reset();
   while (!index_file.Eof()) {
     // The path line is taken without being compared itself; at the end it is empty.
@@ -47,8 +47,8 @@ dos::String255 FindListingPath(std::string_view directory) {
   return path;
 }
 
-void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
-                      const std::vector<FileName>& names) {
+void CopyDescriptions(dos::RunContext& run, dos::TextFile& letter,
+                      std::string_view listing_path, const std::vector<FileName>& names) {
   if (names.empty()) return;
   const std::string_view path = listing_path == kMovedListing ? kMovedListingNow : listing_path;
   console::WriteLine(path);
@@ -61,7 +61,7 @@ void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
   DescriptionTable table(names);
   std::size_t next = 0;  // the first name whose entry is not written yet
   dos::TextFile listing_file;
-  listing_file.Assign(path);
+  listing_file.Assign(run, path);
   listing_file.Reset();
   dos::ForEachLine(listing_file, [&](std::string_view line) {
     if (table.TakeLine(line)) WriteSettled(letter, path, table, next);

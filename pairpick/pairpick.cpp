@@ -7,6 +7,7 @@
 #include "dos_system.hpp"
 #include "line_search.hpp"
 #include "partner_table.hpp"
+#include "run_context.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -21,6 +22,7 @@ constexpr std::string_view kUsage =
 
 // One run: the three files and the names with the partners they need kept.
 struct Run {
+  dos::RunContext context;  // before the files, which read through it
   dos::TextFile names_file;
   dos::TextFile lookup_file;
   dos::TextFile output_file;
@@ -72,9 +74,9 @@ int main(int argc, char** argv) {
   dos::TextFile& lookup_file = run.lookup_file;
   dos::TextFile& output_file = run.output_file;
   pairpick::PartnerTable& table = run.table;
-  names_file.Assign(args.ParamStr(1));
-  lookup_file.Assign(args.ParamStr(2));
-  output_file.Assign(args.ParamStr(3));
+  names_file.Assign(run.context, args.ParamStr(1));
+  lookup_file.Assign(run.context, args.ParamStr(2));
+  output_file.Assign(run.context, args.ParamStr(3));
 
   names_file.Reset();
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete

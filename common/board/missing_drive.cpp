@@ -6,6 +6,7 @@
 
 #include "console.hpp"
 #include "drive_map.hpp"
+#include "names.hpp"
 #include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
@@ -22,11 +23,11 @@ std::string Note(char drive, bool set) {
 
 }  // namespace
 
-bool MissingDriveNotes::Tell(std::string_view dos_name) {
+bool MissingDriveNotes::Tell(Names& names, std::string_view dos_name) {
   const char drive = DriveLetterOf(dos_name);
   if (drive == '\0') return false;
   // A directory or a FAT volume holds the files looked for; any other drive holds none.
-  const Drive& mapped = RecheckedDrive(drive);
+  const Drive& mapped = names.drives.RecheckedDrive(drive);
   if (mapped.is_directory() || mapped.kind == DriveKind::kFatVolume) return false;
   const unsigned bit = 1u << (drive - 'A');
   if (told_drives_ & bit) return true;

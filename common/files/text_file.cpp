@@ -18,6 +18,7 @@
 #include "dos_names.hpp"
 #include "stoppable_wait.hpp"
 #include "line_breaks.hpp"
+#include "run_context.hpp"
 #include "number_reader.hpp"
 #include "replace_link.hpp"
 #include "run_error.hpp"
@@ -85,7 +86,8 @@ TextFile::~TextFile() {
   UnregisterInput(this);
 }
 
-void TextFile::Assign(std::string_view dos_name) {
+void TextFile::Assign(RunContext& run, std::string_view dos_name) {
+  run_ = &run;
   name_.assign(dos_name);
   host_path_.clear();
 }
@@ -107,6 +109,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (is_open()) Close(where);
   console_ = false;
   st = {};
+  RequireAssigned(operation, where);
   if (name_.empty()) {
     host_path_ = (flags & O_ACCMODE) == O_RDONLY ? "standard input" : "standard output";
     fd_ = (flags & O_ACCMODE) == O_RDONLY ? STDIN_FILENO : STDOUT_FILENO;
@@ -120,7 +123,8 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   const bool reading = flags == O_RDONLY;
   if (OpenOnVolume(reading, operation, st, where)) return;
   // A file to be read is opened by the resolver where it is there as spelled.
-  const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
+  const HostName resolved = reading ? ResolveDosNameForReading(run_->names, name_)
+                                    : ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, operation, resolved.reason, where);
@@ -153,7 +157,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
 
 bool TextFile::OpenOnVolume(bool reading, std::string_view operation, struct stat& st,
                             const Where& where) {
-  const VolumeName on_volume = VolumeNameOf(name_);
+  const VolumeName on_volume = VolumeNameOf(run_->names, name_);
   if (on_volume.place == VolumePlace::kNotOnVolume) return false;
   host_path_ = on_volume.place == VolumePlace::kOnVolume
                    ? on_volume.volume->path() + "::/" +
@@ -315,12 +319,12 @@ void TextFile::Rewrite(Where where) {
 }
 
 bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
-  if (name_.empty()) return false;
+  if (name_.empty() || run_ == nullptr) return false;  // OpenResolved stops with the reason
   // A FAT drive refuses it in OpenResolved.
-  if (VolumeNameOf(name_).place != VolumePlace::kNotOnVolume) return false;
+  if (VolumeNameOf(run_->names, name_).place != VolumePlace::kNotOnVolume) return false;
   CheckCtrlBreak();
   if (is_open()) Close(where);
-  const HostName resolved = ResolveDosName(name_);
+  const HostName resolved = ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, "create", resolved.reason, where);
@@ -479,9 +483,10 @@ void TextFile::ReturnUnread() {
 void TextFile::Erase(Where where) {
   CheckCtrlBreak();
   if (!is_open()) Unmap();
+  RequireAssigned("erase", where);
   struct stat unused {};
   if (OpenOnVolume(false, "erase", unused, where)) return;  // stops: nothing is erased there
-  const HostName resolved = ResolveDosName(name_);
+  const HostName resolved = ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, "erase", resolved.reason, where);
@@ -489,6 +494,10 @@ void TextFile::Erase(Where where) {
     Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
   if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
+}
+
+void TextFile::RequireAssigned(std::string_view operation, const Where& where) const {
+  if (run_ == nullptr) Fail(error::kFileNotAssigned, operation, "file not assigned", where);
 }
 
 void TextFile::RequireInput(const Where& where) {

@@ -15,6 +15,7 @@
 #include "dos_names.hpp"
 #include "file_exists.hpp"
 #include "interrupted_call.hpp"
+#include "names.hpp"
 #include "short_string.hpp"
 #include "system_calls.hpp"
 #include "volume_names.hpp"
@@ -218,15 +219,15 @@ bool ReadableEntry(const std::string& directory, std::string_view spelling, unsi
 
 }  // namespace
 
-void FilesExistIn(std::string_view prefix, std::span<const std::string_view> names,
-                  std::span<bool> found) {
+void FilesExistIn(Names& run_names, std::string_view prefix,
+                 std::span<const std::string_view> names, std::span<bool> found) {
   const bool one_pass = IsDirectoryPrefix(prefix);
   // A directory on a FAT volume answers from the volume's one listing.
-  const VolumeName on_volume = one_pass ? VolumeNameOf(prefix) : VolumeName{};
+  const VolumeName on_volume = one_pass ? VolumeNameOf(run_names, prefix) : VolumeName{};
   if (on_volume.place != VolumePlace::kNotOnVolume) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string_view key = EntryKey(prefix, names[i]);
-      found[i] = key.empty() ? FileExists(Join(prefix, names[i]).view())
+      found[i] = key.empty() ? FileExists(run_names, Join(prefix, names[i]).view())
                              : FileInDirectoryOnVolume(on_volume, key) != nullptr;
     }
     return;
@@ -236,7 +237,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view key = one_pass ? EntryKey(prefix, names[i]) : std::string_view();
     if (key.empty()) {
-      found[i] = FileExists(Join(prefix, names[i]).view());
+      found[i] = FileExists(run_names, Join(prefix, names[i]).view());
       continue;
     }
     table.Add(key);
@@ -244,14 +245,14 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   }
   if (in_pass.empty()) return;
 
-  const HostName directory = ResolveDosName(prefix);
+  const HostName directory = ResolveDosName(run_names, prefix);
   if (directory.missing != Missing::kNone || !directory.is_directory) {
     for (std::size_t i : in_pass) found[i] = false;
     return;
   }
   if (!ReadDirectory(directory.path, table)) {
     // What the resolver makes of a directory it cannot read is its own to say.
-    for (std::size_t i : in_pass) found[i] = FileExists(Join(prefix, names[i]).view());
+    for (std::size_t i : in_pass) found[i] = FileExists(run_names, Join(prefix, names[i]).view());
     return;
   }
   for (std::size_t k = 0; k < in_pass.size(); ++k) {
@@ -261,7 +262,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   }
 }
 
-DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
+DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
@@ -269,7 +270,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
   if (host::Lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
   // What a directory that cannot be read means is the listing's own rule to apply.
   const int fd = OpenDirectory(directory);
-  if (fd < 0) return FindInDirectory(directory, name);
+  if (fd < 0) return names.listings.FindInDirectory(directory, name);
   DirectoryMatch best;
   const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
     if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
@@ -283,7 +284,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
     }
   });
   host::Close(fd);
-  return ok ? best : FindInDirectory(directory, name);
+  return ok ? best : names.listings.FindInDirectory(directory, name);
 }
 
 }  // namespace dos

@@ -186,12 +186,12 @@ int EndChildForStop() noexcept {
   return latest_exit_code;
 }
 
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
                       ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
-  const HostName resolved = ResolveDosName(program);
+  const HostName resolved = ResolveDosName(names, program);
   if (resolved.missing == Missing::kPath)
     return NotStarted(error::kPathNotFound, program, resolved.path, resolved.reason);
   if (resolved.missing == Missing::kFile)

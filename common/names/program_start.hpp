@@ -38,7 +38,8 @@ struct ChildTerminal {
   TerminalHook hand_over = nullptr;
   TerminalHook take_back = nullptr;
 };
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+struct Names;
+ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
                       ChildTerminal terminal);
 
 // For a stop hook of the caller's, which may run before or after the one RunProgram adds:

@@ -18,6 +18,7 @@
 #include "program_runner.hpp"
 #include "short_string.hpp"
 #include "standard_input.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 #include "upper_case.hpp"
 
@@ -95,10 +96,11 @@ TEST(CustomerList, FieldsOfLinesTheCopierDidNotWrite) {
 }
 
 TEST(CustomerList, WrittenByteForByte) {
+  dos::RunContext run;
   TempDir dir;
   const std::string path = (dir / "files.lst").string();
   dos::TextFile list;
-  list.Assign(path);
+  list.Assign(run, path);
   list.Rewrite();
   customer_list::WriteHeading(list);
   customer_list::WriteSeparator(list);
@@ -118,6 +120,7 @@ TEST(CustomerList, WrittenByteForByte) {
 
 TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
   TempDir dir;
+  dos::RunContext run;
   const struct { const char* what; bool exists; std::string before, after; } cases[] = {
       {"missing", false, "", "new\r\n"},
       {"existing", true, "old\r\n", "old\r\nnew\r\n"},
@@ -128,7 +131,7 @@ TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
     ::unlink(path.c_str());
     if (c.exists) dir.Write("KOPALO.TXT", c.before);
     dos::TextFile log;
-    dos::AppendOrCreate(log, path);
+    dos::AppendOrCreate(run, log, path);
     log.WriteLine("new");
     log.Close();
     EXPECT_EQ(testing_support::ReadFile(path), c.after) << c.what;
@@ -157,6 +160,7 @@ class PipedStandardInput {
 };
 
 TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
+  dos::RunContext run;
   const struct { const char* what; std::string input; std::string next_line; bool any; } cases[] = {
       {"after a Ctrl-Z line", "GAME.ZIP\r\n12\r\n\x1a\r\nA:\r\nB:\r\n", "A:", true},
       {"Ctrl-Z and LF", "GAME.ZIP\n12\n\x1a\nA:\n", "A:", true},
@@ -167,7 +171,7 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
   for (const auto& c : cases) {
     PipedStandardInput input(c.input);
     dos::TextFile order;
-    order.Assign("");
+    order.Assign(run, "");
     order.Reset();
     while (!order.Eof()) order.SkipLine();
     order.Close();
@@ -230,6 +234,7 @@ InputStep OneLine(std::string line) { return {InputStep::kOneLine, {}, {std::mov
 InputStep End() { return {InputStep::kEnd, {}, {}}; }
 
 TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
+  dos::RunContext run;
   const struct { const char* what; std::vector<InputStep> steps; } cases[] = {
       {"the LF of the empty answer's CR LF is not the order's first line",
        {Arrive("1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n"), Keyboard("1"), Keyboard(""),
@@ -269,7 +274,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         case InputStep::kOrder:
         case InputStep::kOneLine: {
           dos::TextFile order;
-          order.Assign("");
+          order.Assign(run, "");
           order.Reset();
           std::vector<std::string> lines;
           if (step.kind == InputStep::kOneLine) lines.emplace_back(order.ReadLineView());

@@ -21,6 +21,7 @@
 #include "dos_system.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -47,6 +48,7 @@ int Number(const dos::Arguments& args, int n) {
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
   console::Start();
+  dos::RunContext run;
   int i = 1;
   while (i <= args.ParamCount()) {
     const std::string_view op = args.ParamStr(i++);
@@ -99,17 +101,17 @@ int main(int argc, char** argv) {
     } else if (op == "file") {
       static dos::TextFile output;
       if (!output.is_open()) {
-        output.Assign("");
+        output.Assign(run, "");
         output.Rewrite();
       }
       output.Write(Unescape(args.ParamStr(i++)));
     } else if (op == "open") {
       dos::TextFile file;
-      file.Assign(args.ParamStr(i++));
+      file.Assign(run, args.ParamStr(i++));
       file.Reset();
     } else if (op == "typed") {
       dos::TextFile input;
-      input.Assign("");
+      input.Assign(run, "");
       input.Reset();
       while (!input.Eof()) {
         const std::string line(input.ReadLineView());
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
     } else if (op == "start") {
       const std::string program(args.ParamStr(i++));
       const std::string_view tail = args.ParamStr(i++);
-      if (!dos::RunProgram(program, tail, console::TerminalForChild()).started) return 4;
+      if (!dos::RunProgram(run.names, program, tail, console::TerminalForChild()).started) return 4;
     } else if (op == "run") {
       const std::string command(args.ParamStr(i++));
       console::Suspend();

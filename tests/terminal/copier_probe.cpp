@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
   console::Start();
-  copier::StartUp(args);
+  dos::RunContext run;
+  copier::StartUp(run, args);
   const copier::OrderSource source = copier::AskOrderSource();
   console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
   if (args.ParamStr(2) == "redraw") {
