@@ -88,7 +88,7 @@ void TellUnsearched(const dos::DirListExport& exported) {
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   dos::RunContext run;
-  console::Start();
+  console::Start(run);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
   checkers::StartScreen();

@@ -39,6 +39,8 @@ constexpr std::string_view kInterpreter = "Command.com";
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
 struct CopyRun {
+  explicit CopyRun(dos::RunContext& run) : context(run) {}
+
   dos::RunContext& context;  // the program's, which every file and name of the run goes through
   dos::TextFile customer_list;
   dos::String255 destination;
@@ -364,7 +366,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
 }  // namespace
 
 RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order) {
-  CopyRun run{context};
+  CopyRun run(context);
   run.customer_list.Assign(context, customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
   run.customer_list.SyncToDisk();

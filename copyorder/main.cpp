@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const dos::Arguments args =
       dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
   dos::RunContext run;
-  console::Start();
+  console::Start(run);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   copier::StartUp(run, args);
   const copier::OrderSource source = copier::AskOrderSource();

@@ -120,11 +120,11 @@ void WalkCustomerList(Run& run) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  Run run;
+  console::Start(run.context);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
-  Run run;
   dos::TextFile& list_file = run.list_file;
   dos::TextFile& letter = run.letter;
   // The list is opened first: without it the old letter stays as it was.

@@ -66,10 +66,10 @@ void WriteName(Run& run, std::size_t i) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  Run run;
+  console::Start(run.context);
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
-  Run run;
   dos::TextFile& names_file = run.names_file;
   dos::TextFile& lookup_file = run.lookup_file;
   dos::TextFile& output_file = run.output_file;

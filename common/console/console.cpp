@@ -57,7 +57,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   output::Path& path = Begin();
   line.clear();
   if (!output::HasTerminal()) {
-    if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
+    if (!ReadPlainLine(output::TheSession().standard_input(), STDIN_FILENO, line)) dos::KeyboardEndStop(where);
     output::PlainLineEndAfterRead();
     return true;
   }
@@ -195,7 +195,7 @@ HeldDisplay::HeldDisplay() {
 
 HeldDisplay::~HeldDisplay() { output::Release(); }
 
-void Start() { output::TheSession(); }
+void Start(dos::RunContext& run) { output::TheSession().Attach(run); }
 
 void Suspend() { output::Current().Suspend(); }
 void Resume() { output::Current().Resume(); }

@@ -14,15 +14,17 @@
 #include <string_view>
 
 #include "program_start.hpp"
+#include "run_context.hpp"
 #include "short_string.hpp"
 #include "source_place.hpp"
 
 namespace console {
 
-// Makes the program's console, right after dos::StartProgram: from then on the stop, the
-// error report, a child program's start and the text files on the terminal go through it.
-// Nothing is shown and the terminal is left as it is until the first console operation.
-void Start();
+// Makes the program's console, right after dos::StartProgram, for the run `run` (which
+// outlives it): from then on the stop, the error report, a child program's start and the
+// run's text files on the terminal go through it. Nothing is shown and the terminal is left
+// as it is until the first console operation.
+void Start(dos::RunContext& run);
 
 void SetTextColor(int color);
 void SetBackground(int color);

@@ -25,8 +25,20 @@ void TakeBackAfterChildHook() { TheSession().TakeBackAfterChild(); }
 Session::Session() {
   dos::SetBreakEcho(EchoBreakHook);
   dos::SetReportLead(EndLineBeforeReportHook);
-  dos::SetConsoleTerminal({console::IsOwnTerminal, console::ReadFileLine, console::WriteFileText});
 }
+
+void Session::Attach(dos::RunContext& run) {
+  run_ = &run;
+  run.console_terminal = this;
+}
+
+bool Session::IsConsoleTerminal(int fd) { return console::IsOwnTerminal(fd); }
+
+bool Session::ReadConsoleLine(dos::String255& line, dos::SourcePlace where) {
+  return console::ReadFileLine(line, where);
+}
+
+void Session::WriteConsoleText(std::string_view text) { console::WriteFileText(text); }
 
 Path* Session::Chosen() {
   if (current_ == &stream_ && stream_.handed_over()) current_ = &screen_;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "console_output.hpp"
+#include "console_terminal.hpp"
+#include "run_context.hpp"
 #include "program_start.hpp"
 #include "plain_path.hpp"
 #include "screen_model.hpp"
@@ -15,7 +17,7 @@
 
 namespace console::output {
 
-class Session {
+class Session final : public dos::ConsoleTerminal {
  public:
   Session();
   Session(const Session&) = delete;
@@ -43,6 +45,17 @@ class Session {
   // Keys the terminal's answers came between, read before any new one.
   std::string& typed_ahead() { return terminal_.typed_ahead; }
 
+  // The run the console belongs to: its text files on the console's terminal reach the
+  // console through it, and the keyboard with no terminal reads its standard input.
+  void Attach(dos::RunContext& run);
+  dos::StandardInput& standard_input() {
+    return run_ != nullptr ? run_->standard_input : own_input_;
+  }
+
+  bool IsConsoleTerminal(int fd) override;
+  bool ReadConsoleLine(dos::String255& line, dos::SourcePlace where) override;
+  void WriteConsoleText(std::string_view text) override;
+
   // What the hooks do, for the console that exists.
   void EchoBreak();
   void EndLineBeforeReport();
@@ -60,6 +73,8 @@ class Session {
   Terminal terminal_;
   ScreenPath screen_{model_, terminal_};
   StreamPath stream_{model_, terminal_, screen_};
+  dos::RunContext* run_ = nullptr;
+  dos::StandardInput own_input_;  // standard input's, until the console is given a run
   int hold_depth_ = 0;
   bool file_text_after_cr_ = false;
 };

@@ -116,7 +116,8 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     owns_fd_ = false;
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
-    console_ = IsConsoleTerminal(fd_);
+    ConsoleTerminal* console = run_->console_terminal;
+    console_ = console != nullptr && console->IsConsoleTerminal(fd_);
     (void)host::Fstat(fd_, &st);
     return;
   }
@@ -456,9 +457,10 @@ void TextFile::SyncDirectory() noexcept {
 }
 
 void TextFile::ReturnUnread() {
+  StandardInput& input = run_->standard_input;
   std::string_view rest(data_ + begin_, end_ - begin_);
   if (pending_lf_) {
-    if (rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+    if (rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     else if (rest.front() == '\n') rest.remove_prefix(1);
   }
   pending_lf_ = false;
@@ -467,16 +469,16 @@ void TextFile::ReturnUnread() {
   if (!rest.empty() && rest.front() == kCtrlZ) {
     const std::size_t line_end = rest.find_first_of("\r\n");
     if (line_end == std::string_view::npos) {
-      LeaveLineOpen(LineLeftOpen::kRestOfLine);
+      input.LeaveLineOpen(LineLeftOpen::kRestOfLine);
       rest = {};
     } else {
       const bool cr = rest[line_end] == '\r';
       const bool cr_lf = cr && line_end + 1 < rest.size() && rest[line_end + 1] == '\n';
       rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
-      if (cr && !cr_lf && rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+      if (cr && !cr_lf && rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     }
   }
-  ReturnStandardInput(rest);
+  input.ReturnStandardInput(rest);
   begin_ = end_;
 }
 
@@ -518,10 +520,10 @@ std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
     // Standard input: what the last reader handed back comes first, and what finishes the
     // line it left open is not this file's.
     for (;;) {
-      std::size_t got = TakeReturnedStandardInput(at, room);
+      std::size_t got = run_->standard_input.TakeReturnedStandardInput(at, room);
       if (got == 0) got = console_ ? ReadTypedLine(at, room, where) : ReadFromFd(at, room, where);
       if (got == 0) return 0;
-      got = FinishOpenLine(at, got);
+      got = run_->standard_input.FinishOpenLine(at, got);
       if (got > 0) return got;
     }
   }
@@ -570,7 +572,7 @@ void TextFile::ConsumeLine(std::size_t at) {
 
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
   String255 typed;
-  if (room < String255::capacity + 2 || !ReadConsoleLine(typed, where)) return 0;
+  if (room < String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where)) return 0;
   std::memcpy(at, typed.data(), typed.size());
   std::memcpy(at + typed.size(), "\r\n", 2);
   return typed.size() + 2;
@@ -656,7 +658,7 @@ long TextFile::ReadNumber(Where where) {
 void TextFile::Write(std::string_view text, Where where) {
   RequireOutput(where);
   if (console_) {
-    WriteConsoleText(text);
+    run_->console_terminal->WriteConsoleText(text);
     return;
   }
   while (!text.empty()) {

@@ -37,8 +37,8 @@ void ReadAll() {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
   dos::RunContext run;
+  console::Start(run);
   const std::string_view operation = args.ParamStr(1);
   file.Assign(run, args.ParamStr(2));
   if (operation == "reset") {

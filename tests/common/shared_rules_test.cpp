@@ -176,14 +176,14 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
     while (!order.Eof()) order.SkipLine();
     order.Close();
     dos::String255 line;
-    EXPECT_EQ(console::ReadPlainLine(STDIN_FILENO, line), c.any) << c.what;
+    EXPECT_EQ(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line), c.any) << c.what;
     EXPECT_EQ(line.view(), c.next_line) << c.what;
     if (c.any) {
       if (std::string(c.what) == "after a Ctrl-Z line") {
-        ASSERT_TRUE(console::ReadPlainLine(STDIN_FILENO, line));
+        ASSERT_TRUE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line));
         EXPECT_EQ(line.view(), "B:");
       }
-      EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+      EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what;
     }
   }
 }
@@ -234,7 +234,6 @@ InputStep OneLine(std::string line) { return {InputStep::kOneLine, {}, {std::mov
 InputStep End() { return {InputStep::kEnd, {}, {}}; }
 
 TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
-  dos::RunContext run;
   const struct { const char* what; std::vector<InputStep> steps; } cases[] = {
       {"the LF of the empty answer's CR LF is not the order's first line",
        {Arrive("1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n"), Keyboard("1"), Keyboard(""),
@@ -259,7 +258,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         Keyboard("A:"), End()}},
   };
   for (const auto& c : cases) {
-    dos::LeaveLineOpen(dos::LineLeftOpen::kNone);  // each case is a run of its own
+    dos::RunContext run;  // each case is a run of its own
     ArrivingStandardInput input;
     for (const InputStep& step : c.steps) {
       dos::String255 line;
@@ -268,7 +267,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
           input.Arrive(step.bytes);
           break;
         case InputStep::kKeyboard:
-          EXPECT_TRUE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+          EXPECT_TRUE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what;
           EXPECT_EQ(line.view(), step.lines.front()) << c.what;
           break;
         case InputStep::kOrder:
@@ -285,7 +284,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         }
         case InputStep::kEnd:
           input.End();
-          EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what << ": " << line.view();
+          EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what << ": " << line.view();
           break;
       }
     }

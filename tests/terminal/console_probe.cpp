@@ -47,8 +47,8 @@ int Number(const dos::Arguments& args, int n) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
   dos::RunContext run;
+  console::Start(run);
   int i = 1;
   while (i <= args.ParamCount()) {
     const std::string_view op = args.ParamStr(i++);

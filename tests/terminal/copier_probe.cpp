@@ -11,8 +11,8 @@
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
   dos::RunContext run;
+  console::Start(run);
   copier::StartUp(run, args);
   const copier::OrderSource source = copier::AskOrderSource();
   console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
