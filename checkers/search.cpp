@@ -10,10 +10,11 @@
 
 namespace checkers {
 
-void SearchDirectory(dos::RunContext& run, Order& order, std::string_view prefix, std::string_view where,
-                     dos::TextFile& found_list, dos::MissingDriveNotes& notes) {
+void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& order,
+                     std::string_view prefix, std::string_view where, dos::TextFile& found_list,
+                     dos::MissingDriveNotes& notes) {
   // Every name on a drive that is not there is missing: the operator learns why.
-  notes.Tell(run.names, prefix);
+  notes.Tell(screen, run.names, prefix);
   // The plain names of the order, looked up together: the directory is read once for all.
   std::array<std::string_view, kMaxOrderLines> names;
   std::array<std::size_t, kMaxOrderLines> line_of;
@@ -26,11 +27,12 @@ void SearchDirectory(dos::RunContext& run, Order& order, std::string_view prefix
     line_of[count] = i;
     ++count;
   }
-  dos::FilesExistIn(run.names, prefix, std::span(names.data(), count), std::span(found.data(), count));
+  dos::FilesExistIn(run.names, prefix, std::span(names.data(), count),
+                    std::span(found.data(), count));
   for (std::size_t k = 0; k < count; ++k) {
     if (!found[k]) continue;
     OrderLine& line = *order.Slot(line_of[k]);
-    console::Write('F');
+    screen.Write('F');
     line.found = true;
     found_list.WriteLine(line.name.view());
     found_list.WriteLine(where);

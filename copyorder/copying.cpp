@@ -39,8 +39,9 @@ constexpr std::string_view kInterpreter = "Command.com";
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
 struct CopyRun {
-  explicit CopyRun(dos::RunContext& run) : context(run) {}
+  CopyRun(console::Console& console, dos::RunContext& run) : screen(console), context(run) {}
 
+  console::Console& screen;  // the program's, which every screen of the run is shown on
   dos::RunContext& context;  // the program's, which every file and name of the run goes through
   dos::TextFile customer_list;
   dos::String255 destination;
@@ -95,29 +96,30 @@ void EraseAnswerFile(dos::RunContext& context) {
 
 // Asks for a floppy. False when the operator ends the run with "QUIT".
 bool AskForFloppy(CopyRun& run) {
-  console::Clear();
-  InColor(9);
-  console::WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
-  console::LineEnd();
-  Always(15);
-  dos::CursorOn();
-  InColor(15);
-  WritePieces(kFloppyQuestion);
-  run.destination = console::ReadLine();
+  console::Console& screen = run.screen;
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
+  screen.LineEnd();
+  Always(screen, 15);
+  dos::CursorOn(screen);
+  InColor(screen, 15);
+  WritePieces(screen, kFloppyQuestion);
+  run.destination = screen.ReadLine();
   if (!kSpecialEdition && run.destination.view() == "QUIT") return false;
   if (!run.destination.empty() && run.destination.view().back() == '\\')
     run.destination.set_length(run.destination.size() - 1);
 
-  console::SetWindow(1, 1, 80, 25);
-  console::Clear();
+  screen.SetWindow(1, 1, 80, 25);
+  screen.Clear();
   WriteAnswerFile(run.context);
   customer_list::WriteSeparator(run.customer_list);
   ++run.disk_number;
   EraseAnswerFile(run.context);
-  DrawTitleScreen(19);
-  Always(15);
-  console::SetBackground(0);
-  InColor(14);
+  DrawTitleScreen(screen, 19);
+  Always(screen, 15);
+  screen.SetBackground(0);
+  InColor(screen, 14);
   run.copy_ok = true;
   run.names_on_floppy.Clear();
   run.disk_at_question = DiskAt(run.context, run.destination.view());
@@ -151,6 +153,7 @@ Source SourceOf(const OrderEntry& entry) {
 
 // `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
 void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
+  console::Console& screen = run.screen;
   // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
   // seconds or before) still finds it logged.
   dos::TextFile log;
@@ -158,13 +161,13 @@ void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   dos::AppendOrCreate(run.context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
-  console::Clear();
-  InColor(9);
-  console::WriteLine(dos::Join(source_path, " not found!!!"));
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  if (looked_up) run.missing_drives.Tell(run.context.names, source_path);
-  console::Pause(2000);
+  if (looked_up) run.missing_drives.Tell(screen, run.context.names, source_path);
+  screen.Pause(2000);
 }
 
 // What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
@@ -185,9 +188,9 @@ bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
   return true;
 }
 
-bool Interpret(dos::RunContext& context, std::string_view tail) {
+bool Interpret(dos::RunContext& context, console::Console& screen, std::string_view tail) {
   const dos::ProgramRun interpreter =
-      dos::RunProgram(context.names, kInterpreter, tail, console::TerminalForChild());
+      dos::RunProgram(context.names, kInterpreter, tail, screen.TerminalForChild());
   if (!interpreter.started) ExplainInAnswerFile(context, interpreter.reason);
   return interpreter.exit_code == 0;
 }
@@ -212,7 +215,7 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 {});
-  return Interpret(run.context, tail);
+  return Interpret(run.context, run.screen, tail);
 }
 
 // Has the interpreter copy the file. True only when the interpreter says it copied it (exit
@@ -276,22 +279,22 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  return Interpret(run.context, tail.text);
+  return Interpret(run.context, run.screen, tail.text);
 }
 
 // A file that no disk of this drive can take: logged and told, and the order goes on with the
 // next file on the same disk.
-void LogCannotGoOnDisk(dos::RunContext& context, std::string_view source_path,
-                       std::string_view why) {
+void LogCannotGoOnDisk(dos::RunContext& context, console::Console& screen,
+                       std::string_view source_path, std::string_view why) {
   dos::TextFile log;
   log.SyncToDisk();
   dos::AppendOrCreate(context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, why));
   log.Close();
-  console::Clear();
-  InColor(9);
-  console::WriteLine(dos::Join(source_path, why));
-  console::Pause(2000);
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(dos::Join(source_path, why));
+  screen.Pause(2000);
 }
 
 // A FAT disk takes only 8.3 names, and a name is never cut to another one. The operator who
@@ -303,7 +306,7 @@ bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntr
   if (short_name.ok() || volume::LongNamesAsked()) return false;
   ExplainInAnswerFile(run.context, short_name.problem + ": a DOS disk takes 8.3 names only; "
                                                         "nothing was copied.");
-  LogCannotGoOnDisk(run.context, source.path.view(),
+  LogCannotGoOnDisk(run.context, run.screen, source.path.view(),
                     " not copied: its name does not fit a DOS disk (8.3)!");
   return true;
 }
@@ -319,19 +322,20 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
+  console::Console& screen = run.screen;
   const Source source = SourceOf(entry);
   if (!source.may_exist || !dos::FileExists(run.context.names, source.path)) {
     LogNotFound(run, source.path, source.may_exist);
     return EntryCopy::kNotThere;
   }
-  console::Clear();
-  InColor(14);
-  console::WriteLine(dos::Join(entry.name, " located."));
-  console::LineEnd();
-  console::Pause(500);
-  Always(15);
-  console::WriteLine("Now attempting to copy to disk.");
-  console::Pause(500);
+  screen.Clear();
+  InColor(screen, 14);
+  screen.WriteLine(dos::Join(entry.name, " located."));
+  screen.LineEnd();
+  screen.Pause(500);
+  Always(screen, 15);
+  screen.WriteLine("Now attempting to copy to disk.");
+  screen.Pause(500);
 
   if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
   const bool copied = RunCopy(run, source.path, entry);
@@ -348,31 +352,31 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
       run.names_on_floppy.Add(dos::UpStr(entry.name));
     }
   }
-  console::Clear();
+  screen.Clear();
   if (!run.copy_ok && TooBigForTheDisk(run, source)) {
-    LogCannotGoOnDisk(run.context, source.path.view(), " too big for a floppy!");
+    LogCannotGoOnDisk(run.context, screen, source.path.view(), " too big for a floppy!");
     run.copy_ok = true;  // the disk in the drive takes the next file
     return EntryCopy::kNotThere;
   }
   if (!run.copy_ok) return EntryCopy::kNotCopied;
-  InColor(130);
-  console::WriteLine("Copied to disk!");
-  console::Pause(500);
-  console::LineEnd();
-  console::Clear();
+  InColor(screen, 130);
+  screen.WriteLine("Copied to disk!");
+  screen.Pause(500);
+  screen.LineEnd();
+  screen.Clear();
   return EntryCopy::kCopied;
 }
 
 }  // namespace
 
-RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order) {
-  CopyRun run(context);
+RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order) {
+  CopyRun run(screen, context);
   run.customer_list.Assign(context, customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
   run.customer_list.SyncToDisk();
   run.customer_list.Rewrite();
   customer_list::WriteHeading(run.customer_list);
-  Always(15);
+  Always(screen, 15);
 
   for (std::size_t i = 1; i <= order.count();) {
     const OrderEntry& entry = order.At(i);
@@ -384,16 +388,16 @@ RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order) {
     if (marker || CopyEntry(run, entry) != EntryCopy::kNotCopied) ++i;
   }
 
-  console::Clear();
-  Always(15);
-  console::WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
+  screen.Clear();
+  Always(screen, 15);
+  screen.WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
   // The screens that told of drives that are not there are gone: they are told again here.
-  run.missing_drives.Retell();
-  console::SetWindow(1, 1, 80, 25);
-  console::GoTo(1, 1);
-  dos::CursorOn();
-  Always(15);
-  console::SetBackground(0);
+  run.missing_drives.Retell(screen);
+  screen.SetWindow(1, 1, 80, 25);
+  screen.GoTo(1, 1);
+  dos::CursorOn(screen);
+  Always(screen, 15);
+  screen.SetBackground(0);
   customer_list::WriteClosing(run.customer_list);
   return RunEnd::kFinished;
 }

@@ -4,6 +4,7 @@
 // to "KOPALO.TXT".
 #pragma once
 
+#include "console.hpp"
 #include "order_table.hpp"
 #include "run_context.hpp"
 
@@ -14,6 +15,6 @@ enum class RunEnd {
   kQuit,      // "QUIT" at a floppy question: files.lst keeps its lines, no closing line
 };
 
-RunEnd CopyOrder(dos::RunContext& context, const OrderTable& order);
+RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order);
 
 }  // namespace copier

@@ -35,15 +35,15 @@ int main(int argc, char** argv) {
   const dos::Arguments args =
       dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
   dos::RunContext run;
-  console::Start(run);
+  console::Console screen(run);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  copier::StartUp(run, args);
-  const copier::OrderSource source = copier::AskOrderSource();
-  if (copier::TakeOrder(run, source, order) == copier::EntryResult::kTooLarge) {
-    copier::ShowOrderTooLarge();
+  copier::StartUp(screen, run, args);
+  const copier::OrderSource source = copier::AskOrderSource(screen);
+  if (copier::TakeOrder(screen, run, source, order) == copier::EntryResult::kTooLarge) {
+    copier::ShowOrderTooLarge(screen);
     dos::EndProgram(1);  // refused: nothing copied, no files.lst written
   }
-  switch (copier::CopyOrder(run, order)) {
+  switch (copier::CopyOrder(screen, run, order)) {
     case copier::RunEnd::kQuit:  // ended at a floppy question; files.lst has no closing line
       dos::EndProgram(0);
     case copier::RunEnd::kFinished:

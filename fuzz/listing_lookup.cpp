@@ -22,6 +22,7 @@
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
+#include "console.hpp"
 #include "run_context.hpp"
 
 namespace {
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   dos::RunContext run;
+  console::Console screen(run);
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];
   for (std::string_view& part : parts) {
@@ -121,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::TextFile letter;
   letter.Assign(run, "letter");
   letter.Rewrite();
-  listdesc::CopyDescriptions(run, letter, "listing", names);
+  listdesc::CopyDescriptions(screen, run, letter, "listing", names);
   letter.Close();
   console_output->Loud();
 

@@ -56,6 +56,7 @@ constexpr std::array<std::string_view, 20> kLetter = {
 // One run: the list read, the letter written, and the directory group under way.
 struct Run {
   dos::RunContext context;  // before the files, which read through it
+  console::Console screen{context};
   dos::TextFile list_file;
   dos::TextFile letter;
   dos::String255 previous_directory;
@@ -81,7 +82,7 @@ void WriteHeading(dos::TextFile& letter, std::string_view text) {
 }
 
 void EndGroup(Run& run) {
-  listdesc::CopyDescriptions(run.context, run.letter, run.listing_path.view(), run.group_names);
+  listdesc::CopyDescriptions(run.screen, run.context, run.letter, run.listing_path.view(), run.group_names);
   run.group_names.clear();
 }
 
@@ -121,7 +122,6 @@ void WalkCustomerList(Run& run) {
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   Run run;
-  console::Start(run.context);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
 #include "customer_list.hpp"
 #include "run_context.hpp"
 #include "short_string.hpp"
@@ -26,7 +27,7 @@ dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory)
 // the lines after it that begin with a blank. A name whose entry is not there adds nothing.
 // The listing is read once for all the names, no further than the last entry they need, and
 // each entry is written as soon as the ones before it are.
-void CopyDescriptions(dos::RunContext& run, dos::TextFile& letter,
+void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextFile& letter,
                       std::string_view listing_path, const std::vector<FileName>& names);
 
 }  // namespace listdesc

@@ -23,6 +23,7 @@ constexpr std::string_view kUsage =
 // One run: the three files and the names with the partners they need kept.
 struct Run {
   dos::RunContext context;  // before the files, which read through it
+  console::Console screen{context};  // the Ctrl-Break echo; typed names, shown output
   dos::TextFile names_file;
   dos::TextFile lookup_file;
   dos::TextFile output_file;
@@ -67,7 +68,6 @@ void WriteName(Run& run, std::size_t i) {
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   Run run;
-  console::Start(run.context);
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
   dos::TextFile& names_file = run.names_file;

@@ -207,7 +207,7 @@ ProgramRun RunProgram(Names& names, std::string_view program, std::string_view c
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
-  if (terminal.hand_over != nullptr) terminal.hand_over();
+  if (terminal.hand_over != nullptr) terminal.hand_over(terminal.context);
   host::Sigaction(SIGINT, &ignore, &previous_interrupt);
 
   if (!child_hook_added) {
@@ -226,7 +226,7 @@ ProgramRun RunProgram(Names& names, std::string_view program, std::string_view c
   const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
   host::Sigaction(SIGINT, &previous_interrupt, nullptr);
-  if (terminal.take_back != nullptr) terminal.take_back();
+  if (terminal.take_back != nullptr) terminal.take_back(terminal.context);
 
   if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,
                                      std::strerror(failed));

@@ -22,8 +22,17 @@ std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
-BreakEcho break_echo = nullptr;
-ReportLead report_lead = nullptr;
+// What the console gave, with the console itself to call them on.
+struct BreakEchoHook {
+  BreakEcho echo;
+  void* context;
+};
+BreakEchoHook break_echo = {nullptr, nullptr};
+struct ReportLeadHook {
+  ReportLead lead;
+  void* context;
+};
+ReportLeadHook report_lead = {nullptr, nullptr};
 
 // The program's name in every stop's report. It is the stop's own state rather than a value
 // main passes down: a stop is taken in every layer, far below any caller that could hand the
@@ -118,17 +127,27 @@ void EndStoppableWait() { in_stoppable_wait = 0; }
 
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }
-void SetBreakEcho(BreakEcho echo) { break_echo = echo; }
-void SetReportLead(ReportLead lead) { report_lead = lead; }
+void SetBreakEcho(BreakEcho echo, void* context) {
+  const StopsHeld held;  // the termination stops never see half of it
+  break_echo = {echo, context};
+}
+
+void SetReportLead(ReportLead lead, void* context) {
+  const StopsHeld held;
+  report_lead = {lead, context};
+}
 
 void LeadReport() {
-  if (report_lead != nullptr) report_lead();
+  if (report_lead.lead != nullptr) report_lead.lead(report_lead.context);
 }
 
 void CtrlBreakStop(std::string_view report) {
   in_stoppable_wait = 0;
   break_pending = 0;
-  (break_echo ? break_echo : PlainBreakEcho)();
+  if (break_echo.echo != nullptr)
+    break_echo.echo(break_echo.context);
+  else
+    PlainBreakEcho();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
   host::ExitNow(255);

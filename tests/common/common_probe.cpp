@@ -38,7 +38,7 @@ void ReadAll() {
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
   dos::RunContext run;
-  console::Start(run);
+  console::Console screen(run);
   const std::string_view operation = args.ParamStr(1);
   file.Assign(run, args.ParamStr(2));
   if (operation == "reset") {
