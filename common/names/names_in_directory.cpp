@@ -23,9 +23,6 @@
 namespace dos {
 namespace {
 
-// One call takes a board directory of a few thousand entries whole.
-constexpr std::size_t kEntryBufferBytes = 256 * 1024;
-alignas(dirent64) char entry_buffer[kEntryBufferBytes];
 
 constexpr std::uint32_t kHashBasis = 2166136261u;
 constexpr std::uint32_t kHashPrime = 16777619u;
@@ -173,10 +170,11 @@ int OpenDirectory(const std::string& path) {
 // Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
 // bounded by its record; false on a read error.
 template <typename Offer>
-bool ForEachEntry(int fd, Offer&& offer) {
+bool ForEachEntry(EntryBuffer& buffer, int fd, Offer&& offer) {
+  char* const entry_buffer = buffer.data();
   for (;;) {
     const ssize_t got =
-        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, sizeof entry_buffer); });
+        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, EntryBuffer::kBytes); });
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t offset = 0; offset < got;) {
@@ -188,16 +186,16 @@ bool ForEachEntry(int fd, Offer&& offer) {
 }
 
 // Every entry of the directory open as `fd` offered to the table; false on a read error.
-bool ReadEntries(int fd, NameTable& table) {
-  return ForEachEntry(fd, [&](const dirent64* entry, std::size_t) {
+bool ReadEntries(EntryBuffer& buffer, int fd, NameTable& table) {
+  return ForEachEntry(buffer, fd, [&](const dirent64* entry, std::size_t) {
     table.Offer(entry->d_name, entry->d_type);
   });
 }
 
-bool ReadDirectory(const std::string& path, NameTable& table) {
+bool ReadDirectory(EntryBuffer& buffer, const std::string& path, NameTable& table) {
   const int fd = OpenDirectory(path);
   if (fd < 0) return false;
-  const bool ok = ReadEntries(fd, table);
+  const bool ok = ReadEntries(buffer, fd, table);
   host::Close(fd);
   return ok;
 }
@@ -218,6 +216,13 @@ bool ReadableEntry(const std::string& directory, std::string_view spelling, unsi
 }
 
 }  // namespace
+
+char* EntryBuffer::data() {
+  // Left as it comes: a page the system never fills costs no memory.
+  if (bytes_ == nullptr)
+    bytes_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBytes / sizeof(std::max_align_t));
+  return reinterpret_cast<char*>(bytes_.get());
+}
 
 void FilesExistIn(Names& run_names, std::string_view prefix,
                  std::span<const std::string_view> names, std::span<bool> found) {
@@ -250,7 +255,7 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
     for (std::size_t i : in_pass) found[i] = false;
     return;
   }
-  if (!ReadDirectory(directory.path, table)) {
+  if (!ReadDirectory(run_names.entry_buffer, directory.path, table)) {
     // What the resolver makes of a directory it cannot read is its own to say.
     for (std::size_t i : in_pass) found[i] = FileExists(run_names, Join(prefix, names[i]).view());
     return;
@@ -272,7 +277,7 @@ DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string
   const int fd = OpenDirectory(directory);
   if (fd < 0) return names.listings.FindInDirectory(directory, name);
   DirectoryMatch best;
-  const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
+  const bool ok = ForEachEntry(names.entry_buffer, fd, [&](const dirent64* entry, std::size_t room) {
     if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
         ::strnlen(entry->d_name, name.size()) != name.size() ||
         !SameFolded(entry->d_name, name.data(), name.size()))

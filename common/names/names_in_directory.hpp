@@ -5,6 +5,8 @@
 // costs, where a look-up per name would stat and search the directory once for every name.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,18 @@ namespace dos {
 // a directory whose entries cannot be read are asked one by one. `found` has names.size()
 // elements.
 struct Names;
+
+// What a pass over a directory's entries reads them into: one call takes a board directory of
+// a few thousand entries whole. Made at the run's first pass and kept for the rest (among its
+// names, names.hpp).
+class EntryBuffer {
+ public:
+  static constexpr std::size_t kBytes = 256 * 1024;
+  char* data();  // kBytes, aligned for any entry record
+
+ private:
+  std::unique_ptr<std::max_align_t[]> bytes_;
+};
 
 void FilesExistIn(Names& run_names, std::string_view prefix,
                  std::span<const std::string_view> names, std::span<bool> found);

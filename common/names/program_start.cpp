@@ -105,10 +105,6 @@ int RunChild(void* start) {
   BecomeProgram(child->path, child->argv, child->parent, child->report_fd);
 }
 
-// The child's stack: the child runs in this program's memory until its exec, so it neither
-// copies this program's page tables nor makes each page this program writes next a copy.
-alignas(64) char child_stack[64 * 1024];
-
 // Starts the program and notes it as the running child: 0, or the errno that kept it from
 // starting.
 int StartChild(const char* path, char* const argv[], pid_t& child) {
@@ -116,6 +112,11 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
   if (host::Pipe2(report, O_CLOEXEC) != 0) return errno;
   const pid_t parent = host::Getpid();
   int fork_error = 0;
+  // The child's stack: the child runs in this program's memory until its exec, so it neither
+  // copies this program's page tables nor makes each page this program writes next a copy.
+  // This call waits meanwhile (the start shares memory as a vfork does), so the stack, like
+  // `start` below, is its own.
+  alignas(64) char child_stack[64 * 1024];
   {
     // No handler of this program may run in the child, and the stop hook knows of every
     // child that was started.
