@@ -127,15 +127,10 @@ void EndStoppableWait() { in_stoppable_wait = 0; }
 
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }
-void SetBreakEcho(BreakEcho echo, void* context) {
-  const StopsHeld held;  // the termination stops never see half of it
-  break_echo = {echo, context};
-}
-
-void SetReportLead(ReportLead lead, void* context) {
-  const StopsHeld held;
-  report_lead = {lead, context};
-}
+// Both are set when the console is made or goes, never inside a stoppable wait: the one
+// handler that echoes (Ctrl-C's, in such a wait) never finds them half set.
+void SetBreakEcho(BreakEcho echo, void* context) { break_echo = {echo, context}; }
+void SetReportLead(ReportLead lead, void* context) { report_lead = {lead, context}; }
 
 void LeadReport() {
   if (report_lead.lead != nullptr) report_lead.lead(report_lead.context);
