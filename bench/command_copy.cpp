@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_support.hpp"
+#include "names.hpp"
 #include "program_start.hpp"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ bool Arrived(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::Names names;  // the drive map and listings the starts resolve through
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_command_copy BIN_DIR\n");
     return 2;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
         fs::remove(work / "floppy/GAME.ZIP");
         const double seconds = bench::Time([&] {
           const dos::ProgramRun run =
-              dos::RunProgram("Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT", {});
+              dos::RunProgram(names, "Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT", {});
           ok = ok && run.started;
         });
         ok = ok && Arrived(work / "floppy/GAME.ZIP");
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
         fs::remove(work / "other/GAME.ZIP");
         const double seconds = bench::Time([&] {
           const dos::ProgramRun run =
-              dos::RunProgram("FLOORCPY", "board/GAME.ZIP other/GAME.ZIP", {});
+              dos::RunProgram(names, "FLOORCPY", "board/GAME.ZIP other/GAME.ZIP", {});
           ok = ok && run.started && run.exit_code == 0;
         });
         ok = ok && Arrived(work / "other/GAME.ZIP");

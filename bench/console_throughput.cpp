@@ -75,18 +75,22 @@ int main() {
   bench::Report("console 1 MB to a pty / straight to the pty",
                 bench::TimePairs(kPairs, [&] {
                   return OnPty([&] {
-                    console::Clear();
-                    for (const std::string& line : lines) console::WriteLine(line);
+                    dos::RunContext run;  // made in the child, on the pty
+                    console::Console screen(run);
+                    screen.Clear();
+                    for (const std::string& line : lines) screen.WriteLine(line);
                   });
                 }, straight), 3.0);
   // The same as a write and a line end of their own: two operations, each shown at once.
   bench::Report("console 1 MB to a pty as Write and LineEnd / straight",
                 bench::TimePairs(kPairs, [&] {
                   return OnPty([&] {
-                    console::Clear();
+                    dos::RunContext run;  // made in the child, on the pty
+                    console::Console screen(run);
+                    screen.Clear();
                     for (const std::string& line : lines) {
-                      console::Write(line);
-                      console::LineEnd();
+                      screen.Write(line);
+                      screen.LineEnd();
                     }
                   });
                 }, straight), 3.0);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "names.hpp"
 #include "program_start.hpp"
 
 namespace fs = std::filesystem;
@@ -116,6 +117,7 @@ void Empty(const fs::path& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::Names names;  // the drive map and listings the starts resolve through
   if (bench::RunAsHelloWorld(argc, argv)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_copier BIN_DIR\n");
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= set.files && ok; ++i) {
       const dos::ProgramRun copy =
-          dos::RunProgram("FLOORCPY", SourceOf(set, i) + " other/" + FileName(i), {});
+          dos::RunProgram(names, "FLOORCPY", SourceOf(set, i) + " other/" + FileName(i),
+                          {});
       ok = ok && copy.started && copy.exit_code == 0;
     }
     const double seconds =

@@ -19,6 +19,7 @@
 
 #include "bench_support.hpp"
 #include "dir_listing.hpp"
+#include "names.hpp"
 #include "file_exists.hpp"
 
 namespace {
@@ -73,9 +74,9 @@ void MakeBoard(const fs::path& board) {
   }
 }
 
-int CountHits(const std::vector<Lookup>& lookups) {
+int CountHits(dos::Names& names, const std::vector<Lookup>& lookups) {
   int hits = 0;
-  for (const Lookup& l : lookups) hits += dos::FileExists(l.dos_name) ? 1 : 0;
+  for (const Lookup& l : lookups) hits += dos::FileExists(names, l.dos_name) ? 1 : 0;
   return hits;
 }
 
@@ -104,19 +105,21 @@ int main() {
   ::setenv("DOS_DRIVE_B", board.c_str(), 1);
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the listings may now be kept
 
+  dos::Names names;
   const std::vector<Lookup> other_case = Lookups(board, false);
   const std::vector<Lookup> disk_case = Lookups(board, true);
   const int expected_hits = kDirectories * kLookupsPerDirectory / 2;
-  if (CountHits(other_case) != expected_hits || CountHits(disk_case) != expected_hits ||
+  if (CountHits(names, other_case) != expected_hits ||
+      CountHits(names, disk_case) != expected_hits ||
       StatHits(disk_case) != expected_hits) {
     std::fprintf(stderr, "look-ups gave the wrong answers\n");
     return 1;
   }
 
-  auto forget_then = [](const std::vector<Lookup>& lookups) {
-    return [&lookups] {
-      dos::ForgetDirectoryListings();
-      return bench::Time([&] { CountHits(lookups); });
+  auto forget_then = [&names](const std::vector<Lookup>& lookups) {
+    return [&names, &lookups] {
+      names.listings.ForgetDirectoryListings();
+      return bench::Time([&] { CountHits(names, lookups); });
     };
   };
   auto time_stats = [](const std::vector<Lookup>& lookups) {

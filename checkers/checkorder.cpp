@@ -14,6 +14,7 @@
 #include "dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
+#include "run_context.hpp"
 #include "scratch_file.hpp"
 #include "search.hpp"
 #include "short_string.hpp"
@@ -38,9 +39,9 @@ checkers::Order order;
 using NumberedDirTable = dos::CountedTable<dos::String255, dos::kDirectoryCount>;
 NumberedDirTable numbered_dirs;
 
-void ReadNumberedDirs() {
+void ReadNumberedDirs(dos::RunContext& run) {
   dos::TextFile paths;
-  paths.Assign(kExportName);
+  paths.Assign(run, kExportName);
   paths.Reset();
   while (!paths.Eof()) {
     const std::string_view line = paths.ReadLineView();
@@ -62,7 +63,7 @@ bool Searchable(std::size_t number) {
 // The list is exported up to its last number only, so a directory it named before a line
 // with a lower number is never searched, and its files come out "not found". The closing
 // screen says which and why, so that the operator can put the list in order.
-void TellUnsearched(const dos::DirListExport& exported) {
+void TellUnsearched(console::Console& screen, const dos::DirListExport& exported) {
   if (exported.left_out.none()) return;
   std::string numbers;  // ranges: "8-20, 25"
   bool several = false;
@@ -76,9 +77,9 @@ void TellUnsearched(const dos::DirListExport& exported) {
     if (last > first) numbers += "-" + dos::IntToText(last);
     first = last;
   }
-  console::WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
+  screen.WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
                      numbers + " of R:\\ARLO\\DIRLIST.");
-  console::WriteLine("Its last directory is " + dos::IntToText(exported.last_clean) +
+  screen.WriteLine("Its last directory is " + dos::IntToText(exported.last_clean) +
                      ": the list is searched up to its last number only.");
 }
 
@@ -86,41 +87,42 @@ void TellUnsearched(const dos::DirListExport& exported) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  dos::RunContext run;
+  console::Console screen(run);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
-  checkers::StartScreen();
-  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
-    checkers::ShowLongOrderRefusal(checkers::Checker::kNumbered);
+  checkers::StartScreen(screen);
+  if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
+    checkers::ShowLongOrderRefusal(screen, checkers::Checker::kNumbered);
     dos::EndProgram(1);
   }
 
   dos::DirListExport exported;
   {
     // Any stop on the way takes the export away: a later run must not read this one's paths.
-    const dos::ScratchFile export_file(kExportName);
-    exported = dos::ExportDirList(kExportName);
-    ReadNumberedDirs();
+    const dos::ScratchFile export_file(run.names, kExportName);
+    exported = dos::ExportDirList(run, kExportName);
+    ReadNumberedDirs(run);
   }
 
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(args.ParamStr(2));
+  found_list.Assign(run, args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;
     const std::string number_text = dos::IntToText(static_cast<long>(number));
-    console::LineEnd();
-    console::Write("Searching Directory #");
-    console::Write(number_text);
-    console::Write("... ");
-    checkers::SearchDirectory(order, numbered_dirs.At(number).view(), number_text, found_list,
-                              missing_drives);
+    screen.LineEnd();
+    screen.Write("Searching Directory #");
+    screen.Write(number_text);
+    screen.Write("... ");
+    checkers::SearchDirectory(screen, run, order, numbered_dirs.At(number).view(), number_text,
+                              found_list, missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kNumbered, args,
+  checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kNumbered, args,
                                missing_drives);
-  TellUnsearched(exported);
+  TellUnsearched(screen, exported);
   dos::EndProgram(0);
 }

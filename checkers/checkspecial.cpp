@@ -34,36 +34,37 @@ checkers::ListedDirTable listed_dirs;
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  dos::RunContext run;
+  console::Console screen(run);
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   const dos::Date date = dos::Today();
-  checkers::StartScreen();
-  if (!checkers::LoadOrder(order, args.ParamStr(1))) {
-    checkers::ShowLongOrderRefusal(checkers::Checker::kListed);
+  checkers::StartScreen(screen);
+  if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
+    checkers::ShowLongOrderRefusal(screen, checkers::Checker::kListed);
     dos::EndProgram(1);
   }
-  if (!checkers::LoadListedDirs(listed_dirs)) {
-    checkers::ShowRefusal({"The file FINDSPC.DRS can not have more than 171 lines.",
-                           "Please split it up into several smaller lists and run",
-                           "with each of them in turn as FINDSPC.DRS. Thanks!"});
+  if (!checkers::LoadListedDirs(run, listed_dirs)) {
+    checkers::ShowRefusal(screen, {"The file FINDSPC.DRS can not have more than 171 lines.",
+                                   "Please split it up into several smaller lists and run",
+                                   "with each of them in turn as FINDSPC.DRS. Thanks!"});
     dos::EndProgram(1);
   }
 
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
-  found_list.Assign(args.ParamStr(2));
+  found_list.Assign(run, args.ParamStr(2));
   found_list.WriteWhole();  // the copier must never take a list cut short for the order
   found_list.Rewrite();
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
     const std::string_view path = listed_dirs.At(i).view();
-    console::LineEnd();
-    console::Write("Searching ");
-    console::Write(path);
-    console::Write(" ...  ");
-    checkers::SearchDirectory(order, path, path, found_list, missing_drives);
+    screen.LineEnd();
+    screen.Write("Searching ");
+    screen.Write(path);
+    screen.Write(" ...  ");
+    checkers::SearchDirectory(screen, run, order, path, path, found_list, missing_drives);
   }
   found_list.Close();
-  checkers::WriteNotFoundReport(order, date, checkers::Checker::kListed, args,
+  checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kListed, args,
                                missing_drives);
   dos::EndProgram(0);
 }

@@ -4,10 +4,10 @@
 
 namespace checkers {
 
-bool LoadListedDirs(ListedDirTable& dirs, std::string_view file_name) {
+bool LoadListedDirs(dos::RunContext& run, ListedDirTable& dirs, std::string_view file_name) {
   dirs.Clear();
   dos::TextFile list;
-  list.Assign(file_name);
+  list.Assign(run, file_name);
   list.Reset();
   while (!list.Eof()) {
     if (dirs.full()) return false;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "counted_table.hpp"
+#include "run_context.hpp"
 #include "short_string.hpp"
 
 namespace checkers {
@@ -19,6 +20,7 @@ using ListedDirTable = dos::CountedTable<dos::ShortString<15>, kMaxListedDirs>;
 
 // Reads the list and closes it. False when a line follows 171 entries: the whole run is then
 // refused, since leaving directories out would report files as missing that are there.
-bool LoadListedDirs(ListedDirTable& dirs, std::string_view file_name = kListedDirsFile);
+bool LoadListedDirs(dos::RunContext& run, ListedDirTable& dirs,
+                    std::string_view file_name = kListedDirsFile);
 
 }  // namespace checkers

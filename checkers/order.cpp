@@ -6,15 +6,15 @@
 
 namespace checkers {
 
-void StartScreen() {
-  console::Clear();
-  dos::CursorOn();
+void StartScreen(console::Console& screen) {
+  screen.Clear();
+  dos::CursorOn(screen);
 }
 
-bool LoadOrder(Order& order, std::string_view file_name) {
+bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name) {
   order.Clear();
   dos::TextFile order_file;
-  order_file.Assign(file_name);
+  order_file.Assign(run, file_name);
   order_file.Reset();
   while (!order_file.Eof()) {
     // The test comes before the line is read: even a line that would be dropped refuses.
@@ -26,18 +26,18 @@ bool LoadOrder(Order& order, std::string_view file_name) {
   return true;
 }
 
-void ShowRefusal(std::initializer_list<std::string_view> message) {
-  console::Clear();
-  for (const std::string_view line : message) console::WriteLine(line);
-  console::SetTextColor(7);
+void ShowRefusal(console::Console& screen, std::initializer_list<std::string_view> message) {
+  screen.Clear();
+  for (const std::string_view line : message) screen.WriteLine(line);
+  screen.SetTextColor(7);
 }
 
-void ShowLongOrderRefusal(Checker checker) {
+void ShowLongOrderRefusal(console::Console& screen, Checker checker) {
   // checkspecial's line has a blank at its end.
   const std::string_view split = checker == Checker::kListed
                                      ? "Please split it up into several smaller files and run "
                                      : "Please split it up into several smaller files and run";
-  ShowRefusal({"The input file can not have more than 100 lines.", split,
+  ShowRefusal(screen, {"The input file can not have more than 100 lines.", split,
                "on each smaller file. Thanks!"});
 }
 

@@ -6,7 +6,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "console.hpp"
 #include "counted_table.hpp"
+#include "run_context.hpp"
 #include "short_string.hpp"
 
 namespace checkers {
@@ -29,16 +31,16 @@ struct OrderLine {
 using Order = dos::CountedTable<OrderLine, kMaxOrderLines>;
 
 // The screen every run starts on: cleared, with the normal cursor.
-void StartScreen();
+void StartScreen(console::Console& screen);
 
 // Reads the order file (the empty name is standard input) and closes it. A line is kept as
 // read, cut to 255 characters; lines of fewer than 3 characters are dropped. False when a line
 // follows 100 kept lines, blank or not: the whole order is refused.
-bool LoadOrder(Order& order, std::string_view file_name);
+bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name);
 
 // The message of a run that will not be done, on a cleared screen, then light grey text; the
 // caller ends the run with exit code 1, so that a batch script does not go on as after a check.
-void ShowRefusal(std::initializer_list<std::string_view> message);
-void ShowLongOrderRefusal(Checker checker);
+void ShowRefusal(console::Console& screen, std::initializer_list<std::string_view> message);
+void ShowLongOrderRefusal(console::Console& screen, Checker checker);
 
 }  // namespace checkers

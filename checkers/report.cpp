@@ -30,11 +30,11 @@ void WriteHeader(dos::TextFile& report, const dos::Date& date, const dos::Argume
   report.WriteLine(arguments);
 }
 
-void ShowNote(std::string_view name) {
-  console::Write("NOTE:   ");
-  console::Write(name);
-  console::Write(" was not found.");
-  console::LineEnd();
+void ShowNote(console::Console& screen, std::string_view name) {
+  screen.Write("NOTE:   ");
+  screen.Write(name);
+  screen.Write(" was not found.");
+  screen.LineEnd();
 }
 
 }  // namespace
@@ -49,21 +49,22 @@ dos::ShortString<16> DateLine(const dos::Date& date) {
   return line;
 }
 
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
-                         const dos::Arguments& args, const dos::MissingDriveNotes& notes) {
+void WriteNotFoundReport(console::Console& screen, dos::RunContext& run, const Order& order,
+                         const dos::Date& date, Checker checker, const dos::Arguments& args,
+                         const dos::MissingDriveNotes& notes) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
-  if (listed) console::Clear();
+  if (listed) screen.Clear();
 
   dos::TextFile report;
-  dos::AppendOrCreate(report, file_name);
+  dos::AppendOrCreate(run, report, file_name);
   WriteHeader(report, date, args);
   bool any_missing = false;
   for (std::size_t i = 1; i <= order.count(); ++i) {
     const OrderLine& line = order.At(i);
     if (line.found) continue;
     any_missing = true;
-    if (listed) ShowNote(line.name);
+    if (listed) ShowNote(screen, line.name);
     report.Write("NOTE:   ");
     report.Write(line.name);
     report.WriteLine(" was not found.");
@@ -72,13 +73,13 @@ void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker chec
   report.Close();
 
   if (!listed) {
-    console::Clear();
+    screen.Clear();
     for (std::size_t i = 1; i <= order.count(); ++i)
-      if (!order.At(i).found) ShowNote(order.At(i).name);
+      if (!order.At(i).found) ShowNote(screen, order.At(i).name);
   }
   // The progress that told of missing drives is gone from the screen: they come again here.
-  notes.Retell();
-  console::LineEnd();
+  notes.Retell(screen);
+  screen.LineEnd();
 }
 
 }  // namespace checkers

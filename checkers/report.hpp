@@ -21,7 +21,8 @@ dos::ShortString<16> DateLine(const dos::Date& date);
 // Writes the block for this run (`args` 1 and 2 in its quoted line) and the closing screen.
 // checkorder clears the screen after the report is closed, checkspecial before it is opened.
 // The closing screen tells the `notes` of missing drives again.
-void WriteNotFoundReport(const Order& order, const dos::Date& date, Checker checker,
-                         const dos::Arguments& args, const dos::MissingDriveNotes& notes);
+void WriteNotFoundReport(console::Console& screen, dos::RunContext& run, const Order& order,
+                         const dos::Date& date, Checker checker, const dos::Arguments& args,
+                         const dos::MissingDriveNotes& notes);
 
 }  // namespace checkers

@@ -6,13 +6,15 @@
 #include "missing_drive.hpp"
 #include "names_in_directory.hpp"
 #include "order_names.hpp"
+#include "run_context.hpp"
 
 namespace checkers {
 
-void SearchDirectory(Order& order, std::string_view prefix, std::string_view where,
-                     dos::TextFile& found_list, dos::MissingDriveNotes& notes) {
+void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& order,
+                     std::string_view prefix, std::string_view where, dos::TextFile& found_list,
+                     dos::MissingDriveNotes& notes) {
   // Every name on a drive that is not there is missing: the operator learns why.
-  notes.Tell(prefix);
+  notes.Tell(screen, run.names, prefix);
   // The plain names of the order, looked up together: the directory is read once for all.
   std::array<std::string_view, kMaxOrderLines> names;
   std::array<std::size_t, kMaxOrderLines> line_of;
@@ -25,11 +27,12 @@ void SearchDirectory(Order& order, std::string_view prefix, std::string_view whe
     line_of[count] = i;
     ++count;
   }
-  dos::FilesExistIn(prefix, std::span(names.data(), count), std::span(found.data(), count));
+  dos::FilesExistIn(run.names, prefix, std::span(names.data(), count),
+                    std::span(found.data(), count));
   for (std::size_t k = 0; k < count; ++k) {
     if (!found[k]) continue;
     OrderLine& line = *order.Slot(line_of[k]);
-    console::Write('F');
+    screen.Write('F');
     line.found = true;
     found_list.WriteLine(line.name.view());
     found_list.WriteLine(where);

@@ -41,13 +41,13 @@ bool TakeLine(std::string_view tail, std::string_view& rest) {
 }
 
 // `last_output`: the redirection is the one standard output keeps.
-bool Redirect(const command::Redirect& redirect, bool last_output) {
+bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_output) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
     command::Say(command::message::kFileCreation);
     return false;
   }
-  const dos::HostName resolved = dos::ResolveDosName(name);
+  const dos::HostName resolved = dos::ResolveDosName(names, name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
   if (input && resolved.missing != dos::Missing::kNone) {
     command::Say(command::message::kFileNotFound, name);
@@ -85,7 +85,7 @@ std::size_t LastOutput(const command::CommandLine& line) {
   return last;
 }
 
-bool RunLine(std::string_view text) {
+bool RunLine(dos::Names& names, std::string_view text) {
   command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
     command::Say(command::message::kBadCommand);
@@ -93,9 +93,9 @@ bool RunLine(std::string_view text) {
   }
   const std::size_t last_output = LastOutput(line);
   for (std::size_t i = 0; i < line.redirect_count; ++i)
-    if (!Redirect(line.redirects[i], i == last_output)) return false;
+    if (!Redirect(names, line.redirects[i], i == last_output)) return false;
   if (line.word_count == 0) return true;  // redirections alone: nothing more to do
-  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(line);
+  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
   command::Say(command::message::kBadCommand);
   return false;
 }
@@ -104,6 +104,7 @@ bool RunLine(std::string_view text) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
+  dos::Names names;  // the drive map and listings of this one command
 
   std::string tail;
   for (int i = 1; i <= args.ParamCount(); ++i) {
@@ -120,5 +121,5 @@ int main(int argc, char** argv) {
     command::Say(command::message::kBadCommand);
     dos::EndProgram(1);
   }
-  dos::EndProgram(RunLine(rest) ? 0 : 1);
+  dos::EndProgram(RunLine(names, rest) ? 0 : 1);
 }

@@ -43,16 +43,16 @@ Target Problem(Outcome outcome) {
 
 // Where the copy goes: a file in an existing directory. An existing entry there is replaced
 // as an entry: a link is never followed, so what it leads to stays as it was.
-Target FindTarget(std::string_view dest, const std::string& name) {
+Target FindTarget(dos::Names& names, std::string_view dest, const std::string& name) {
   Target target;
-  const dos::HostName resolved = dos::ResolveDosName(dest);
+  const dos::HostName resolved = dos::ResolveDosName(names, dest);
   if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
   if (resolved.missing == dos::Missing::kPath) return Problem(Outcome::kPathNotFound);
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
-    const dos::DirectoryMatch match = dos::FindEntry(resolved.path, name);
+    const dos::DirectoryMatch match = dos::FindEntry(names, resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
     target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;
@@ -84,8 +84,9 @@ mode_t NewFileMode(const struct stat& source) {
 
 }  // namespace
 
-Outcome OpenHostSource(std::string_view source_name, CopySource& source) {
-  const dos::HostName resolved = dos::ResolveDosName(source_name);
+Outcome OpenHostSource(dos::Names& names, std::string_view source_name,
+                       CopySource& source) {
+  const dos::HostName resolved = dos::ResolveDosName(names, source_name);
   if (resolved.drive_missing) return Outcome::kInvalidDrive;
   if (HasWildcard(source_name)) return Outcome::kNotFound;
   if (resolved.missing != dos::Missing::kNone || !resolved.regular_file)
@@ -101,8 +102,9 @@ Outcome OpenHostSource(std::string_view source_name, CopySource& source) {
   return Outcome::kCopied;
 }
 
-Outcome CopyOntoHost(const CopySource& source, std::string_view dest_name) {
-  const Target target = FindTarget(dest_name, source.name);
+Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
+                     std::string_view dest_name) {
+  const Target target = FindTarget(names, dest_name, source.name);
   Outcome outcome = target.problem;
   mode_t mode = NewFileMode(source.st);
   struct stat old {};
@@ -125,13 +127,13 @@ Outcome CopyOntoHost(const CopySource& source, std::string_view dest_name) {
 
 namespace {
 
-Outcome Copy(std::string_view source_name, std::string_view dest_name) {
-  if (const std::optional<Outcome> on_fat = CopyIfOnFatVolume(source_name, dest_name))
+Outcome Copy(dos::Names& names, std::string_view source_name, std::string_view dest_name) {
+  if (const std::optional<Outcome> on_fat = CopyIfOnFatVolume(names, source_name, dest_name))
     return *on_fat;
   CopySource source;
-  const Outcome opened = OpenHostSource(source_name, source);
+  const Outcome opened = OpenHostSource(names, source_name, source);
   if (opened != Outcome::kCopied) return opened;
-  return CopyOntoHost(source, dest_name);
+  return CopyOntoHost(names, source, dest_name);
 }
 
 }  // namespace
@@ -151,7 +153,7 @@ void SayOutcome(Outcome outcome, std::string_view source) {
   Say(message::kNoneCopied);
 }
 
-bool CopyCommand(const CommandLine& line) {
+bool CopyCommand(dos::Names& names, const CommandLine& line) {
   if (line.word_count < 2) {
     Say(message::kParameterMissing);
     return false;
@@ -162,7 +164,7 @@ bool CopyCommand(const CommandLine& line) {
   }
   const std::string_view source = line.words[1].view();
   const std::string_view dest = line.word_count == 3 ? line.words[2].view() : "";
-  const Outcome outcome = Copy(source, dest);
+  const Outcome outcome = Copy(names, source, dest);
   SayOutcome(outcome, source);
   return outcome == Outcome::kCopied;
 }

@@ -14,10 +14,11 @@
 #pragma once
 
 #include "command_line.hpp"
+#include "names.hpp"
 
 namespace command {
 
 // Says what happened on standard output; true when the file was copied.
-bool CopyCommand(const CommandLine& line);
+bool CopyCommand(dos::Names& names, const CommandLine& line);
 
 }  // namespace command

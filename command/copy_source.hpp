@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "names.hpp"
 #include "outcome.hpp"
 #include "system_calls.hpp"
 
@@ -27,9 +28,10 @@ struct CopySource {
 };
 
 // Opens the host file `dos_name` names; kCopied when it is open.
-Outcome OpenHostSource(std::string_view dos_name, CopySource& source);
+Outcome OpenHostSource(dos::Names& names, std::string_view dos_name, CopySource& source);
 
 // Copies `source` to the host destination `dest_name` (a drive, directory or file name).
-Outcome CopyOntoHost(const CopySource& source, std::string_view dest_name);
+Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
+                     std::string_view dest_name);
 
 }  // namespace command

@@ -319,10 +319,10 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
 
 }  // namespace
 
-std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
+std::optional<Outcome> CopyIfOnFatVolume(dos::Names& names, std::string_view source_name,
                                          std::string_view dest_name) {
-  FatDriveName source_drive = dos::FatDriveOf(source_name);
-  FatDriveName dest_drive = dos::FatDriveOf(dest_name);
+  FatDriveName source_drive = dos::FatDriveOf(names, source_name);
+  FatDriveName dest_drive = dos::FatDriveOf(names, dest_name);
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;
@@ -340,9 +340,9 @@ std::optional<Outcome> CopyIfOnFatVolume(std::string_view source_name,
   VolumePlace source_place;
   const Outcome opened = source_drive.kind == DriveVolumeKind::kFat
                              ? StageFromVolume(source_drive, source_name, source, source_place)
-                             : OpenHostSource(source_name, source);
+                             : OpenHostSource(names, source_name, source);
   if (opened != Outcome::kCopied) return opened;
-  if (dest_drive.kind != DriveVolumeKind::kFat) return CopyOntoHost(source, dest_name);
+  if (dest_drive.kind != DriveVolumeKind::kFat) return CopyOntoHost(names, source, dest_name);
   // One drive, one volume: the slot is followed once, even when both names are on it.
   FatVolume& dest_volume = source_drive.kind == DriveVolumeKind::kFat &&
                                    source_drive.drive == dest_drive.drive

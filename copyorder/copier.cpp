@@ -13,19 +13,19 @@ CopierDirPaths dir_paths;
 bool ColorMode() { return color_mode; }
 void SetColorMode(bool color) { color_mode = color; }
 
-void InColor(int color) {
-  if (color_mode) console::SetTextColor(color);
+void InColor(console::Console& screen, int color) {
+  if (color_mode) screen.SetTextColor(color);
 }
 
-void Always(int color) { console::SetTextColor(color); }
+void Always(console::Console& screen, int color) { screen.SetTextColor(color); }
 
-void WritePieces(std::span<const Piece> pieces) {
+void WritePieces(console::Console& screen, std::span<const Piece> pieces) {
   for (const Piece& piece : pieces) {
-    console::Write(piece.text);
+    screen.Write(piece.text);
     if (piece.change == Change::kAlways) {
-      Always(piece.color_after);
+      Always(screen, piece.color_after);
     } else if (piece.change == Change::kInColor) {
-      InColor(piece.color_after);
+      InColor(screen, piece.color_after);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "console.hpp"
 #include "dir_list.hpp"
 
 namespace copier {
@@ -14,9 +15,9 @@ bool ColorMode();
 void SetColorMode(bool color);
 
 // "In colour": the text colour changes only when the colour flag is set.
-void InColor(int color);
+void InColor(console::Console& screen, int color);
 // "Always": the text colour changes whatever the flag.
-void Always(int color);
+void Always(console::Console& screen, int color);
 
 enum class Change { kInColor, kAlways, kNone };
 
@@ -27,7 +28,7 @@ struct Piece {
   Change change = Change::kInColor;
 };
 
-void WritePieces(std::span<const Piece> pieces);
+void WritePieces(console::Console& screen, std::span<const Piece> pieces);
 
 // Directory paths of at most 10 characters: directories 1 to 110 from "DIRLIST." (the
 // standard edition; the special edition has none).

@@ -20,6 +20,7 @@
 #include "missing_drive.hpp"
 #include "order_names.hpp"
 #include "program_start.hpp"
+#include "run_context.hpp"
 #include "short_name.hpp"
 #include "short_string.hpp"
 #include "stops_held.hpp"
@@ -38,6 +39,10 @@ constexpr std::string_view kInterpreter = "Command.com";
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
 struct CopyRun {
+  CopyRun(console::Console& console, dos::RunContext& run) : screen(console), context(run) {}
+
+  console::Console& screen;  // the program's, which every screen of the run is shown on
+  dos::RunContext& context;  // the program's, which every file and name of the run goes through
   dos::TextFile customer_list;
   dos::String255 destination;
   std::uint16_t disk_number = 0;  // 0 before the first floppy
@@ -72,9 +77,9 @@ constexpr Piece kFloppyQuestion[] = {
 
 // USE.TXT is written with what the interpreter would be given on its standard input, and
 // taken away again, at every floppy question.
-void WriteAnswerFile() {
+void WriteAnswerFile(dos::RunContext& context) {
   dos::TextFile answers;
-  answers.Assign(dos::kCopyOutputFile);
+  answers.Assign(context, dos::kCopyOutputFile);
   answers.ReplaceLink();
   answers.Rewrite();
   answers.WriteLine();
@@ -83,40 +88,41 @@ void WriteAnswerFile() {
   answers.Close();
 }
 
-void EraseAnswerFile() {
+void EraseAnswerFile(dos::RunContext& context) {
   dos::TextFile answers;
-  answers.Assign(dos::kCopyOutputFile);
+  answers.Assign(context, dos::kCopyOutputFile);
   answers.Erase();
 }
 
 // Asks for a floppy. False when the operator ends the run with "QUIT".
 bool AskForFloppy(CopyRun& run) {
-  console::Clear();
-  InColor(9);
-  console::WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
-  console::LineEnd();
-  Always(15);
-  dos::CursorOn();
-  InColor(15);
-  WritePieces(kFloppyQuestion);
-  run.destination = console::ReadLine();
+  console::Console& screen = run.screen;
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
+  screen.LineEnd();
+  Always(screen, 15);
+  dos::CursorOn(screen);
+  InColor(screen, 15);
+  WritePieces(screen, kFloppyQuestion);
+  run.destination = screen.ReadLine();
   if (!kSpecialEdition && run.destination.view() == "QUIT") return false;
   if (!run.destination.empty() && run.destination.view().back() == '\\')
     run.destination.set_length(run.destination.size() - 1);
 
-  console::SetWindow(1, 1, 80, 25);
-  console::Clear();
-  WriteAnswerFile();
+  screen.SetWindow(1, 1, 80, 25);
+  screen.Clear();
+  WriteAnswerFile(run.context);
   customer_list::WriteSeparator(run.customer_list);
   ++run.disk_number;
-  EraseAnswerFile();
-  DrawTitleScreen(19);
-  Always(15);
-  console::SetBackground(0);
-  InColor(14);
+  EraseAnswerFile(run.context);
+  DrawTitleScreen(screen, 19);
+  Always(screen, 15);
+  screen.SetBackground(0);
+  InColor(screen, 14);
   run.copy_ok = true;
   run.names_on_floppy.Clear();
-  run.disk_at_question = DiskAt(run.destination.view());
+  run.disk_at_question = DiskAt(run.context, run.destination.view());
   return true;
 }
 
@@ -147,26 +153,27 @@ Source SourceOf(const OrderEntry& entry) {
 
 // `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
 void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
+  console::Console& screen = run.screen;
   // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
   // seconds or before) still finds it logged.
   dos::TextFile log;
   log.SyncToDisk();
-  dos::AppendOrCreate(log, kNotFoundLog);
+  dos::AppendOrCreate(run.context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
-  console::Clear();
-  InColor(9);
-  console::WriteLine(dos::Join(source_path, " not found!!!"));
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(dos::Join(source_path, " not found!!!"));
   // A file on a drive that is not there is missing for that reason: the operator is told
   // once per drive which variable to set.
-  if (looked_up) run.missing_drives.Tell(source_path);
-  console::Pause(2000);
+  if (looked_up) run.missing_drives.Tell(screen, run.context.names, source_path);
+  screen.Pause(2000);
 }
 
 // What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
-void ExplainInAnswerFile(std::string_view reason) {
+void ExplainInAnswerFile(dos::RunContext& context, std::string_view reason) {
   dos::TextFile output;
-  output.Assign(dos::kCopyOutputFile);
+  output.Assign(context, dos::kCopyOutputFile);
   output.ReplaceLink();
   output.Rewrite();
   output.WriteLine(reason);
@@ -175,15 +182,16 @@ void ExplainInAnswerFile(std::string_view reason) {
 
 bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
   if (!OnThisFloppy(run, entry.name)) return false;
-  ExplainInAnswerFile(dos::Join(entry.name, " is on this disk already, copied earlier in "
+  ExplainInAnswerFile(run.context,
+                      dos::Join(entry.name, " is on this disk already, copied earlier in "
                                             "this order: it goes onto the next disk."));
   return true;
 }
 
-bool Interpret(std::string_view tail) {
+bool Interpret(dos::RunContext& context, console::Console& screen, std::string_view tail) {
   const dos::ProgramRun interpreter =
-      dos::RunProgram(kInterpreter, tail, console::TerminalForChild());
-  if (!interpreter.started) ExplainInAnswerFile(interpreter.reason);
+      dos::RunProgram(context.names, kInterpreter, tail, screen.TerminalForChild());
+  if (!interpreter.started) ExplainInAnswerFile(context, interpreter.reason);
   return interpreter.exit_code == 0;
 }
 
@@ -196,7 +204,8 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
   if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
     std::string problem;
     if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
-      ExplainInAnswerFile(problem.empty() ? "The destination is not a directory on the disk: "
+      ExplainInAnswerFile(run.context,
+                          problem.empty() ? "The destination is not a directory on the disk: "
                                             "nothing was copied, no file was made or replaced."
                                           : problem + ": nothing was copied.");
       return false;
@@ -206,7 +215,7 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 {});
-  return Interpret(tail);
+  return Interpret(run.context, run.screen, tail);
 }
 
 // Has the interpreter copy the file. True only when the interpreter says it copied it (exit
@@ -220,17 +229,19 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // operator's own files (files.lst among them).
   const dos::String255& destination = run.destination;
   if (destination.empty()) {
-    ExplainInAnswerFile("No destination was given: nothing was copied.");
+    ExplainInAnswerFile(run.context, "No destination was given: nothing was copied.");
     return false;
   }
   const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
   if (tail.problem == dos::CopyTailProblem::kTooLong) {
-    ExplainInAnswerFile("The copy command would be longer than 126 characters: "
+    ExplainInAnswerFile(run.context,
+                        "The copy command would be longer than 126 characters: "
                         "give a shorter destination.");
     return false;
   }
   if (!tail.ok()) {
-    ExplainInAnswerFile("The destination holds a character the copy command cannot take "
+    ExplainInAnswerFile(run.context,
+                        "The destination holds a character the copy command cannot take "
                         "(\" < > | * ? or a control character).");
     return false;
   }
@@ -239,19 +250,21 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // that name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the
   // copy would still not arrive. A drive or directory that is not there is the interpreter's
   // to report: nothing is written then.
-  const dos::VolumeName on_volume = dos::VolumeNameOf(destination.view());
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, destination.view());
   if (on_volume.place != dos::VolumePlace::kNotOnVolume)
     return RunCopyOntoVolume(run, entry, tail.text, on_volume);
-  const dos::HostName target = dos::ResolveDosName(destination);
+  const dos::HostName target = dos::ResolveDosName(run.context.names, destination);
   if (!target.is_directory && target.missing != dos::Missing::kPath) {
-    ExplainInAnswerFile("The destination is not a directory: nothing was copied, no file "
+    ExplainInAnswerFile(run.context,
+                        "The destination is not a directory: nothing was copied, no file "
                         "was made or replaced.");
     return false;
   }
   // The working directory holds COMMAND.COM, DIRLIST., files.lst and the order: a board file
   // of one of those names would replace it.
   if (target.is_directory && dos::IsWorkingDirectory(target.path)) {
-    ExplainInAnswerFile("The destination is the copier's own working directory: nothing was "
+    ExplainInAnswerFile(run.context,
+                        "The destination is the copier's own working directory: nothing was "
                         "copied there.");
     return false;
   }
@@ -259,40 +272,42 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   // The copy takes the name the source has on the board. (The floppy's directory is not
   // listed for it here: a listing kept from before the copy could hide the copy from the
   // check after it where the floppy's directory shows no change, as on FAT through FUSE.)
-  const std::string source_host = dos::ResolveDosName(source_path).path;
+  const std::string source_host = dos::ResolveDosName(run.context.names, source_path).path;
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
   copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  return Interpret(tail.text);
+  return Interpret(run.context, run.screen, tail.text);
 }
 
 // A file that no disk of this drive can take: logged and told, and the order goes on with the
 // next file on the same disk.
-void LogCannotGoOnDisk(std::string_view source_path, std::string_view why) {
+void LogCannotGoOnDisk(dos::RunContext& context, console::Console& screen,
+                       std::string_view source_path, std::string_view why) {
   dos::TextFile log;
   log.SyncToDisk();
-  dos::AppendOrCreate(log, kNotFoundLog);
+  dos::AppendOrCreate(context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, why));
   log.Close();
-  console::Clear();
-  InColor(9);
-  console::WriteLine(dos::Join(source_path, why));
-  console::Pause(2000);
+  screen.Clear();
+  InColor(screen, 9);
+  screen.WriteLine(dos::Join(source_path, why));
+  screen.Pause(2000);
 }
 
 // A FAT disk takes only 8.3 names, and a name is never cut to another one. The operator who
 // asked for long names on the disk (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
 bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntry& entry) {
-  if (dos::VolumeNameOf(run.destination.view()).place != dos::VolumePlace::kOnVolume)
-    return false;
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, run.destination.view());
+  if (on_volume.place != dos::VolumePlace::kOnVolume) return false;
   const volume::ShortName short_name = volume::ToShortName(entry.name.view());
   if (short_name.ok() || volume::LongNamesAsked()) return false;
-  ExplainInAnswerFile(short_name.problem + ": a DOS disk takes 8.3 names only; nothing was "
-                                           "copied.");
-  LogCannotGoOnDisk(source.path.view(), " not copied: its name does not fit a DOS disk (8.3)!");
+  ExplainInAnswerFile(run.context, short_name.problem + ": a DOS disk takes 8.3 names only; "
+                                                        "nothing was copied.");
+  LogCannotGoOnDisk(run.context, run.screen, source.path.view(),
+                    " not copied: its name does not fit a DOS disk (8.3)!");
   return true;
 }
 
@@ -300,30 +315,32 @@ bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntr
 // arrived since, and the file is larger than that whole disk: no new disk would take it.
 bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
   if (!run.disk_at_question || run.names_on_floppy.count() != 0) return false;
-  const std::optional<DiskIdentity> now = DiskAt(run.destination.view());
+  const std::optional<DiskIdentity> now = DiskAt(run.context, run.destination.view());
   if (!now || *now != *run.disk_at_question) return false;
-  const std::optional<std::uint64_t> size = FileSizeOf(source.path.view());
-  return size && *size > now->capacity && CopyFailedForSpace();
+  const std::optional<std::uint64_t> size = FileSizeOf(run.context, source.path.view());
+  return size && *size > now->capacity && CopyFailedForSpace(run.context);
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
+  console::Console& screen = run.screen;
   const Source source = SourceOf(entry);
-  if (!source.may_exist || !dos::FileExists(source.path)) {
+  if (!source.may_exist || !dos::FileExists(run.context.names, source.path)) {
     LogNotFound(run, source.path, source.may_exist);
     return EntryCopy::kNotThere;
   }
-  console::Clear();
-  InColor(14);
-  console::WriteLine(dos::Join(entry.name, " located."));
-  console::LineEnd();
-  console::Pause(500);
-  Always(15);
-  console::WriteLine("Now attempting to copy to disk.");
-  console::Pause(500);
+  screen.Clear();
+  InColor(screen, 14);
+  screen.WriteLine(dos::Join(entry.name, " located."));
+  screen.LineEnd();
+  screen.Pause(500);
+  Always(screen, 15);
+  screen.WriteLine("Now attempting to copy to disk.");
+  screen.Pause(500);
 
   if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
   const bool copied = RunCopy(run, source.path, entry);
-  run.copy_ok = copied && dos::FileExists(dos::Join(run.destination, "\\", entry.name));
+  run.copy_ok =
+      copied && dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
   {
     // Settled and listed together, before anything is shown: a stop at any moment leaves the
     // copy listed once or not on the floppy at all.
@@ -335,31 +352,31 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
       run.names_on_floppy.Add(dos::UpStr(entry.name));
     }
   }
-  console::Clear();
+  screen.Clear();
   if (!run.copy_ok && TooBigForTheDisk(run, source)) {
-    LogCannotGoOnDisk(source.path.view(), " too big for a floppy!");
+    LogCannotGoOnDisk(run.context, screen, source.path.view(), " too big for a floppy!");
     run.copy_ok = true;  // the disk in the drive takes the next file
     return EntryCopy::kNotThere;
   }
   if (!run.copy_ok) return EntryCopy::kNotCopied;
-  InColor(130);
-  console::WriteLine("Copied to disk!");
-  console::Pause(500);
-  console::LineEnd();
-  console::Clear();
+  InColor(screen, 130);
+  screen.WriteLine("Copied to disk!");
+  screen.Pause(500);
+  screen.LineEnd();
+  screen.Clear();
   return EntryCopy::kCopied;
 }
 
 }  // namespace
 
-RunEnd CopyOrder(const OrderTable& order) {
-  CopyRun run;
-  run.customer_list.Assign(customer_list::kFileName);
+RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order) {
+  CopyRun run(screen, context);
+  run.customer_list.Assign(context, customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
   run.customer_list.SyncToDisk();
   run.customer_list.Rewrite();
   customer_list::WriteHeading(run.customer_list);
-  Always(15);
+  Always(screen, 15);
 
   for (std::size_t i = 1; i <= order.count();) {
     const OrderEntry& entry = order.At(i);
@@ -371,16 +388,16 @@ RunEnd CopyOrder(const OrderTable& order) {
     if (marker || CopyEntry(run, entry) != EntryCopy::kNotCopied) ++i;
   }
 
-  console::Clear();
-  Always(15);
-  console::WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
+  screen.Clear();
+  Always(screen, 15);
+  screen.WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
   // The screens that told of drives that are not there are gone: they are told again here.
-  run.missing_drives.Retell();
-  console::SetWindow(1, 1, 80, 25);
-  console::GoTo(1, 1);
-  dos::CursorOn();
-  Always(15);
-  console::SetBackground(0);
+  run.missing_drives.Retell(screen);
+  screen.SetWindow(1, 1, 80, 25);
+  screen.GoTo(1, 1);
+  dos::CursorOn(screen);
+  Always(screen, 15);
+  screen.SetBackground(0);
   customer_list::WriteClosing(run.customer_list);
   return RunEnd::kFinished;
 }

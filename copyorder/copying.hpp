@@ -4,7 +4,9 @@
 // to "KOPALO.TXT".
 #pragma once
 
+#include "console.hpp"
 #include "order_table.hpp"
+#include "run_context.hpp"
 
 namespace copier {
 
@@ -13,6 +15,6 @@ enum class RunEnd {
   kQuit,      // "QUIT" at a floppy question: files.lst keeps its lines, no closing line
 };
 
-RunEnd CopyOrder(const OrderTable& order);
+RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order);
 
 }  // namespace copier

@@ -7,22 +7,23 @@
 #include "copy_command_tail.hpp"
 #include "dos_names.hpp"
 #include "file_exists.hpp"
+#include "run_context.hpp"
 #include "system_calls.hpp"
 #include "text_file.hpp"
 #include "volume_names.hpp"
 
 namespace copier {
 
-std::optional<DiskIdentity> DiskAt(std::string_view destination) {
-  const dos::VolumeName on_volume = dos::VolumeNameOf(destination);
+std::optional<DiskIdentity> DiskAt(dos::RunContext& run, std::string_view destination) {
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, destination);
   if (on_volume.place != dos::VolumePlace::kOnVolume) return std::nullopt;
   const volume::FatVolume& disk = *on_volume.volume;
   const volume::VolumeStamp stamp = disk.stamp();
   return DiskIdentity{stamp.device, stamp.inode, disk.boot().serial, disk.boot().capacity};
 }
 
-std::optional<std::uint64_t> FileSizeOf(std::string_view dos_name) {
-  const dos::VolumeName on_volume = dos::VolumeNameOf(dos_name);
+std::optional<std::uint64_t> FileSizeOf(dos::RunContext& run, std::string_view dos_name) {
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, dos_name);
   if (on_volume.place == dos::VolumePlace::kOnVolume) {
     std::string problem;
     const volume::VolumeEntry* entry = dos::FileOnVolume(on_volume, problem);
@@ -30,17 +31,17 @@ std::optional<std::uint64_t> FileSizeOf(std::string_view dos_name) {
     return entry->size;
   }
   if (on_volume.place == dos::VolumePlace::kNotThere) return std::nullopt;
-  const dos::HostName host = dos::ResolveDosName(dos_name);
+  const dos::HostName host = dos::ResolveDosName(run.names, dos_name);
   struct stat st {};
   if (!host.regular_file || host::Stat(host.path.c_str(), &st) != 0)
     return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool CopyFailedForSpace() {
-  if (!dos::FileExists(dos::kCopyOutputFile)) return false;
+bool CopyFailedForSpace(dos::RunContext& run) {
+  if (!dos::FileExists(run.names, dos::kCopyOutputFile)) return false;
   dos::TextFile output;
-  output.Assign(dos::kCopyOutputFile);
+  output.Assign(run, dos::kCopyOutputFile);
   output.Reset();
   bool no_space = false;
   while (!output.Eof())

@@ -16,36 +16,36 @@ namespace copier {
 namespace {
 
 // Echo of an entry read from the file: three lines in the colour the question left, no pauses.
-void EchoFileEntry(const OrderEntry& entry) {
-  console::WriteLine(dos::Join("Path->: ", DirectoryPath(entry)));
-  console::WriteLine(dos::Join("Directory: ", DirectoryText(entry)));
-  console::WriteLine(dos::Join("File Name: ", entry.name));
+void EchoFileEntry(console::Console& screen, const OrderEntry& entry) {
+  screen.WriteLine(dos::Join("Path->: ", DirectoryPath(entry)));
+  screen.WriteLine(dos::Join("Directory: ", DirectoryText(entry)));
+  screen.WriteLine(dos::Join("File Name: ", entry.name));
 }
 
 // Echo of a typed entry: labels light blue, values yellow, a short pause after each line.
-void EchoTypedEntry(const OrderEntry& entry) {
+void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
   const std::string_view labels[] = {"Drive/Path: ", "Directory: ", "File Name: "};
   const dos::ShortString<40> directory = DirectoryText(entry);
   const std::string_view values[] = {DirectoryPath(entry), directory.view(), entry.name.view()};
   for (int line = 0; line < 3; ++line) {
-    InColor(9);
-    console::Write(labels[line]);
-    InColor(14);
-    console::Write(values[line]);
-    console::LineEnd();
-    console::Pause(25);
+    InColor(screen, 9);
+    screen.Write(labels[line]);
+    InColor(screen, 14);
+    screen.Write(values[line]);
+    screen.LineEnd();
+    screen.Pause(25);
   }
 }
 
 // The directory of a typed name: a number from 1 to 96, asked again for any other, and for a
 // typo that is no number (the order typed so far stays); in the special edition one line,
 // whatever it holds.
-[[maybe_unused]] void AskDirectory(std::uint16_t& number) {
+[[maybe_unused]] void AskDirectory(console::Console& screen, std::uint16_t& number) {
   for (;;) {
-    InColor(9);
-    console::Write("Directory #: ");
-    InColor(10);
-    const std::optional<long> typed = console::ReadNumberOrNothing();
+    InColor(screen, 9);
+    screen.Write("Directory #: ");
+    InColor(screen, 10);
+    const std::optional<long> typed = screen.ReadNumberOrNothing();
     if (typed && *typed >= 1 && *typed <= 96) {
       number = static_cast<std::uint16_t>(*typed);
       return;
@@ -53,11 +53,11 @@ void EchoTypedEntry(const OrderEntry& entry) {
   }
 }
 
-[[maybe_unused]] void AskDirectory(DirectoryPathText& path) {
-  InColor(9);
-  console::Write("Directory: ");
-  InColor(10);
-  path = console::ReadLine();
+[[maybe_unused]] void AskDirectory(console::Console& screen, DirectoryPathText& path) {
+  InColor(screen, 9);
+  screen.Write("Directory: ");
+  InColor(screen, 10);
+  path = screen.ReadLine();
 }
 
 // The line after a name line: its number (blanks and line ends before it passed over, 0 at
@@ -84,23 +84,25 @@ constexpr Piece kKeyboardHeading[] = {
 
 }  // namespace
 
-EntryResult TakeOrder(OrderSource source, OrderTable& order) {
-  return source == OrderSource::kFile ? TakeOrderFromFile(order) : TakeOrderFromKeyboard(order);
+EntryResult TakeOrder(console::Console& screen, dos::RunContext& run, OrderSource source,
+                      OrderTable& order) {
+  return source == OrderSource::kFile ? TakeOrderFromFile(screen, run, order)
+                                      : TakeOrderFromKeyboard(screen, order);
 }
 
-EntryResult TakeOrderFromFile(OrderTable& order) {
-  console::Clear();
+EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, OrderTable& order) {
+  screen.Clear();
   dos::String255 file_name;
   do {
-    InColor(12);
-    console::GoTo(1, 1);
-    console::Write("File name: ");
-    InColor(10);
-    file_name = console::ReadLine();
-  } while (!dos::FileExists(file_name));
+    InColor(screen, 12);
+    screen.GoTo(1, 1);
+    screen.Write("File name: ");
+    InColor(screen, 10);
+    file_name = screen.ReadLine();
+  } while (!dos::FileExists(run.names, file_name));
 
   dos::TextFile order_file;
-  order_file.Assign(file_name);
+  order_file.Assign(run, file_name);
   order_file.Reset();
   order.Clear();
   order.Add(DiskMarker());
@@ -114,52 +116,52 @@ EntryResult TakeOrderFromFile(OrderTable& order) {
     }
     ReadDirectory(order_file, entry.directory);
     order.Add(entry);
-    EchoFileEntry(entry);
+    EchoFileEntry(screen, entry);
   }
   order_file.Close();
   return EntryResult::kTaken;
 }
 
-EntryResult TakeOrderFromKeyboard(OrderTable& order) {
+EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
   order.Clear();
   order.Add(DiskMarker());
   dos::String255 typed = " ";
-  console::Clear();
-  Always(15);
-  WritePieces(kKeyboardHeading);
-  console::LineEnd();
-  console::LineEnd();
+  screen.Clear();
+  Always(screen, 15);
+  WritePieces(screen, kKeyboardHeading);
+  screen.LineEnd();
+  screen.LineEnd();
   while (typed.view() != "DONE") {
-    InColor(12);
-    console::Write("File Name: ");
-    InColor(10);
-    typed = console::ReadLine();
+    InColor(screen, 12);
+    screen.Write("File Name: ");
+    InColor(screen, 10);
+    typed = screen.ReadLine();
     // "done" in any other case adds nothing and does not end the entry either.
     if (dos::UpStr(typed).view() == "DONE") continue;
     if (order.full()) return EntryResult::kTooLarge;
     OrderEntry entry = DiskMarker();
     if (!IsDiskMarker(typed)) {
       entry.name = typed;
-      AskDirectory(entry.directory);
+      AskDirectory(screen, entry.directory);
     }
     order.Add(entry);
-    EchoTypedEntry(entry);
-    console::Clear();
-    console::Pause(50);
+    EchoTypedEntry(screen, entry);
+    screen.Clear();
+    screen.Pause(50);
   }
   return EntryResult::kTaken;
 }
 
-void ShowOrderTooLarge() {
-  console::Clear();
-  Always(15);
-  console::WriteLine(dos::Join("The order can not have more than ",
+void ShowOrderTooLarge(console::Console& screen) {
+  screen.Clear();
+  Always(screen, 15);
+  screen.WriteLine(dos::Join("The order can not have more than ",
                                dos::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
-  console::WriteLine("(the first disk counts as one).");
-  console::WriteLine("Please split it up into several smaller orders");
-  console::WriteLine("and copy each one in turn. Nothing was copied.");
-  console::SetWindow(1, 1, 80, 25);
-  dos::CursorOn();
+  screen.WriteLine("(the first disk counts as one).");
+  screen.WriteLine("Please split it up into several smaller orders");
+  screen.WriteLine("and copy each one in turn. Nothing was copied.");
+  screen.SetWindow(1, 1, 80, 25);
+  dos::CursorOn(screen);
 }
 
 }  // namespace copier

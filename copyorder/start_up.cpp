@@ -24,19 +24,19 @@ constexpr Piece kMenu[] = {
 
 }  // namespace
 
-void StartUp(const dos::Arguments& args) {
-  Always(15);
-  if (!kSpecialEdition) dos::LoadDirList(DirPaths());
+void StartUp(console::Console& screen, dos::RunContext& run, const dos::Arguments& args) {
+  Always(screen, 15);
+  if (!kSpecialEdition) dos::LoadDirList(run, DirPaths());
   // NO_COLOR in the environment is MONO on the command line.
   SetColorMode(dos::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&
                !console::NoColorRequested());
-  dos::CursorOn();
-  DrawStartUpTitle();
+  dos::CursorOn(screen);
+  DrawStartUpTitle(screen);
 }
 
-OrderSource AskOrderSource() {
-  WritePieces(kMenu);
-  return console::ReadLine().view() == "1" ? OrderSource::kFile : OrderSource::kKeyboard;
+OrderSource AskOrderSource(console::Console& screen) {
+  WritePieces(screen, kMenu);
+  return screen.ReadLine().view() == "1" ? OrderSource::kFile : OrderSource::kKeyboard;
 }
 
 }  // namespace copier

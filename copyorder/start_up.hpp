@@ -2,17 +2,19 @@
 // title screen; then the menu that decides how the order is given.
 #pragma once
 
+#include "console.hpp"
 #include "dos_system.hpp"
+#include "run_context.hpp"
 
 namespace copier {
 
 // Everything up to the menu; `args` 1 may ask for MONO. A missing "DIRLIST." stops with the
 // run-time error before anything is drawn.
-void StartUp(const dos::Arguments& args);
+void StartUp(console::Console& screen, dos::RunContext& run, const dos::Arguments& args);
 
 enum class OrderSource { kFile, kKeyboard };
 
 // "1] By File  2] By Input? " at the top left of the work window; exactly "1" is the file.
-OrderSource AskOrderSource();
+OrderSource AskOrderSource(console::Console& screen);
 
 }  // namespace copier

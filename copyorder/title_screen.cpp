@@ -21,35 +21,35 @@ constexpr Piece kTitleRest[] = {
 // The special edition's mark: " (" light blue, "Spcl Vr)" white.
 constexpr Piece kEditionMark[] = {{" (", 15}, {"Spcl Vr", 15}, {")", 12}};
 
-void DrawTitle(int blanks, bool edition_mark) {
-  const console::HeldDisplay whole_screen;
-  console::Clear();
-  InColor(14);
-  dos::DrawBox(6, 10, 17, 70, 'S');
-  console::GoTo(1, 4);
-  InColor(7);
-  console::SetBackground(0);
-  InColor(edition_mark ? 9 : 12);
-  if (edition_mark) WritePieces(kEditionMark);
-  console::Write(std::string(static_cast<std::size_t>(blanks), ' ') + "T");
-  InColor(7);
-  WritePieces(kTitleRest);
-  console::WriteLine("esterman");
-  console::LineEnd();
-  InColor(9);
-  console::SetWindow(12, 8, 68, 15);
-  console::Clear();
+void DrawTitle(console::Console& screen, int blanks, bool edition_mark) {
+  const console::HeldDisplay whole_screen(screen);
+  screen.Clear();
+  InColor(screen, 14);
+  dos::DrawBox(screen, 6, 10, 17, 70, 'S');
+  screen.GoTo(1, 4);
+  InColor(screen, 7);
+  screen.SetBackground(0);
+  InColor(screen, edition_mark ? 9 : 12);
+  if (edition_mark) WritePieces(screen, kEditionMark);
+  screen.Write(std::string(static_cast<std::size_t>(blanks), ' ') + "T");
+  InColor(screen, 7);
+  WritePieces(screen, kTitleRest);
+  screen.WriteLine("esterman");
+  screen.LineEnd();
+  InColor(screen, 9);
+  screen.SetWindow(12, 8, 68, 15);
+  screen.Clear();
 }
 
 }  // namespace
 
-void DrawTitleScreen(int blanks) { DrawTitle(blanks, false); }
+void DrawTitleScreen(console::Console& screen, int blanks) { DrawTitle(screen, blanks, false); }
 
-void DrawStartUpTitle() {
+void DrawStartUpTitle(console::Console& screen) {
   if (kSpecialEdition) {
-    DrawTitle(10, true);
+    DrawTitle(screen, 10, true);
   } else {
-    DrawTitle(20, false);
+    DrawTitle(screen, 20, false);
   }
 }
 

@@ -3,14 +3,16 @@
 // which is the current window afterwards.
 #pragma once
 
+#include "console.hpp"
+
 namespace copier {
 
 // Drawn on the full screen (the current window must be the whole screen). `blanks` go ahead
 // of the title: 20 at start-up, 19 on a redraw for a new floppy.
-void DrawTitleScreen(int blanks);
+void DrawTitleScreen(console::Console& screen, int blanks);
 
 // The start-up title: DrawTitleScreen with 20 blanks, or in the special edition the same with
 // the edition mark in front.
-void DrawStartUpTitle();
+void DrawStartUpTitle(console::Console& screen);
 
 }  // namespace copier

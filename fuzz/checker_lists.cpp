@@ -14,6 +14,7 @@
 #include "order.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t split = bytes.find('\0');
   const std::string_view order_bytes = bytes.substr(0, split);
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool order_fits = ModelLines(order_bytes, checkers::kShortestName, 255,
                                      checkers::kMaxOrderLines, order_lines);
   console_output->Quiet();
-  const bool order_taken = checkers::LoadOrder(order, fuzzing::ScratchFile(order_bytes));
+  const bool order_taken = checkers::LoadOrder(run, order, fuzzing::ScratchFile(order_bytes));
   console_output->Loud();
   if (order_taken != order_fits) std::abort();
   if (order_taken) {
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> dir_lines;
   const bool dirs_fit = ModelLines(dirs_bytes, 0, 15, checkers::kMaxListedDirs, dir_lines);
-  const bool dirs_taken = checkers::LoadListedDirs(listed_dirs, fuzzing::ScratchFile(dirs_bytes));
+  const bool dirs_taken = checkers::LoadListedDirs(run, listed_dirs, fuzzing::ScratchFile(dirs_bytes));
   if (dirs_taken != dirs_fit) std::abort();
   if (dirs_taken) {
     if (listed_dirs.count() != dir_lines.size()) std::abort();

@@ -23,6 +23,8 @@
 #include "order_table.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
+#include "console.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -93,6 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
+  console::Console screen(run);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t usable = 0;
   const std::vector<ModelEntry> expected = ModelOrder(bytes, usable);
@@ -100,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = fuzzing::ScratchFile(bytes.substr(0, usable));
   TypeAnswer(name);
   console_output->Quiet();
-  const copier::EntryResult result = copier::TakeOrderFromFile(order);
+  const copier::EntryResult result = copier::TakeOrderFromFile(screen, run, order);
   console_output->Loud();
   fuzzing::RemoveScratch();
 

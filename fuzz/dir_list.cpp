@@ -8,6 +8,7 @@
 
 #include "dir_list.hpp"
 #include "fuzz_file.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -26,6 +27,7 @@ void CheckTable(const dos::DirPathTable<Width>& table, int last_clean) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const dos::DirListLine line = dos::ParseDirListLine(bytes.substr(0, 300));
   if (!line.names_first && (line.first != 0 || line.second != 0)) std::abort();
@@ -34,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string& name = fuzzing::ScratchFile(bytes);
   dos::DirPathTable<10> narrow;
-  CheckTable(narrow, dos::ReadDirList(name, narrow));
+  CheckTable(narrow, dos::ReadDirList(run, name, narrow));
   dos::DirPathTable<15> wide;
-  CheckTable(wide, dos::ReadDirList(name, wide));
+  CheckTable(wide, dos::ReadDirList(run, name, wide));
   fuzzing::RemoveScratch();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number)
     if (narrow.Path(static_cast<long>(number)) != wide.Path(static_cast<long>(number))) std::abort();

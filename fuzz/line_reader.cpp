@@ -13,6 +13,7 @@
 #include "line_search.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -29,11 +30,12 @@ std::string FileBytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
   if (size < 3) return 0;
   const std::string bytes = FileBytes(data, size);
   dos::TextFile::AllowMapping((data[0] & 0x40) == 0);  // mapped, or read through the buffer
   dos::TextFile file;
-  file.Assign(fuzzing::ScratchFile(bytes));
+  file.Assign(run, fuzzing::ScratchFile(bytes));
   file.Reset();
   fuzzing::RemoveScratch();
   fuzzing::ReaderModel model(bytes);

@@ -22,6 +22,8 @@
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
+#include "console.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -56,9 +58,9 @@ std::string ModelDescription(std::string_view listing, std::string_view name) {
   return letter;
 }
 
-void Write(const std::string& name, std::string_view bytes) {
+void Write(dos::RunContext& run, const std::string& name, std::string_view bytes) {
   dos::TextFile file;
-  file.Assign(name);
+  file.Assign(run, name);
   file.Rewrite();
   file.Write(bytes);
   file.Close();
@@ -91,6 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
+  console::Console screen(run);
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];
   for (std::string_view& part : parts) {
@@ -112,14 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int home = ::open(".", O_RDONLY | O_DIRECTORY);
   if (home < 0 || ::chdir(scratch_dir.c_str()) != 0) std::abort();
-  Write("finddsc.drs", index);
-  Write("listing", listing);
+  Write(run, "finddsc.drs", index);
+  Write(run, "listing", listing);
   console_output->Quiet();
-  const dos::String255 path = listdesc::FindListingPath(directory);
+  const dos::String255 path = listdesc::FindListingPath(run, directory);
   dos::TextFile letter;
-  letter.Assign("letter");
+  letter.Assign(run, "letter");
   letter.Rewrite();
-  listdesc::CopyDescriptions(letter, "listing", names);
+  listdesc::CopyDescriptions(screen, run, letter, "listing", names);
   letter.Close();
   console_output->Loud();
 

@@ -13,6 +13,7 @@
 #include "fuzz_file.hpp"
 #include "reader_model.hpp"
 #include "text_file.hpp"
+#include "run_context.hpp"
 
 namespace {
 
@@ -36,11 +37,12 @@ void CheckVal(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  dos::RunContext run;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckVal(bytes.substr(0, 40));
 
   dos::TextFile file;
-  file.Assign(fuzzing::ScratchFile(bytes));
+  file.Assign(run, fuzzing::ScratchFile(bytes));
   file.Reset();
   fuzzing::RemoveScratch();
   fuzzing::ReaderModel model(bytes);

@@ -55,6 +55,8 @@ constexpr std::array<std::string_view, 20> kLetter = {
 
 // One run: the list read, the letter written, and the directory group under way.
 struct Run {
+  dos::RunContext context;  // before the files, which read through it
+  console::Console screen{context};
   dos::TextFile list_file;
   dos::TextFile letter;
   dos::String255 previous_directory;
@@ -80,7 +82,7 @@ void WriteHeading(dos::TextFile& letter, std::string_view text) {
 }
 
 void EndGroup(Run& run) {
-  listdesc::CopyDescriptions(run.letter, run.listing_path.view(), run.group_names);
+  listdesc::CopyDescriptions(run.screen, run.context, run.letter, run.listing_path.view(), run.group_names);
   run.group_names.clear();
 }
 
@@ -88,7 +90,7 @@ void ProcessFileLine(Run& run, std::string_view line) {
   const dos::String255 directory = customer_list::Directory(line);
   if (directory.view() != run.previous_directory.view()) {
     EndGroup(run);
-    run.listing_path = listdesc::FindListingPath(directory.view());
+    run.listing_path = listdesc::FindListingPath(run.context, directory.view());
     WriteHeading(run.letter, directory.view());
     run.previous_directory = directory;
   }
@@ -119,17 +121,16 @@ void WalkCustomerList(Run& run) {
 
 int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  Run run;
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
-  Run run;
   dos::TextFile& list_file = run.list_file;
   dos::TextFile& letter = run.letter;
   // The list is opened first: without it the old letter stays as it was.
-  list_file.Assign(customer_list::kFileName);
+  list_file.Assign(run.context, customer_list::kFileName);
   list_file.Reset();
-  letter.Assign("files.dsc");
+  letter.Assign(run.context, "files.dsc");
   letter.WriteWhole();  // of use only whole: the old one stays until this one is complete
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);

@@ -22,21 +22,21 @@ constexpr std::string_view kMovedListingNow = "P:\\PCB\\MAIN\\DIR96";
 // Writes the entries of the names from `next` on whose entries are settled, each after the
 // listing path on the screen, as a lookup of one name after another shows it; the path of the
 // first name still to come is shown already, since its search is under way.
-void WriteSettled(dos::TextFile& letter, std::string_view path, const DescriptionTable& table,
-                  std::size_t& next) {
+void WriteSettled(console::Console& screen, dos::TextFile& letter, std::string_view path,
+                  const DescriptionTable& table, std::size_t& next) {
   while (next < table.name_count() && table.Settled(next)) {
     table.ForEachLine(next, [&](std::string_view line) { letter.WriteLine(line); });
-    if (++next < table.name_count()) console::WriteLine(path);
+    if (++next < table.name_count()) screen.WriteLine(path);
   }
 }
 
 }  // namespace
 
-dos::String255 FindListingPath(std::string_view directory) {
+dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory) {
   const dos::String255 wanted = dos::UpStr(directory);
   dos::String255 path = kNoListing;
   dos::TextFile index_file;
-  index_file.Assign(kIndexName);
+  index_file.Assign(run, kIndexName);
   index_file.Reset();
   while (!index_file.Eof()) {
     // The path line is taken without being compared itself; at the end it is empty.
@@ -47,11 +47,11 @@ dos::String255 FindListingPath(std::string_view directory) {
   return path;
 }
 
-void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
-                      const std::vector<FileName>& names) {
+void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextFile& letter,
+                      std::string_view listing_path, const std::vector<FileName>& names) {
   if (names.empty()) return;
   const std::string_view path = listing_path == kMovedListing ? kMovedListingNow : listing_path;
-  console::WriteLine(path);
+  screen.WriteLine(path);
   // An empty path would be the keyboard; a description is never typed in, so it is a listing
   // that cannot be opened, like any other.
   if (path.empty())
@@ -61,14 +61,14 @@ void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
   DescriptionTable table(names);
   std::size_t next = 0;  // the first name whose entry is not written yet
   dos::TextFile listing_file;
-  listing_file.Assign(path);
+  listing_file.Assign(run, path);
   listing_file.Reset();
   dos::ForEachLine(listing_file, [&](std::string_view line) {
-    if (table.TakeLine(line)) WriteSettled(letter, path, table, next);
+    if (table.TakeLine(line)) WriteSettled(screen, letter, path, table, next);
     return !table.AllSettled();
   });
   table.EndOfListing();
-  WriteSettled(letter, path, table, next);
+  WriteSettled(screen, letter, path, table, next);
   listing_file.Close();
 }
 

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console.hpp"
 #include "customer_list.hpp"
+#include "run_context.hpp"
 #include "short_string.hpp"
 #include "text_file.hpp"
 
@@ -18,14 +20,14 @@ using FileName = dos::ShortString<customer_list::kReadNameColumns>;
 
 // The path on the line after the last line of "finddsc.drs" that equals `directory`, letter
 // case ignored; "NONE" when no line does. The whole index is read every time.
-dos::String255 FindListingPath(std::string_view directory);
+dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory);
 
 // For each of `names` in turn: shows the listing path on the screen, then appends to `letter`
 // the first entry of that listing whose line begins with the name (letter case ignored) and
 // the lines after it that begin with a blank. A name whose entry is not there adds nothing.
 // The listing is read once for all the names, no further than the last entry they need, and
 // each entry is written as soon as the ones before it are.
-void CopyDescriptions(dos::TextFile& letter, std::string_view listing_path,
-                      const std::vector<FileName>& names);
+void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextFile& letter,
+                      std::string_view listing_path, const std::vector<FileName>& names);
 
 }  // namespace listdesc

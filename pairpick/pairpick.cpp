@@ -7,6 +7,7 @@
 #include "dos_system.hpp"
 #include "line_search.hpp"
 #include "partner_table.hpp"
+#include "run_context.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -21,6 +22,8 @@ constexpr std::string_view kUsage =
 
 // One run: the three files and the names with the partners they need kept.
 struct Run {
+  dos::RunContext context;  // before the files, which read through it
+  console::Console screen{context};  // the Ctrl-Break echo; typed names, shown output
   dos::TextFile names_file;
   dos::TextFile lookup_file;
   dos::TextFile output_file;
@@ -64,17 +67,16 @@ void WriteName(Run& run, std::size_t i) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  console::Start();
+  Run run;
   // Read through the buffer, never mapped whole: memory stays the same whatever the size.
   dos::TextFile::AllowMapping(false);
-  Run run;
   dos::TextFile& names_file = run.names_file;
   dos::TextFile& lookup_file = run.lookup_file;
   dos::TextFile& output_file = run.output_file;
   pairpick::PartnerTable& table = run.table;
-  names_file.Assign(args.ParamStr(1));
-  lookup_file.Assign(args.ParamStr(2));
-  output_file.Assign(args.ParamStr(3));
+  names_file.Assign(run.context, args.ParamStr(1));
+  lookup_file.Assign(run.context, args.ParamStr(2));
+  output_file.Assign(run.context, args.ParamStr(3));
 
   names_file.Reset();
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos_system.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace dos {
@@ -62,9 +63,9 @@ DirListLine ParseDirListLine(std::string_view line) {
 }
 
 template <std::size_t Width>
-int ReadDirList(std::string_view list_name, DirPathTable<Width>& table) {
+int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>& table) {
   TextFile list;
-  list.Assign(list_name);
+  list.Assign(run, list_name);
   list.Reset();
   for (int header = 0; header < 5; ++header) list.SkipLine();
   long last_clean = 0;
@@ -81,17 +82,19 @@ int ReadDirList(std::string_view list_name, DirPathTable<Width>& table) {
   return static_cast<int>(std::clamp<long>(last_clean, -1, 999));
 }
 
-template int ReadDirList<10>(std::string_view, DirPathTable<10>&);
-template int ReadDirList<15>(std::string_view, DirPathTable<15>&);
+template int ReadDirList<10>(RunContext&, std::string_view, DirPathTable<10>&);
+template int ReadDirList<15>(RunContext&, std::string_view, DirPathTable<15>&);
 
-void LoadDirList(DirPathTable<10>& table) { ReadDirList("DIRLIST.", table); }
+void LoadDirList(RunContext& run, DirPathTable<10>& table) {
+  ReadDirList(run, "DIRLIST.", table);
+}
 
-DirListExport ExportDirList(std::string_view file_name) {
+DirListExport ExportDirList(RunContext& run, std::string_view file_name) {
   DirPathTable<15> table;
   DirListExport exported;
-  exported.last_clean = ReadDirList("R:\\ARLO\\DIRLIST.", table);
+  exported.last_clean = ReadDirList(run, "R:\\ARLO\\DIRLIST.", table);
   TextFile out;
-  out.Assign(file_name);
+  out.Assign(run, file_name);
   out.ReplaceLink();  // the program's own file: a link planted under its name is not followed
   out.Rewrite();
   for (int number = 1; number <= std::min(exported.last_clean, kDirectoryCount); ++number)

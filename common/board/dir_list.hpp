@@ -16,6 +16,8 @@
 
 namespace dos {
 
+struct RunContext;
+
 inline constexpr int kDirectoryCount = 110;
 
 // Directories 1 to 110, each a path of at most `Width` characters or empty. Any other number
@@ -43,10 +45,10 @@ class DirPathTable {
 // pass a new table) and returns the last clean number: the last number, in file order,
 // whose field converted. `table` entries hold at most `Width` characters.
 template <std::size_t Width>
-int ReadDirList(std::string_view list_name, DirPathTable<Width>& table);
+int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>& table);
 
 // The copier's table: "DIRLIST." in the current directory, paths of at most 10 characters.
-void LoadDirList(DirPathTable<10>& table);
+void LoadDirList(RunContext& run, DirPathTable<10>& table);
 
 // What an export wrote, and the directories it left out because the list's last clean number
 // is below them (a line appended out of order): those are never searched, and the operator
@@ -59,7 +61,7 @@ struct DirListExport {
 // The checker's export: reads "R:\ARLO\DIRLIST." into a table of its own (paths of at most
 // 15 characters) and writes lines 1 to the last clean number (at most 110) to `file_name`.
 // A directory whose path holds "?" is not counted as left out: the list marks it as not there.
-DirListExport ExportDirList(std::string_view file_name);
+DirListExport ExportDirList(RunContext& run, std::string_view file_name);
 
 // One data line's two directories, for the readers and the tests.
 struct DirListLine {

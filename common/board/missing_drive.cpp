@@ -6,6 +6,7 @@
 
 #include "console.hpp"
 #include "drive_map.hpp"
+#include "names.hpp"
 #include "printable_text.hpp"
 #include "run_error.hpp"
 #include "write_all.hpp"
@@ -22,11 +23,12 @@ std::string Note(char drive, bool set) {
 
 }  // namespace
 
-bool MissingDriveNotes::Tell(std::string_view dos_name) {
+bool MissingDriveNotes::Tell(console::Console& screen, Names& names,
+                             std::string_view dos_name) {
   const char drive = DriveLetterOf(dos_name);
   if (drive == '\0') return false;
   // A directory or a FAT volume holds the files looked for; any other drive holds none.
-  const Drive& mapped = RecheckedDrive(drive);
+  const Drive& mapped = names.drives.RecheckedDrive(drive);
   if (mapped.is_directory() || mapped.kind == DriveKind::kFatVolume) return false;
   const unsigned bit = 1u << (drive - 'A');
   if (told_drives_ & bit) return true;
@@ -37,10 +39,10 @@ bool MissingDriveNotes::Tell(std::string_view dos_name) {
   told_order_[told_count_] = drive;
   told_set_[drive - 'A'] = set;
   ++told_count_;
-  if (console::Column() != 1) console::LineEnd();
-  console::Write(Note(drive, set));
+  if (screen.Column() != 1) screen.LineEnd();
+  screen.Write(Note(drive, set));
   // With no terminal the console is standard error already.
-  if (console::HasTerminal() && !console::IsOwnTerminal(STDERR_FILENO)) {
+  if (screen.HasTerminal() && !screen.IsOwnTerminal(STDERR_FILENO)) {
     std::string line(ProgramName());
     line += ": drive ";
     line += drive;
@@ -52,11 +54,11 @@ bool MissingDriveNotes::Tell(std::string_view dos_name) {
   return true;
 }
 
-void MissingDriveNotes::Retell() const {
+void MissingDriveNotes::Retell(console::Console& screen) const {
   for (int i = 0; i < told_count_; ++i) {
-    if (console::Column() != 1) console::LineEnd();
+    if (screen.Column() != 1) screen.LineEnd();
     const char drive = told_order_[i];
-    console::WriteLine(Note(drive, told_set_[drive - 'A']));
+    screen.WriteLine(Note(drive, told_set_[drive - 'A']));
   }
 }
 

@@ -8,7 +8,11 @@
 #include <array>
 #include <string_view>
 
+#include "console.hpp"
+
 namespace dos {
+
+struct Names;
 
 // The notes one run has told, in the order it told them. The program holds it for its run.
 class MissingDriveNotes {
@@ -17,11 +21,11 @@ class MissingDriveNotes {
   // is not there, and this drive was not told yet: writes the note, on a fresh line of the
   // console with the cursor left at its end. True whenever the drive is not there. Never
   // stops.
-  bool Tell(std::string_view dos_name);
+  bool Tell(console::Console& screen, Names& names, std::string_view dos_name);
 
   // Writes every note told so far again, each on a line of its own, on the console only:
   // for a closing screen, after the screen that showed them was cleared.
-  void Retell() const;
+  void Retell(console::Console& screen) const;
 
  private:
   unsigned told_drives_ = 0;  // bit n: drive 'A' + n, in the order below

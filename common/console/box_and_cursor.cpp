@@ -24,11 +24,11 @@ constexpr std::array<BoxStyle, 5> kStyles = {{
 
 }  // namespace
 
-void CursorOff() { console::SetCursor(console::Cursor::kHidden); }
-void CursorOn() { console::SetCursor(console::Cursor::kUnderline); }
+void CursorOff(console::Console& screen) { screen.SetCursor(console::Cursor::kHidden); }
+void CursorOn(console::Console& screen) { screen.SetCursor(console::Cursor::kUnderline); }
 
-void DrawBox(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right,
-             char style) {
+void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
+             std::uint16_t bottom, std::uint16_t right, char style) {
   if (top == 0 || left == 0) return;
   // A right column or bottom row of 0 would run an edge through all 65535 columns or rows:
   // nothing is drawn for it either.
@@ -39,8 +39,8 @@ void DrawBox(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::u
     if (s.letter == letter) chosen = &s;
   }
   // Any other letter still moves the cursor to every place, drawing nothing.
-  const auto put = [chosen](unsigned char BoxStyle::*part) {
-    if (chosen != nullptr) console::Write(static_cast<char>(chosen->*part));
+  const auto put = [chosen, &screen](unsigned char BoxStyle::*part) {
+    if (chosen != nullptr) screen.Write(static_cast<char>(chosen->*part));
   };
   // 16-bit positions: a loop whose first value is past its last does not run.
   const auto inner_first = static_cast<std::uint16_t>(left + 1);
@@ -48,24 +48,24 @@ void DrawBox(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::u
   const auto row_first = static_cast<std::uint16_t>(top + 1);
   const auto row_last = static_cast<std::uint16_t>(bottom - 1);
 
-  const console::HeldDisplay whole_box;
-  console::GoTo(left, top);
+  const console::HeldDisplay whole_box(screen);
+  screen.GoTo(left, top);
   put(&BoxStyle::top_left);
-  console::GoTo(inner_first, top);
+  screen.GoTo(inner_first, top);
   for (std::uint32_t column = inner_first; column <= inner_last; ++column) put(&BoxStyle::horizontal);
-  console::GoTo(inner_first, bottom);
+  screen.GoTo(inner_first, bottom);
   for (std::uint32_t column = inner_first; column <= inner_last; ++column) put(&BoxStyle::horizontal);
-  console::GoTo(right, top);
+  screen.GoTo(right, top);
   put(&BoxStyle::top_right);
   for (std::uint32_t row = row_first; row <= row_last; ++row) {
-    console::GoTo(left, static_cast<int>(row));
+    screen.GoTo(left, static_cast<int>(row));
     put(&BoxStyle::vertical);
-    console::GoTo(right, static_cast<int>(row));
+    screen.GoTo(right, static_cast<int>(row));
     put(&BoxStyle::vertical);
   }
-  console::GoTo(left, bottom);
+  screen.GoTo(left, bottom);
   put(&BoxStyle::bottom_left);
-  console::GoTo(right, bottom);
+  screen.GoTo(right, bottom);
   put(&BoxStyle::bottom_right);
 }
 

@@ -18,47 +18,50 @@
 #include "system_calls.hpp"
 
 namespace console {
-namespace {
 
-// Every operation: a pending Ctrl-Break stops first, and the output is set up on first use.
-output::Path& Begin() {
-  dos::CheckCtrlBreak();
-  return output::Current();
+Console::Console(dos::RunContext& run) : run_(run), session_(run) {
+  run.console_terminal = this;
 }
 
-}  // namespace
+// The run's files on the terminal are the raw terminal again once the console is gone.
+Console::~Console() { run_.console_terminal = nullptr; }
 
-void SetTextColor(int color) { Begin().SetTextColor(color); }
-void SetBackground(int color) { Begin().SetBackground(color); }
+output::Path& Console::Begin() {
+  dos::CheckCtrlBreak();
+  return session_.Current();
+}
 
-void SetWindow(int left, int top, int right, int bottom) {
+void Console::SetTextColor(int color) { Begin().SetTextColor(color); }
+void Console::SetBackground(int color) { Begin().SetBackground(color); }
+
+void Console::SetWindow(int left, int top, int right, int bottom) {
   Begin().SetWindow(left, top, right, bottom);
 }
 
-void Clear() { Begin().Clear(); }
-void GoTo(int column, int row) { Begin().GoTo(column, row); }
+void Console::Clear() { Begin().Clear(); }
+void Console::GoTo(int column, int row) { Begin().GoTo(column, row); }
 
-int Column() { return output::Current().model().Column(); }
-int Row() { return output::Current().model().Row(); }
+int Console::Column() { return session_.Current().model().Column(); }
+int Console::Row() { return session_.Current().model().Row(); }
 
-void Write(std::string_view text) { Begin().Write(text); }
-void WriteLine(std::string_view text) { Begin().WriteLine(text); }
-void Write(char c) { Write(std::string_view(&c, 1)); }
-void WriteNumber(long value) { Write(dos::IntToText(value)); }
-void LineEnd() { Begin().LineEnd(); }
-
-namespace {
+void Console::Write(std::string_view text) { Begin().Write(text); }
+void Console::WriteLine(std::string_view text) { Begin().WriteLine(text); }
+void Console::Write(char c) { Write(std::string_view(&c, 1)); }
+void Console::WriteNumber(long value) { Write(dos::IntToText(value)); }
+void Console::LineEnd() { Begin().LineEnd(); }
 
 // The line editor of the keyboard. With `file_input`, Ctrl-Z or Ctrl-D at the start of the
 // line ends the file: "^Z" and a line end are shown and the result is false. Elsewhere those
 // keys do nothing, like the other control keys. The end of the keyboard input stops the
 // program, naming `where`.
-bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& where) {
+bool Console::EditLine(dos::String255& line, bool file_input,
+                       const dos::SourcePlace& where) {
   output::Path& path = Begin();
   line.clear();
-  if (!output::HasTerminal()) {
-    if (!ReadPlainLine(STDIN_FILENO, line)) dos::KeyboardEndStop(where);
-    output::PlainLineEndAfterRead();
+  if (!session_.HasTerminal()) {
+    if (!ReadPlainLine(session_.standard_input(), STDIN_FILENO, line))
+      dos::KeyboardEndStop(where);
+    session_.PlainLineEndAfterRead();
     return true;
   }
   path.ShowNow();
@@ -66,7 +69,7 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   for (;;) {
     Key key;
     if (!decoder.Next(key)) {
-      const int byte = output::ReadKeyByte(decoder.WaitingAfterEscape());
+      const int byte = session_.ReadKeyByte(decoder.WaitingAfterEscape());
       if (byte == output::kNoKeyYet) {
         decoder.Timeout();
         path.ShowNow();  // the terminal may have changed its size: shown at once
@@ -108,22 +111,20 @@ bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& whe
   }
 }
 
-}  // namespace
-
-dos::String255 ReadLine(dos::SourcePlace where) {
+dos::String255 Console::ReadLine(dos::SourcePlace where) {
   dos::String255 line;
   EditLine(line, false, where);
   return line;
 }
 
-bool IsOwnTerminal(int fd) {
-  output::Current();
-  return output::IsOwnTerminal(fd);
+bool Console::IsOwnTerminal(int fd) {
+  session_.Current();
+  return session_.IsOwnTerminal(fd);
 }
 
-bool HasTerminal() {
-  output::Current();
-  return output::HasTerminal();
+bool Console::HasTerminal() {
+  session_.Current();
+  return session_.HasTerminal();
 }
 
 bool NoColorRequested() {
@@ -131,29 +132,29 @@ bool NoColorRequested() {
   return value != nullptr && *value != '\0';
 }
 
-bool ReadFileLine(dos::String255& line, dos::SourcePlace where) {
+bool Console::ReadFileLine(dos::String255& line, dos::SourcePlace where) {
   return EditLine(line, true, where);
 }
 
-void WriteFileText(std::string_view text) {
+void Console::WriteFileText(std::string_view text) {
   output::Path& path = Begin();
   // Shown once, after the whole piece.
-  output::Hold();
+  session_.Hold();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     // CR LF written to a file on the console is one line end, even when the two come apart.
-    const bool after_cr = output::TheSession().NoteFileTextByte(c);
+    const bool after_cr = session_.NoteFileTextByte(c);
     if (c != '\r' && c != '\n') continue;
     path.Write(text.substr(start, i - start));
     start = i + 1;
     if (c == '\r' || !after_cr) path.LineEnd();
   }
   path.Write(text.substr(start));
-  output::Release();
+  session_.Release();
 }
 
-std::optional<long> ReadNumberOrNothing(dos::SourcePlace where) {
+std::optional<long> Console::ReadNumberOrNothing(dos::SourcePlace where) {
   for (;;) {
     const dos::String255 line = ReadLine(where);
     std::string_view rest = line.view();
@@ -168,7 +169,7 @@ std::optional<long> ReadNumberOrNothing(dos::SourcePlace where) {
   }
 }
 
-long ReadNumber(dos::SourcePlace where) {
+long Console::ReadNumber(dos::SourcePlace where) {
   const std::optional<long> number = ReadNumberOrNothing(where);
   if (!number) {
     dos::RunErrorStop(dos::error::kInvalidNumber,
@@ -177,28 +178,26 @@ long ReadNumber(dos::SourcePlace where) {
   return *number;
 }
 
-void Pause(unsigned milliseconds) {
+void Console::Pause(unsigned milliseconds) {
   Begin();
   // A Ctrl-C ends the pause only: what the program does next (a line it decided to write
   // before it paused) is done, and the run stops at its next console operation.
   Sleep(milliseconds);
 }
 
-void SetCursor(Cursor shape) {
+void Console::SetCursor(Cursor shape) {
   Begin().SetCursor(shape == Cursor::kHidden ? CursorShape::kHidden : CursorShape::kUnderline);
 }
 
-HeldDisplay::HeldDisplay() {
-  output::Current();
-  output::Hold();
+HeldDisplay::HeldDisplay(Console& console) : console_(console) {
+  console_.session_.Current();
+  console_.session_.Hold();
 }
 
-HeldDisplay::~HeldDisplay() { output::Release(); }
+HeldDisplay::~HeldDisplay() { console_.session_.Release(); }
 
-void Start() { output::TheSession(); }
-
-void Suspend() { output::Current().Suspend(); }
-void Resume() { output::Current().Resume(); }
-dos::ChildTerminal TerminalForChild() { return output::ChildTerminalHooks(); }
+void Console::Suspend() { session_.Current().Suspend(); }
+void Console::Resume() { session_.Current().Resume(); }
+dos::ChildTerminal Console::TerminalForChild() { return session_.ChildTerminalHooks(); }
 
 }  // namespace console

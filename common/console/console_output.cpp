@@ -1,17 +1,8 @@
 #include "console_output.hpp"
 
 #include "console_session.hpp"
-#include "terminal_device.hpp"
 
 namespace console::output {
-
-Path& Current() { return TheSession().Current(); }
-
-bool HasTerminal() { return TheSession().HasTerminal(); }
-
-void PlainLineEndAfterRead() { TheSession().PlainLineEndAfterRead(); }
-
-bool IsOwnTerminal(int fd) { return TheSession().IsOwnTerminal(fd); }
 
 void Path::SetCursor(CursorShape shape) {
   model_.SetCursorShape(shape);
@@ -19,23 +10,14 @@ void Path::SetCursor(CursorShape shape) {
 }
 
 void Path::WriteLine(std::string_view text) {
-  Hold();
+  session_.Hold();
   Write(text);
   LineEnd();
-  Release();
+  session_.Release();
 }
 
 void Path::Show() {
-  if (!TheSession().held()) ShowNow();
-}
-
-void Hold() { TheSession().Hold(); }
-
-void Release() { TheSession().Release(); }
-
-int ReadKeyByte(bool short_wait) {
-  const int byte = device::ReadByte(short_wait, TheSession().typed_ahead());
-  return byte == device::kNoByteYet ? kNoKeyYet : byte;
+  if (!session_.held()) ShowNow();
 }
 
 }  // namespace console::output

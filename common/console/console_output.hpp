@@ -17,9 +17,12 @@
 
 namespace console::output {
 
+class Session;
+
 class Path {
  public:
-  explicit Path(ScreenModel& model) : model_(model) {}
+  // `session` is the console the path belongs to, which holds the display while it draws.
+  Path(Session& session, ScreenModel& model) : session_(session), model_(model) {}
   virtual ~Path() = default;
   Path(const Path&) = delete;
   Path& operator=(const Path&) = delete;
@@ -56,26 +59,13 @@ class Path {
     for (unsigned char c : text) put(c, model_.Put(c));
   }
 
+  Session& session_;
   ScreenModel& model_;
 };
 
-// The path, set up on first use.
-Path& Current();
-bool HasTerminal();
-// The line end after a line read with no terminal of the console's own: none is written when
-// standard input is a terminal that echoed the Enter itself.
-void PlainLineEndAfterRead();
-// True when `fd` is the console's terminal.
-bool IsOwnTerminal(int fd);
-
-// While held, changes gather and are shown together at the last release.
-void Hold();
-void Release();
-
-// One key byte from the terminal; kNoKeyYet when `short_wait` is set and nothing came in a
-// short while (after an ESC), or when the terminal changed its size meanwhile; -1 at the end
-// of the keyboard input.
+// One key byte from the terminal; kNoKeyYet when a short wait was asked for and nothing came
+// in a short while (after an ESC), or when the terminal changed its size meanwhile; -1 at the
+// end of the keyboard input.
 inline constexpr int kNoKeyYet = -2;
-int ReadKeyByte(bool short_wait);
 
 }  // namespace console::output

@@ -3,8 +3,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console.hpp"
-#include "console_terminal.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
 #include "terminal_capabilities.hpp"
@@ -15,17 +13,24 @@
 namespace console::output {
 namespace {
 
-void EchoBreakHook() { TheSession().EchoBreak(); }
-void EndLineBeforeReportHook() { TheSession().EndLineBeforeReport(); }
-void HandOverForChildHook() { TheSession().HandOverForChild(); }
-void TakeBackAfterChildHook() { TheSession().TakeBackAfterChild(); }
+Session& Of(void* session) { return *static_cast<Session*>(session); }
+
+void EchoBreakHook(void* session) { Of(session).EchoBreak(); }
+void EndLineBeforeReportHook(void* session) { Of(session).EndLineBeforeReport(); }
+void HandOverForChildHook(void* session) { Of(session).HandOverForChild(); }
+void TakeBackAfterChildHook(void* session) { Of(session).TakeBackAfterChild(); }
 
 }  // namespace
 
-Session::Session() {
-  dos::SetBreakEcho(EchoBreakHook);
-  dos::SetReportLead(EndLineBeforeReportHook);
-  dos::SetConsoleTerminal({console::IsOwnTerminal, console::ReadFileLine, console::WriteFileText});
+Session::Session(dos::RunContext& run) : run_(run) {
+  dos::SetBreakEcho(EchoBreakHook, this);
+  dos::SetReportLead(EndLineBeforeReportHook, this);
+}
+
+// A stop after this console is gone echoes and reports as one before it was made.
+Session::~Session() {
+  dos::SetBreakEcho(nullptr, nullptr);
+  dos::SetReportLead(nullptr, nullptr);
 }
 
 Path* Session::Chosen() {
@@ -98,11 +103,13 @@ void Session::TakeBackAfterChild() {
   if (Chosen() != nullptr) current_->Resume();
 }
 
-dos::ChildTerminal ChildTerminalHooks() { return {HandOverForChildHook, TakeBackAfterChildHook}; }
+dos::ChildTerminal Session::ChildTerminalHooks() {
+  return {HandOverForChildHook, TakeBackAfterChildHook, this};
+}
 
-Session& TheSession() {
-  static Session session;
-  return session;
+int Session::ReadKeyByte(bool short_wait) {
+  const int byte = device::ReadByte(short_wait, terminal_.typed_ahead);
+  return byte == device::kNoByteYet ? kNoKeyYet : byte;
 }
 
 }  // namespace console::output

@@ -1,15 +1,18 @@
-// The program's one console: made at program start (console::Start), it owns the screen
-// model, the three output paths, the terminal the stream and the screen share and the
-// display's hold depth. When it is made it registers, once, what the layers below reach it
-// through: the stop's "^C" echo, the line end before an error report, the hand-over of the
-// terminal to a child program, and the text files on its terminal. The output path itself is
-// chosen on the first console operation, so a program that never shows anything leaves the
+// The program's one console's state: it owns the screen model, the three output paths, the
+// terminal the stream and the screen share and the display's hold depth. The console that a
+// program's main holds (console::Console, console.hpp) makes it; while it lives it is what
+// the layers below reach the console through, registered when it is made and cleared when it
+// goes: the stop's "^C" echo and the line end before an error report. The output path itself
+// is chosen on the first console operation, so a program that never shows anything leaves the
 // terminal as it was.
 #pragma once
 
+#include <string>
+
 #include "console_output.hpp"
-#include "program_start.hpp"
 #include "plain_path.hpp"
+#include "program_start.hpp"
+#include "run_context.hpp"
 #include "screen_model.hpp"
 #include "screen_path.hpp"
 
@@ -17,7 +20,9 @@ namespace console::output {
 
 class Session {
  public:
-  Session();
+  // `run` outlives the session: the keyboard with no terminal reads its standard input.
+  explicit Session(dos::RunContext& run);
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -26,8 +31,14 @@ class Session {
   Path& Current();
   bool HasTerminal() const { return current_ != nullptr && current_ != &plain_; }
   bool IsOwnTerminal(int fd) const;
+  // The line end after a line read with no terminal of the console's own: none is written
+  // when standard input is a terminal that echoed the Enter itself.
   void PlainLineEndAfterRead();
+  // One key byte from the terminal (see kNoKeyYet); -1 at the end of the keyboard input.
+  int ReadKeyByte(bool short_wait);
+  dos::StandardInput& standard_input() { return run_.standard_input; }
 
+  // While held, changes gather and are shown together at the last release.
   void Hold() { ++hold_depth_; }
   void Release();
   bool held() const { return hold_depth_ > 0; }
@@ -40,10 +51,10 @@ class Session {
     return after_cr;
   }
 
-  // Keys the terminal's answers came between, read before any new one.
-  std::string& typed_ahead() { return terminal_.typed_ahead; }
+  // The pair that gives the terminal back around a child program, and takes it again.
+  dos::ChildTerminal ChildTerminalHooks();
 
-  // What the hooks do, for the console that exists.
+  // What the hooks do, for this console.
   void EchoBreak();
   void EndLineBeforeReport();
   void HandOverForChild();
@@ -54,20 +65,15 @@ class Session {
   // first use.
   Path* Chosen();
 
+  dos::RunContext& run_;
   ScreenModel model_;
   Path* current_ = nullptr;
-  PlainPath plain_{model_};
+  PlainPath plain_{*this, model_};
   Terminal terminal_;
-  ScreenPath screen_{model_, terminal_};
-  StreamPath stream_{model_, terminal_, screen_};
+  ScreenPath screen_{*this, model_, terminal_};
+  StreamPath stream_{*this, model_, terminal_, screen_};
   int hold_depth_ = 0;
   bool file_text_after_cr_ = false;
 };
-
-// The pair that gives the terminal back around a child program, and takes it again.
-dos::ChildTerminal ChildTerminalHooks();
-
-// The console, made on the first call.
-Session& TheSession();
 
 }  // namespace console::output

@@ -29,15 +29,15 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
 // One byte from `fd`: -1 at the end of the input. A Ctrl-C noted before or while it waits
 // stops the program; a read that fails is the read error stop, not the end of the input.
 // What finishes a line that the last reader of standard input left open is passed over.
-int ReadByte(int fd) {
+int ReadByte(dos::StandardInput& input, int fd) {
   for (;;) {
     char byte;
-    if (fd != STDIN_FILENO || dos::TakeReturnedStandardInput(&byte, 1) != 1) {
+    if (fd != STDIN_FILENO || input.TakeReturnedStandardInput(&byte, 1) != 1) {
       const ssize_t got = dos::WaitUnlessStopped([&] { return host::Read(fd, &byte, 1); });
       if (got < 0) dos::KeyboardReadErrorStop(errno);
       if (got != 1) return -1;
     }
-    if (dos::FinishOpenLine(&byte, 1) == 1) return static_cast<unsigned char>(byte);
+    if (input.FinishOpenLine(&byte, 1) == 1) return static_cast<unsigned char>(byte);
   }
 }
 
@@ -134,14 +134,14 @@ void KeyDecoder::Ground(unsigned char byte) {
   }
 }
 
-bool ReadPlainLine(int fd, dos::String255& line) {
+bool ReadPlainLine(dos::StandardInput& input, int fd, dos::String255& line) {
   line.clear();
   std::size_t taken = 0;
   bool any = false;
   for (;;) {
-    const int c = ReadByte(fd);
+    const int c = ReadByte(input, fd);
     if (c < 0) return any;
-    if (c == '\r') dos::LeaveLineOpen(dos::LineLeftOpen::kLfAfterCr);  // CR LF is one line end
+    if (c == '\r') input.LeaveLineOpen(dos::LineLeftOpen::kLfAfterCr);  // CR LF is one line end
     if (c == '\r' || c == '\n') return true;
     any = true;
     if (taken < kMaxTypedLine) {

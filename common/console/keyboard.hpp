@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "short_string.hpp"
+#include "standard_input.hpp"
 
 namespace console {
 
@@ -47,7 +48,8 @@ class KeyDecoder {
 
 // Reads one line from `fd` for the console with no terminal: CR, LF or CR LF end it, at most
 // 126 characters are kept and the rest of the line is dropped. False at the end of the input
-// when nothing was read; a last line without its line end is still a line.
-bool ReadPlainLine(int fd, dos::String255& line);
+// when nothing was read; a last line without its line end is still a line. Standard input is
+// read through `input`, the run's, after what its text files handed back.
+bool ReadPlainLine(dos::StandardInput& input, int fd, dos::String255& line);
 
 }  // namespace console

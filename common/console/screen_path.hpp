@@ -37,7 +37,8 @@ class Terminal {
 // From the first clear, window or go-to: the model owns the 80 x 25 area.
 class ScreenPath final : public Path {
  public:
-  ScreenPath(ScreenModel& model, Terminal& terminal) : Path(model), terminal_(terminal) {}
+  ScreenPath(Session& session, ScreenModel& model, Terminal& terminal)
+      : Path(session, model), terminal_(terminal) {}
   // What the stream wrote is not known to the model: from here on it owns the screen.
   void TakeOver();
   void Write(std::string_view text) override;
@@ -59,8 +60,8 @@ class ScreenPath final : public Path {
 // call, and the owner, seeing handed_over(), sends the screen all that follows.
 class StreamPath final : public Path {
  public:
-  StreamPath(ScreenModel& model, Terminal& terminal, ScreenPath& screen)
-      : Path(model), terminal_(terminal), screen_(screen) {}
+  StreamPath(Session& session, ScreenModel& model, Terminal& terminal, ScreenPath& screen)
+      : Path(session, model), terminal_(terminal), screen_(screen) {}
   bool handed_over() const { return handed_over_; }
   void Write(std::string_view text) override;
   void LineEnd() override;

@@ -1,12 +1,14 @@
 #include "append_or_create.hpp"
 
 #include "file_exists.hpp"
+#include "run_context.hpp"
 
 namespace dos {
 
-void AppendOrCreate(TextFile& file, std::string_view dos_name, SourcePlace where) {
-  file.Assign(dos_name);
-  if (FileExists(dos_name)) {
+void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
+                    SourcePlace where) {
+  file.Assign(run, dos_name);
+  if (FileExists(run.names, dos_name)) {
     file.Append(where);
   } else {
     file.WriteWhole();  // a file made anew is there only once complete

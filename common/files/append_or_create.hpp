@@ -11,7 +11,7 @@ namespace dos {
 // Opens a running log to add lines at its end: appended to when FileExists accepts the name,
 // created when it does not (and then put there only once it is closed, see WriteWhole). A
 // failure is the run-time error stop at the caller's place.
-void AppendOrCreate(TextFile& file, std::string_view dos_name,
+void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
                     SourcePlace where = SourcePlace::current());
 
 }  // namespace dos

@@ -1,7 +1,8 @@
 // Standard input and output that are the console's own terminal are the console, as on DOS: a
 // text file on the empty name then reads and writes through the console, not the raw
-// terminal. The console sits above the files, so it fills this in when it is made, at
-// program start; with no console made, no descriptor is its terminal.
+// terminal. The console sits above the files, so it is reached through this interface: the
+// console a program makes puts itself in the program's run context (run_context.hpp), and
+// takes itself out again when it goes. With no console made, no descriptor is its terminal.
 #pragma once
 
 #include <string_view>
@@ -11,20 +12,18 @@
 
 namespace dos {
 
-struct ConsoleTerminal {
+class ConsoleTerminal {
+ public:
   // True when `fd` is the console's terminal.
-  bool (*is_terminal)(int fd) = nullptr;
-  // One line of a file typed at the keyboard; false at the end of the file typed.
-  bool (*read_line)(String255& line, SourcePlace where) = nullptr;
+  virtual bool IsConsoleTerminal(int fd) = 0;
+  // One line of a file typed at the keyboard; false at the end of the file typed. Only for
+  // a descriptor IsConsoleTerminal accepted.
+  virtual bool ReadConsoleLine(String255& line, SourcePlace where) = 0;
   // Text written to a file that is the console.
-  void (*write_text)(std::string_view text) = nullptr;
+  virtual void WriteConsoleText(std::string_view text) = 0;
+
+ protected:
+  ~ConsoleTerminal() = default;
 };
-
-void SetConsoleTerminal(const ConsoleTerminal& terminal);
-
-bool IsConsoleTerminal(int fd);
-// Only for a descriptor IsConsoleTerminal accepted.
-bool ReadConsoleLine(String255& line, SourcePlace where);
-void WriteConsoleText(std::string_view text);
 
 }  // namespace dos

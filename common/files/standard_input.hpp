@@ -6,16 +6,14 @@
 // A reader may also stop inside a line end: at a CR whose LF has not arrived yet, or inside
 // the Ctrl-Z line that ends a text. What finishes that line belongs to it, not to the next
 // reader, however the bytes arrive, so the readers note it here and drop it as it comes.
+// One run holds one (in its run context, run_context.hpp), as its standard input is one.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace dos {
-
-void ReturnStandardInput(std::string_view bytes);
-// Moves up to `size` handed-back bytes into `into`; 0 when none are left.
-std::size_t TakeReturnedStandardInput(char* into, std::size_t size);
 
 // What the last line read from standard input still owns of the bytes to come.
 enum class LineLeftOpen {
@@ -23,9 +21,22 @@ enum class LineLeftOpen {
   kLfAfterCr,   // it ended at a CR: an LF that comes next is that line end's
   kRestOfLine,  // the Ctrl-Z line that ended a text: everything up to its line end
 };
-void LeaveLineOpen(LineLeftOpen open);
-// Drops from the front of the `size` bytes just taken from standard input those that finish
-// the line left open, moving the others to the front; returns how many are left.
-std::size_t FinishOpenLine(char* bytes, std::size_t size);
+
+class StandardInput {
+ public:
+  void ReturnStandardInput(std::string_view bytes);
+  // Moves up to `size` handed-back bytes into `into`; 0 when none are left.
+  std::size_t TakeReturnedStandardInput(char* into, std::size_t size);
+
+  void LeaveLineOpen(LineLeftOpen open) { left_open_ = open; }
+  // Drops from the front of the `size` bytes just taken from standard input those that finish
+  // the line left open, moving the others to the front; returns how many are left.
+  std::size_t FinishOpenLine(char* bytes, std::size_t size);
+
+ private:
+  std::string returned_;  // the bytes not taken yet, in input order
+  std::size_t taken_ = 0;
+  LineLeftOpen left_open_ = LineLeftOpen::kNone;
+};
 
 }  // namespace dos

@@ -18,6 +18,7 @@
 #include "dos_names.hpp"
 #include "stoppable_wait.hpp"
 #include "line_breaks.hpp"
+#include "run_context.hpp"
 #include "number_reader.hpp"
 #include "replace_link.hpp"
 #include "run_error.hpp"
@@ -85,7 +86,8 @@ TextFile::~TextFile() {
   UnregisterInput(this);
 }
 
-void TextFile::Assign(std::string_view dos_name) {
+void TextFile::Assign(RunContext& run, std::string_view dos_name) {
+  run_ = &run;
   name_.assign(dos_name);
   host_path_.clear();
 }
@@ -107,20 +109,23 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
   if (is_open()) Close(where);
   console_ = false;
   st = {};
+  RequireAssigned(operation, where);
   if (name_.empty()) {
     host_path_ = (flags & O_ACCMODE) == O_RDONLY ? "standard input" : "standard output";
     fd_ = (flags & O_ACCMODE) == O_RDONLY ? STDIN_FILENO : STDOUT_FILENO;
     owns_fd_ = false;
     // Left on the console's terminal, it is the console: typed with line editing, shown on
     // the screen.
-    console_ = IsConsoleTerminal(fd_);
+    ConsoleTerminal* console = run_->console_terminal;
+    console_ = console != nullptr && console->IsConsoleTerminal(fd_);
     (void)host::Fstat(fd_, &st);
     return;
   }
   const bool reading = flags == O_RDONLY;
   if (OpenOnVolume(reading, operation, st, where)) return;
   // A file to be read is opened by the resolver where it is there as spelled.
-  const HostName resolved = reading ? ResolveDosNameForReading(name_) : ResolveDosName(name_);
+  const HostName resolved = reading ? ResolveDosNameForReading(run_->names, name_)
+                                    : ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, operation, resolved.reason, where);
@@ -153,7 +158,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
 
 bool TextFile::OpenOnVolume(bool reading, std::string_view operation, struct stat& st,
                             const Where& where) {
-  const VolumeName on_volume = VolumeNameOf(name_);
+  const VolumeName on_volume = VolumeNameOf(run_->names, name_);
   if (on_volume.place == VolumePlace::kNotOnVolume) return false;
   host_path_ = on_volume.place == VolumePlace::kOnVolume
                    ? on_volume.volume->path() + "::/" +
@@ -315,12 +320,12 @@ void TextFile::Rewrite(Where where) {
 }
 
 bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
-  if (name_.empty()) return false;
+  if (name_.empty() || run_ == nullptr) return false;  // OpenResolved stops with the reason
   // A FAT drive refuses it in OpenResolved.
-  if (VolumeNameOf(name_).place != VolumePlace::kNotOnVolume) return false;
+  if (VolumeNameOf(run_->names, name_).place != VolumePlace::kNotOnVolume) return false;
   CheckCtrlBreak();
   if (is_open()) Close(where);
-  const HostName resolved = ResolveDosName(name_);
+  const HostName resolved = ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, "create", resolved.reason, where);
@@ -452,9 +457,10 @@ void TextFile::SyncDirectory() noexcept {
 }
 
 void TextFile::ReturnUnread() {
+  StandardInput& input = run_->standard_input;
   std::string_view rest(data_ + begin_, end_ - begin_);
   if (pending_lf_) {
-    if (rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+    if (rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     else if (rest.front() == '\n') rest.remove_prefix(1);
   }
   pending_lf_ = false;
@@ -463,25 +469,26 @@ void TextFile::ReturnUnread() {
   if (!rest.empty() && rest.front() == kCtrlZ) {
     const std::size_t line_end = rest.find_first_of("\r\n");
     if (line_end == std::string_view::npos) {
-      LeaveLineOpen(LineLeftOpen::kRestOfLine);
+      input.LeaveLineOpen(LineLeftOpen::kRestOfLine);
       rest = {};
     } else {
       const bool cr = rest[line_end] == '\r';
       const bool cr_lf = cr && line_end + 1 < rest.size() && rest[line_end + 1] == '\n';
       rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
-      if (cr && !cr_lf && rest.empty()) LeaveLineOpen(LineLeftOpen::kLfAfterCr);
+      if (cr && !cr_lf && rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
     }
   }
-  ReturnStandardInput(rest);
+  input.ReturnStandardInput(rest);
   begin_ = end_;
 }
 
 void TextFile::Erase(Where where) {
   CheckCtrlBreak();
   if (!is_open()) Unmap();
+  RequireAssigned("erase", where);
   struct stat unused {};
   if (OpenOnVolume(false, "erase", unused, where)) return;  // stops: nothing is erased there
-  const HostName resolved = ResolveDosName(name_);
+  const HostName resolved = ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == Missing::kPath)
     Fail(error::kPathNotFound, "erase", resolved.reason, where);
@@ -489,6 +496,10 @@ void TextFile::Erase(Where where) {
     Fail(error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
   if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", true, where);
+}
+
+void TextFile::RequireAssigned(std::string_view operation, const Where& where) const {
+  if (run_ == nullptr) Fail(error::kFileNotAssigned, operation, "file not assigned", where);
 }
 
 void TextFile::RequireInput(const Where& where) {
@@ -509,10 +520,10 @@ std::size_t TextFile::ReadInto(char* at, std::size_t room, const Where& where) {
     // Standard input: what the last reader handed back comes first, and what finishes the
     // line it left open is not this file's.
     for (;;) {
-      std::size_t got = TakeReturnedStandardInput(at, room);
+      std::size_t got = run_->standard_input.TakeReturnedStandardInput(at, room);
       if (got == 0) got = console_ ? ReadTypedLine(at, room, where) : ReadFromFd(at, room, where);
       if (got == 0) return 0;
-      got = FinishOpenLine(at, got);
+      got = run_->standard_input.FinishOpenLine(at, got);
       if (got > 0) return got;
     }
   }
@@ -561,7 +572,7 @@ void TextFile::ConsumeLine(std::size_t at) {
 
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
   String255 typed;
-  if (room < String255::capacity + 2 || !ReadConsoleLine(typed, where)) return 0;
+  if (room < String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where)) return 0;
   std::memcpy(at, typed.data(), typed.size());
   std::memcpy(at + typed.size(), "\r\n", 2);
   return typed.size() + 2;
@@ -647,7 +658,7 @@ long TextFile::ReadNumber(Where where) {
 void TextFile::Write(std::string_view text, Where where) {
   RequireOutput(where);
   if (console_) {
-    WriteConsoleText(text);
+    run_->console_terminal->WriteConsoleText(text);
     return;
   }
   while (!text.empty()) {

@@ -36,6 +36,8 @@
 
 namespace dos {
 
+struct RunContext;
+
 class TextFile {
  public:
   using Where = SourcePlace;
@@ -45,7 +47,9 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  void Assign(std::string_view dos_name);
+  // Binds the file to `dos_name`, resolved and read through `run` (which outlives the file)
+  // from then on. A file never assigned is the run-time error 102 at its first open.
+  void Assign(RunContext& run, std::string_view dos_name);
   const std::string& name() const { return name_; }
   bool is_open() const { return mode_ != Mode::kClosed; }
 
@@ -147,6 +151,7 @@ class TextFile {
   void Account(std::string_view bytes, const WriteOutcome& outcome) noexcept;
   void SyncFile(const Where& where);
   void SyncDirectory() noexcept;
+  void RequireAssigned(std::string_view operation, const Where& where) const;
   void RequireInput(const Where& where);
   void RequireOutput(const Where& where);
   // Reads at most `room` bytes to `at`: standard input given back first, a typed line from the
@@ -175,6 +180,7 @@ class TextFile {
   void UseBuffer(std::size_t size);
   int PeekByte(const Where& where);  // -1 at the end
 
+  RunContext* run_ = nullptr;  // what the file was assigned with
   std::string name_;
   std::string host_path_;
   Mode mode_ = Mode::kClosed;

@@ -132,7 +132,9 @@ struct Listing {
   }
 };
 
-// The listings kept, for the whole process: every name resolved anywhere looks here first.
+}  // namespace
+
+// The listings kept, and the one read for a single look-up.
 class ListingCache {
  public:
   DirectoryMatch Find(const std::string& directory, const struct stat& st,
@@ -189,27 +191,27 @@ class ListingCache {
   std::time_t racy_seconds_ = 2;
 };
 
-ListingCache& Listings() {
-  static ListingCache listings;
-  return listings;
-}
+DirectoryListings::DirectoryListings() : cache_(std::make_unique<ListingCache>()) {}
+DirectoryListings::~DirectoryListings() = default;
 
-}  // namespace
-
-DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
-                               bool* directory_ok) {
+DirectoryMatch DirectoryListings::FindInDirectory(const std::string& directory,
+                                                  std::string_view name, bool* directory_ok) {
   struct stat st {};
   const bool is_dir =
       host::Stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (directory_ok != nullptr) *directory_ok = is_dir;
   if (!is_dir) return {};
-  return Listings().Find(directory, st, name);
+  return cache_->Find(directory, st, name);
 }
 
-bool HasKeptListing(const std::string& directory) { return Listings().HasKept(directory); }
+bool DirectoryListings::HasKeptListing(const std::string& directory) const {
+  return cache_->HasKept(directory);
+}
 
-int SetRacyListingSeconds(int seconds) { return Listings().SetRacySeconds(seconds); }
+int DirectoryListings::SetRacyListingSeconds(int seconds) {
+  return cache_->SetRacySeconds(seconds);
+}
 
-void ForgetDirectoryListings() { Listings().Forget(); }
+void DirectoryListings::ForgetDirectoryListings() { cache_->Forget(); }
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 // memory stays small however many directories a program walks through.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,23 +21,39 @@ struct DirectoryMatch {
   EntryKind kind = EntryKind::kMissing;
 };
 
-// Looks `name` up in host directory `directory` ("" is the current directory): the exact
-// spelling first, else the first case-blind match in byte order. kMissing when `directory` is
-// no directory or holds no such entry; `directory_ok` tells the two apart. A directory that is
-// there but cannot be read is the run-time error stop (5 access denied, else 100), naming it.
-DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
-                               bool* directory_ok = nullptr);
+class ListingCache;
 
-// True when a listing of `directory` is kept (it may still turn out stale); no system call.
-bool HasKeptListing(const std::string& directory);
+// The listings a run keeps (among its names, names.hpp): every name it resolves looks here
+// first.
+class DirectoryListings {
+ public:
+  DirectoryListings();
+  ~DirectoryListings();
+  DirectoryListings(const DirectoryListings&) = delete;
+  DirectoryListings& operator=(const DirectoryListings&) = delete;
 
-// The racy margin, in seconds (2 unless set): a listing is kept only when its directory last
-// changed more than this before the read. 0 keeps every listing, however recent the change:
-// for tests, which then set their directory's modification time back, so that a file they
-// create is sure to change it. Gives the margin it replaces.
-int SetRacyListingSeconds(int seconds);
+  // Looks `name` up in host directory `directory` ("" is the current directory): the exact
+  // spelling first, else the first case-blind match in byte order. kMissing when `directory`
+  // is no directory or holds no such entry; `directory_ok` tells the two apart. A directory
+  // that is there but cannot be read is the run-time error stop (5 access denied, else 100),
+  // naming it.
+  DirectoryMatch FindInDirectory(const std::string& directory, std::string_view name,
+                                 bool* directory_ok = nullptr);
 
-// Forgets every kept listing (for tests and after this program changes a directory itself).
-void ForgetDirectoryListings();
+  // True when a listing of `directory` is kept (it may still turn out stale); no system call.
+  bool HasKeptListing(const std::string& directory) const;
+
+  // The racy margin, in seconds (2 unless set): a listing is kept only when its directory
+  // last changed more than this before the read. 0 keeps every listing, however recent the
+  // change: for tests, which then set their directory's modification time back, so that a
+  // file they create is sure to change it. Gives the margin it replaces.
+  int SetRacyListingSeconds(int seconds);
+
+  // Forgets every kept listing (for tests and after this program changes a directory itself).
+  void ForgetDirectoryListings();
+
+ private:
+  std::unique_ptr<ListingCache> cache_;  // a few listings of their own size: kept apart
+};
 
 }  // namespace dos

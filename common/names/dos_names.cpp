@@ -12,6 +12,7 @@
 #include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "drive_map.hpp"
+#include "names.hpp"
 #include "stoppable_wait.hpp"
 #include "system_calls.hpp"
 
@@ -72,8 +73,9 @@ namespace {
 // settles the answer ends the way.
 class Resolution {
  public:
-  Resolution(std::string_view dos_name, bool open_for_reading)
-      : name_(dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength))),
+  Resolution(Names& names, std::string_view dos_name, bool open_for_reading)
+      : names_(names),
+        name_(dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength))),
         open_for_reading_(open_for_reading) {}
 
   HostName Run() {
@@ -100,7 +102,7 @@ class Resolution {
     const char letter = DriveLetterOf(name_);
     if (letter != '\0') {
       drive_ = letter;
-      const Drive& drive = DriveOf(letter);
+      const Drive& drive = names_.drives.DriveOf(letter);
       if (drive.absence == DriveAbsence::kUnset) {
         Fail(std::string(name_),
              std::string("drive ") + drive_ + ": is not mapped; set " + DriveVariable(drive_) +
@@ -165,15 +167,15 @@ class Resolution {
     } else {
       // The exact spelling first: when it exists, that is the answer, and a directory whose
       // listing is not kept yet need not be read for it.
-      if (!HasKeptListing(parent) && FoundAsSpelled(parent, parts_[last])) return;
-      match = FindInDirectory(parent, parts_[last], &parent_ok);
+      if (!names_.listings.HasKeptListing(parent) && FoundAsSpelled(parent, parts_[last])) return;
+      match = names_.listings.FindInDirectory(parent, parts_[last], &parent_ok);
     }
     if (!parent_ok) {
       if (!WalkDirectories(parent)) return;
       if (AllDots(parts_[last]))
         parent_ok = IsDirectory(parent);
       else
-        match = FindInDirectory(parent, parts_[last], &parent_ok);
+        match = names_.listings.FindInDirectory(parent, parts_[last], &parent_ok);
       if (!parent_ok)
         return Fail(Joined(parent, parts_, last, parts_.size()),
                     "\"" + (parent.empty() ? std::string(".") : parent) + "\" is not a directory");
@@ -220,7 +222,7 @@ class Resolution {
         AppendComponent(parent, parts_[i]);
         continue;
       }
-      const DirectoryMatch step = FindInDirectory(parent, parts_[i]);
+      const DirectoryMatch step = names_.listings.FindInDirectory(parent, parts_[i]);
       if (step.kind == EntryKind::kMissing) {
         Fail(Joined(parent, parts_, i, parts_.size()),
              "directory \"" + Joined(parent, parts_, i, i + 1) + "\" does not exist");
@@ -258,11 +260,12 @@ class Resolution {
     result_.path = std::move(path);
     result_.missing = Missing::kPath;
     result_.reason = std::move(reason);
-    result_.drive_missing = ask_drive && on_drive() && !RecheckedDrive(drive_).is_directory();
+    result_.drive_missing = ask_drive && on_drive() && !names_.drives.RecheckedDrive(drive_).is_directory();
   }
 
   bool on_drive() const { return drive_ != '\0'; }
 
+  Names& names_;
   std::string_view name_;
   const bool open_for_reading_;
   char drive_ = '\0';  // the name's drive letter, upper case
@@ -274,10 +277,12 @@ class Resolution {
 
 }  // namespace
 
-HostName ResolveDosName(std::string_view dos_name) { return Resolution(dos_name, false).Run(); }
+HostName ResolveDosName(Names& names, std::string_view dos_name) {
+  return Resolution(names, dos_name, false).Run();
+}
 
-HostName ResolveDosNameForReading(std::string_view dos_name) {
-  return Resolution(dos_name, true).Run();
+HostName ResolveDosNameForReading(Names& names, std::string_view dos_name) {
+  return Resolution(names, dos_name, true).Run();
 }
 
 bool IsReadableRegularFile(const HostName& name) {

@@ -39,11 +39,14 @@ struct HostName {
   int fd = -1;
 };
 
-HostName ResolveDosName(std::string_view dos_name);
+struct Names;
+
+// Resolved with the run's drive map and listings.
+HostName ResolveDosName(Names& names, std::string_view dos_name);
 // The same, and a name that exists as spelled is opened read-only in place of the look-up
 // that would find it: one system call where a file is opened for every name of an order.
 // The kinds (regular_file, is_directory) are not filled for an opened name.
-HostName ResolveDosNameForReading(std::string_view dos_name);
+HostName ResolveDosNameForReading(Names& names, std::string_view dos_name);
 
 // True for a name that the host will open as a regular, readable file.
 bool IsReadableRegularFile(const HostName& name);

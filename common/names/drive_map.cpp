@@ -11,21 +11,8 @@
 #include "system_calls.hpp"
 
 namespace dos {
-namespace {
 
-// What a drive's path leads to, as far as one stat tells: a slot re-pointed to another image,
-// an image written meanwhile, a directory made or removed, all change it.
-struct Identity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  mode_t type = 0;
-  off_t size = 0;
-  long long modified_ns = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-Identity IdentityOf(const std::string& path) {
+DriveMap::Identity DriveMap::IdentityOf(const std::string& path) {
   struct stat st {};
   if (host::Stat(path.c_str(), &st) != 0) return {};
   return {true, st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
@@ -33,21 +20,7 @@ Identity IdentityOf(const std::string& path) {
           static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-struct Entry {
-  bool read = false;  // the variable was read
-  Drive drive;
-  Identity identity;
-  // A FAT drive's volume as the run keeps it open, with its listing (see KeptVolume).
-  std::optional<volume::FatVolume> kept_volume;
-};
-
-// One entry per drive, A to Z: the map itself.
-std::array<Entry, kDriveCount>& Map() {
-  static std::array<Entry, kDriveCount> map;
-  return map;
-}
-
-void Find(Entry& entry) {
+void DriveMap::Find(Entry& entry) {
   Drive& drive = entry.drive;
   drive.slot = false;
   drive.problem.clear();
@@ -85,10 +58,9 @@ void Find(Entry& entry) {
   drive.problem = fat.problem();
 }
 
-// The entry of `letter`, read again when its variable no longer holds what was read.
-Entry& EntryOf(char letter) {
+DriveMap::Entry& DriveMap::EntryOf(char letter) {
   const char upper = FoldCase(letter);
-  Entry& entry = Map()[static_cast<std::size_t>(upper - 'A') % kDriveCount];
+  Entry& entry = entries_[static_cast<std::size_t>(upper - 'A') % kDriveCount];
   const char* value = host::Getenv(DriveVariable(upper).c_str());
   const std::string_view now = value == nullptr ? "" : value;
   if (!entry.read || entry.drive.path != now) {
@@ -100,13 +72,11 @@ Entry& EntryOf(char letter) {
   return entry;
 }
 
-const Drive& Rechecked(Entry& entry) {
+const Drive& DriveMap::Rechecked(Entry& entry) {
   if (entry.drive.absence != DriveAbsence::kUnset && IdentityOf(entry.drive.path) != entry.identity)
     Find(entry);
   return entry.drive;
 }
-
-}  // namespace
 
 std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + FoldCase(letter); }
 
@@ -116,15 +86,15 @@ char DriveLetterOf(std::string_view dos_name) {
   return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
-const Drive& DriveOf(char letter) {
+const Drive& DriveMap::DriveOf(char letter) {
   Entry& entry = EntryOf(letter);
   if (entry.drive.is_directory() && !entry.drive.slot) return entry.drive;
   return Rechecked(entry);
 }
 
-const Drive& RecheckedDrive(char letter) { return Rechecked(EntryOf(letter)); }
+const Drive& DriveMap::RecheckedDrive(char letter) { return Rechecked(EntryOf(letter)); }
 
-volume::FatVolume& KeptVolume(char letter, volume::FatVolume&& opened) {
+volume::FatVolume& DriveMap::KeptVolume(char letter, volume::FatVolume&& opened) {
   std::optional<volume::FatVolume>& kept = EntryOf(letter).kept_volume;
   const auto same_file = [](const volume::FatVolume& a, const volume::FatVolume& b) {
     const volume::VolumeStamp x = a.stamp(), y = b.stamp();

@@ -1,5 +1,6 @@
 // The drive map: what each of the drives A: to Z: is, from the environment variables
-// DOS_DRIVE_A to DOS_DRIVE_Z, read once, at the map's first use.
+// DOS_DRIVE_A to DOS_DRIVE_Z, each read at its drive's first use. A run holds one map (among
+// its names, names.hpp) and asks it for every name with a drive.
 //
 // A drive is a host directory; or a FAT volume (an image file or a block device holding a FAT
 // file system, or a slot: a symbolic link that the floppy tool points at one); or it is not
@@ -11,6 +12,8 @@
 // itself changes (the tests do) is read again at its next use.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -52,18 +55,49 @@ std::string DriveVariable(char letter);
 // The drive letter a DOS name begins with ("x:..." gives 'X'), or '\0' when it has none.
 char DriveLetterOf(std::string_view dos_name);
 
-// Drive `letter` (A to Z, either case) as it is at this access: a plain directory as found
-// at start, any other entry looked at again (one stat).
-const Drive& DriveOf(char letter);
+class DriveMap {
+ public:
+  // Drive `letter` (A to Z, either case) as it is at this access: a plain directory as found
+  // at start, any other entry looked at again (one stat).
+  const Drive& DriveOf(char letter);
 
-// The same, looked at again whatever its kind: when a name on it could not be found, or
-// before telling the operator the drive is not there.
-const Drive& RecheckedDrive(char letter);
+  // The same, looked at again whatever its kind: when a name on it could not be found, or
+  // before telling the operator the drive is not there.
+  const Drive& RecheckedDrive(char letter);
 
-// The volume of FAT drive `letter` kept open for the run, so that its one listing serves
-// every look-up: the one kept already when `opened` (the volume as opened at this access) is
-// the same image or device, whose listing the volume takes again once it changed; `opened`
-// itself when it is another one (a disk put in the slot since).
-volume::FatVolume& KeptVolume(char letter, volume::FatVolume&& opened);
+  // The volume of FAT drive `letter` kept open for the run, so that its one listing serves
+  // every look-up: the one kept already when `opened` (the volume as opened at this access)
+  // is the same image or device, whose listing the volume takes again once it changed;
+  // `opened` itself when it is another one (a disk put in the slot since).
+  volume::FatVolume& KeptVolume(char letter, volume::FatVolume&& opened);
+
+ private:
+  // What a drive's path leads to, as far as one stat tells: a slot re-pointed to another
+  // image, an image written meanwhile, a directory made or removed, all change it.
+  struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t type = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  struct Entry {
+    bool read = false;  // the variable was read
+    Drive drive;
+    Identity identity;
+    // A FAT drive's volume as the run keeps it open, with its listing (see KeptVolume).
+    std::optional<volume::FatVolume> kept_volume;
+  };
+
+  static Identity IdentityOf(const std::string& path);
+  static void Find(Entry& entry);
+  static const Drive& Rechecked(Entry& entry);
+  // The entry of `letter`, read again when its variable no longer holds what was read.
+  Entry& EntryOf(char letter);
+
+  std::array<Entry, kDriveCount> entries_;  // A to Z
+};
 
 }  // namespace dos

@@ -4,14 +4,15 @@
 
 #include "dos_names.hpp"
 #include "drive_map.hpp"
+#include "names.hpp"
 
 namespace dos {
 
-volume::FatDriveName FatDriveOf(std::string_view dos_name) {
+volume::FatDriveName FatDriveOf(Names& names, std::string_view dos_name) {
   const std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
   const char letter = DriveLetterOf(name);
   if (letter == '\0') return {};
-  const Drive& drive = DriveOf(letter);
+  const Drive& drive = names.drives.DriveOf(letter);
   const bool holds_a_file = drive.kind == DriveKind::kFatVolume ||
                             drive.absence == DriveAbsence::kNotFat ||
                             drive.absence == DriveAbsence::kEmptySlot;

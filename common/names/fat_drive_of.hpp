@@ -11,6 +11,7 @@ namespace dos {
 // kFat with the volume opened for this access; kNotThere when the drive names a file, a device
 // or a slot that holds no FAT volume now (`problem` says why); kNotFat for a name with no
 // drive, or on a drive that is a directory, not mapped or naming nothing: the resolver's.
-volume::FatDriveName FatDriveOf(std::string_view dos_name);
+struct Names;
+volume::FatDriveName FatDriveOf(Names& names, std::string_view dos_name);
 
 }  // namespace dos

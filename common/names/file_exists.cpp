@@ -5,15 +5,15 @@
 
 namespace dos {
 
-bool FileExists(std::string_view dos_name) {
+bool FileExists(Names& names, std::string_view dos_name) {
   if (dos_name.empty()) return true;
-  const VolumeName on_volume = VolumeNameOf(dos_name);
+  const VolumeName on_volume = VolumeNameOf(names, dos_name);
   if (on_volume.place == VolumePlace::kOnVolume) {
     std::string problem;
     return FileOnVolume(on_volume, problem) != nullptr;
   }
   if (on_volume.place == VolumePlace::kNotThere) return false;
-  return IsReadableRegularFile(ResolveDosName(dos_name));
+  return IsReadableRegularFile(ResolveDosName(names, dos_name));
 }
 
 }  // namespace dos

@@ -9,6 +9,7 @@ namespace dos {
 // standard input) is always there. Directories, missing files and files the user may not read
 // are false. A look that fails for another reason (an I/O error) is the run-time error stop:
 // it says nothing of whether the file is there.
-bool FileExists(std::string_view dos_name);
+struct Names;
+bool FileExists(Names& names, std::string_view dos_name);
 
 }  // namespace dos

@@ -15,6 +15,7 @@
 #include "dos_names.hpp"
 #include "file_exists.hpp"
 #include "interrupted_call.hpp"
+#include "names.hpp"
 #include "short_string.hpp"
 #include "system_calls.hpp"
 #include "volume_names.hpp"
@@ -22,9 +23,6 @@
 namespace dos {
 namespace {
 
-// One call takes a board directory of a few thousand entries whole.
-constexpr std::size_t kEntryBufferBytes = 256 * 1024;
-alignas(dirent64) char entry_buffer[kEntryBufferBytes];
 
 constexpr std::uint32_t kHashBasis = 2166136261u;
 constexpr std::uint32_t kHashPrime = 16777619u;
@@ -172,10 +170,11 @@ int OpenDirectory(const std::string& path) {
 // Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
 // bounded by its record; false on a read error.
 template <typename Offer>
-bool ForEachEntry(int fd, Offer&& offer) {
+bool ForEachEntry(EntryBuffer& buffer, int fd, Offer&& offer) {
+  char* const entry_buffer = buffer.data();
   for (;;) {
     const ssize_t got =
-        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, sizeof entry_buffer); });
+        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, EntryBuffer::kBytes); });
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t offset = 0; offset < got;) {
@@ -187,16 +186,16 @@ bool ForEachEntry(int fd, Offer&& offer) {
 }
 
 // Every entry of the directory open as `fd` offered to the table; false on a read error.
-bool ReadEntries(int fd, NameTable& table) {
-  return ForEachEntry(fd, [&](const dirent64* entry, std::size_t) {
+bool ReadEntries(EntryBuffer& buffer, int fd, NameTable& table) {
+  return ForEachEntry(buffer, fd, [&](const dirent64* entry, std::size_t) {
     table.Offer(entry->d_name, entry->d_type);
   });
 }
 
-bool ReadDirectory(const std::string& path, NameTable& table) {
+bool ReadDirectory(EntryBuffer& buffer, const std::string& path, NameTable& table) {
   const int fd = OpenDirectory(path);
   if (fd < 0) return false;
-  const bool ok = ReadEntries(fd, table);
+  const bool ok = ReadEntries(buffer, fd, table);
   host::Close(fd);
   return ok;
 }
@@ -218,15 +217,22 @@ bool ReadableEntry(const std::string& directory, std::string_view spelling, unsi
 
 }  // namespace
 
-void FilesExistIn(std::string_view prefix, std::span<const std::string_view> names,
-                  std::span<bool> found) {
+char* EntryBuffer::data() {
+  // Left as it comes: a page the system never fills costs no memory.
+  if (bytes_ == nullptr)
+    bytes_ = std::make_unique_for_overwrite<std::max_align_t[]>(kBytes / sizeof(std::max_align_t));
+  return reinterpret_cast<char*>(bytes_.get());
+}
+
+void FilesExistIn(Names& run_names, std::string_view prefix,
+                 std::span<const std::string_view> names, std::span<bool> found) {
   const bool one_pass = IsDirectoryPrefix(prefix);
   // A directory on a FAT volume answers from the volume's one listing.
-  const VolumeName on_volume = one_pass ? VolumeNameOf(prefix) : VolumeName{};
+  const VolumeName on_volume = one_pass ? VolumeNameOf(run_names, prefix) : VolumeName{};
   if (on_volume.place != VolumePlace::kNotOnVolume) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string_view key = EntryKey(prefix, names[i]);
-      found[i] = key.empty() ? FileExists(Join(prefix, names[i]).view())
+      found[i] = key.empty() ? FileExists(run_names, Join(prefix, names[i]).view())
                              : FileInDirectoryOnVolume(on_volume, key) != nullptr;
     }
     return;
@@ -236,7 +242,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view key = one_pass ? EntryKey(prefix, names[i]) : std::string_view();
     if (key.empty()) {
-      found[i] = FileExists(Join(prefix, names[i]).view());
+      found[i] = FileExists(run_names, Join(prefix, names[i]).view());
       continue;
     }
     table.Add(key);
@@ -244,14 +250,14 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   }
   if (in_pass.empty()) return;
 
-  const HostName directory = ResolveDosName(prefix);
+  const HostName directory = ResolveDosName(run_names, prefix);
   if (directory.missing != Missing::kNone || !directory.is_directory) {
     for (std::size_t i : in_pass) found[i] = false;
     return;
   }
-  if (!ReadDirectory(directory.path, table)) {
+  if (!ReadDirectory(run_names.entry_buffer, directory.path, table)) {
     // What the resolver makes of a directory it cannot read is its own to say.
-    for (std::size_t i : in_pass) found[i] = FileExists(Join(prefix, names[i]).view());
+    for (std::size_t i : in_pass) found[i] = FileExists(run_names, Join(prefix, names[i]).view());
     return;
   }
   for (std::size_t k = 0; k < in_pass.size(); ++k) {
@@ -261,7 +267,7 @@ void FilesExistIn(std::string_view prefix, std::span<const std::string_view> nam
   }
 }
 
-DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
+DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
@@ -269,9 +275,9 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
   if (host::Lstat(path.c_str(), &st) == 0) return {std::string(name), KindOfMode(st.st_mode)};
   // What a directory that cannot be read means is the listing's own rule to apply.
   const int fd = OpenDirectory(directory);
-  if (fd < 0) return FindInDirectory(directory, name);
+  if (fd < 0) return names.listings.FindInDirectory(directory, name);
   DirectoryMatch best;
-  const bool ok = ForEachEntry(fd, [&](const dirent64* entry, std::size_t room) {
+  const bool ok = ForEachEntry(names.entry_buffer, fd, [&](const dirent64* entry, std::size_t room) {
     if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
         ::strnlen(entry->d_name, name.size()) != name.size() ||
         !SameFolded(entry->d_name, name.data(), name.size()))
@@ -283,7 +289,7 @@ DirectoryMatch FindEntry(const std::string& directory, std::string_view name) {
     }
   });
   host::Close(fd);
-  return ok ? best : FindInDirectory(directory, name);
+  return ok ? best : names.listings.FindInDirectory(directory, name);
 }
 
 }  // namespace dos

@@ -105,10 +105,6 @@ int RunChild(void* start) {
   BecomeProgram(child->path, child->argv, child->parent, child->report_fd);
 }
 
-// The child's stack: the child runs in this program's memory until its exec, so it neither
-// copies this program's page tables nor makes each page this program writes next a copy.
-alignas(64) char child_stack[64 * 1024];
-
 // Starts the program and notes it as the running child: 0, or the errno that kept it from
 // starting.
 int StartChild(const char* path, char* const argv[], pid_t& child) {
@@ -116,6 +112,11 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
   if (host::Pipe2(report, O_CLOEXEC) != 0) return errno;
   const pid_t parent = host::Getpid();
   int fork_error = 0;
+  // The child's stack: the child runs in this program's memory until its exec, so it neither
+  // copies this program's page tables nor makes each page this program writes next a copy.
+  // This call waits meanwhile (the start shares memory as a vfork does), so the stack, like
+  // `start` below, is its own.
+  alignas(64) char child_stack[64 * 1024];
   {
     // No handler of this program may run in the child, and the stop hook knows of every
     // child that was started.
@@ -186,12 +187,12 @@ int EndChildForStop() noexcept {
   return latest_exit_code;
 }
 
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
                       ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
-  const HostName resolved = ResolveDosName(program);
+  const HostName resolved = ResolveDosName(names, program);
   if (resolved.missing == Missing::kPath)
     return NotStarted(error::kPathNotFound, program, resolved.path, resolved.reason);
   if (resolved.missing == Missing::kFile)
@@ -207,7 +208,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
-  if (terminal.hand_over != nullptr) terminal.hand_over();
+  if (terminal.hand_over != nullptr) terminal.hand_over(terminal.context);
   host::Sigaction(SIGINT, &ignore, &previous_interrupt);
 
   if (!child_hook_added) {
@@ -226,7 +227,7 @@ ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
   const int exit_code = failed == 0 ? WaitForChild(child, program, path) : kNoExitCode;
 
   host::Sigaction(SIGINT, &previous_interrupt, nullptr);
-  if (terminal.take_back != nullptr) terminal.take_back();
+  if (terminal.take_back != nullptr) terminal.take_back(terminal.context);
 
   if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,
                                      std::strerror(failed));

@@ -31,14 +31,16 @@ inline constexpr int kNoExitCode = -1;
 // The child ends with this program, however this one ends: it gets SIGTERM when this program
 // is gone, even by SIGKILL. A Ctrl-Break pending when it is called stops the run instead.
 // `terminal` hands the terminal back while the child runs and takes it again after: the
-// console's pair (console::TerminalForChild) in a program that shows one, none ({}) in one
-// that does not.
-using TerminalHook = void (*)();
+// console's pair (console::Console::TerminalForChild) in a program that shows one, none ({})
+// in one that does not.
+using TerminalHook = void (*)(void* context);
 struct ChildTerminal {
   TerminalHook hand_over = nullptr;
   TerminalHook take_back = nullptr;
+  void* context = nullptr;  // what the two are called on: the console
 };
-ProgramRun RunProgram(std::string_view program, std::string_view command_tail,
+struct Names;
+ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
                       ChildTerminal terminal);
 
 // For a stop hook of the caller's, which may run before or after the one RunProgram adds:

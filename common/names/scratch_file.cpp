@@ -29,8 +29,8 @@ void RemoveAllForStop() {
 
 }  // namespace
 
-ScratchFile::ScratchFile(std::string_view dos_name) {
-  const HostName resolved = ResolveDosName(dos_name);
+ScratchFile::ScratchFile(Names& names, std::string_view dos_name) {
+  const HostName resolved = ResolveDosName(names, dos_name);
   if (resolved.path.empty() || resolved.path.size() >= sizeof host_path_) return;
   std::memcpy(host_path_, resolved.path.c_str(), resolved.path.size() + 1);
   if (!scratch.stop_hook_added) {

@@ -10,9 +10,11 @@
 
 namespace dos {
 
+struct Names;
+
 class ScratchFile {
  public:
-  explicit ScratchFile(std::string_view dos_name);
+  ScratchFile(Names& names, std::string_view dos_name);
   ~ScratchFile();
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;

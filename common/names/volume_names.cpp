@@ -8,6 +8,7 @@
 
 #include "drive_map.hpp"
 #include "fat_drive_of.hpp"
+#include "names.hpp"
 #include "copy_off.hpp"
 #include "interrupted_call.hpp"
 #include "system_calls.hpp"
@@ -29,8 +30,8 @@ const VolumeListing* ListingOf(const VolumeName& name, std::string& problem) {
 
 }  // namespace
 
-VolumeName VolumeNameOf(std::string_view dos_name) {
-  volume::FatDriveName found = FatDriveOf(dos_name);
+VolumeName VolumeNameOf(Names& names, std::string_view dos_name) {
+  volume::FatDriveName found = FatDriveOf(names, dos_name);
   VolumeName name;
   if (found.kind == volume::DriveVolumeKind::kNotFat) return name;
   name.drive = found.drive;
@@ -43,7 +44,7 @@ VolumeName VolumeNameOf(std::string_view dos_name) {
   name.place = VolumePlace::kOnVolume;
   name.components = std::move(found.components);
   name.ends_with_separator = found.ends_with_separator;
-  name.volume = &KeptVolume(name.drive, std::move(*found.volume));
+  name.volume = &names.drives.KeptVolume(name.drive, std::move(*found.volume));
   return name;
 }
 

@@ -33,7 +33,8 @@ struct VolumeName {
   std::string problem;                  // for kNotThere
 };
 
-VolumeName VolumeNameOf(std::string_view dos_name);
+struct Names;
+VolumeName VolumeNameOf(Names& names, std::string_view dos_name);
 
 // The directory the whole name denotes on its volume ("A:", "A:\SUB"), or nullptr; `problem`
 // is set when the volume could not be listed.

@@ -15,17 +15,6 @@
 #include "system_calls.hpp"
 
 namespace dos {
-namespace {
-std::string program_name = "program";
-}
-
-void SetProgramName(std::string_view name) {
-  const auto slash = name.find_last_of('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  program_name.assign(name);
-}
-
-std::string_view ProgramName() { return program_name; }
 
 int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
   switch (errno_value) {
@@ -116,7 +105,8 @@ FixedText<48> RuntimeErrorLine(int code, SourcePlace where) {
 }  // namespace
 
 std::string ReportHead(const FailureReport& report) {
-  std::string line = program_name + ": ";
+  std::string line(ProgramName());
+  line += ": ";
   line += report.operation.empty() ? std::string_view("error") : report.operation;
   if (!report.name.empty() || !report.host_path.empty()) {
     line += " \"";

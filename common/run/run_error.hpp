@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include "source_place.hpp"
+#include "stop.hpp"
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,6 @@ constexpr std::uint16_t SourceFileNumber(std::string_view file_name) {
 // Maps an errno value of a failed call to the code the programs stop with.
 // `parent_missing` tells ENOENT on a missing directory (3) from one on the file itself (2).
 int ErrorCodeFromErrno(int errno_value, bool parent_missing = false, bool writing = false);
-
-// The program's name for the stderr line (set once by StartProgram).
-void SetProgramName(std::string_view name);
-std::string_view ProgramName();
 
 // The line on standard error that says what failed, where, and why (with its line end).
 std::string ReportLine(const FailureReport& report, SourcePlace where);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "stops_held.hpp"
@@ -21,8 +22,27 @@ std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
-BreakEcho break_echo = nullptr;
-ReportLead report_lead = nullptr;
+// What the console gave, with the console itself to call them on.
+struct BreakEchoHook {
+  BreakEcho echo;
+  void* context;
+};
+BreakEchoHook break_echo = {nullptr, nullptr};
+struct ReportLeadHook {
+  ReportLead lead;
+  void* context;
+};
+ReportLeadHook report_lead = {nullptr, nullptr};
+
+// The program's name in every stop's report. It is the stop's own state rather than a value
+// main passes down: a stop is taken in every layer, far below any caller that could hand the
+// name on, and from the handlers. Set once at start, before the handlers are installed, into a
+// fixed buffer that a handler may read.
+struct ProgramNameText {
+  char text[255];
+  std::size_t length;
+};
+ProgramNameText program_name = {{'p', 'r', 'o', 'g', 'r', 'a', 'm'}, 7};
 
 void OnTerminate(int signal_number) {
   RunStopHooks();
@@ -44,6 +64,15 @@ void OnInterrupt(int) {
 }
 
 }  // namespace
+
+void SetProgramName(std::string_view name) {
+  const auto slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  program_name.length = std::min(name.size(), sizeof program_name.text);
+  std::copy_n(name.data(), program_name.length, program_name.text);
+}
+
+std::string_view ProgramName() { return {program_name.text, program_name.length}; }
 
 void PlainBreakEcho() {
   static constexpr char kEcho[] = "^C\n";
@@ -98,17 +127,22 @@ void EndStoppableWait() { in_stoppable_wait = 0; }
 
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }
-void SetBreakEcho(BreakEcho echo) { break_echo = echo; }
-void SetReportLead(ReportLead lead) { report_lead = lead; }
+// Both are set when the console is made or goes, never inside a stoppable wait: the one
+// handler that echoes (Ctrl-C's, in such a wait) never finds them half set.
+void SetBreakEcho(BreakEcho echo, void* context) { break_echo = {echo, context}; }
+void SetReportLead(ReportLead lead, void* context) { report_lead = {lead, context}; }
 
 void LeadReport() {
-  if (report_lead != nullptr) report_lead();
+  if (report_lead.lead != nullptr) report_lead.lead(report_lead.context);
 }
 
 void CtrlBreakStop(std::string_view report) {
   in_stoppable_wait = 0;
   break_pending = 0;
-  (break_echo ? break_echo : PlainBreakEcho)();
+  if (break_echo.echo != nullptr)
+    break_echo.echo(break_echo.context);
+  else
+    PlainBreakEcho();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
   host::ExitNow(255);

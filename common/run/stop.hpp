@@ -7,6 +7,11 @@
 
 namespace dos {
 
+// The program's name, which every stop's report gives (set once by StartProgram, from its
+// argv[0] without the directory; at most 255 bytes, as a file's name is).
+void SetProgramName(std::string_view name);
+std::string_view ProgramName();
+
 // A hook that runs at every stop. It must be async-signal-safe (write(2), tcsetattr and the
 // like), since SIGTERM and SIGHUP run it from their handler. Hooks run once, newest first.
 using StopHook = void (*)();
@@ -22,16 +27,18 @@ void InstallStopHandlers();
 bool CtrlBreakPending();
 void NoteCtrlBreak();
 
-// Who writes "^C" and the line end on Ctrl-Break: the console, once it is made.
-using BreakEcho = void (*)();
-void SetBreakEcho(BreakEcho echo);
+// Who writes "^C" and the line end on Ctrl-Break: the console while it exists, which sets
+// itself (as `context`, handed to `echo`) when it is made and clears it when it goes.
+using BreakEcho = void (*)(void* context);
+void SetBreakEcho(BreakEcho echo, void* context);
 // The echo with none set: "^C" and a line end on standard error.
 void PlainBreakEcho();
 
 // Who ends an open console line before a stop's report on standard error, so that the report
 // starts a line of its own (the console with no terminal; with one, giving it back does that).
-using ReportLead = void (*)();
-void SetReportLead(ReportLead lead);
+// Set and cleared as the echo is.
+using ReportLead = void (*)(void* context);
+void SetReportLead(ReportLead lead, void* context);
 // Called by the run-time error stop after the stop hooks, before it reports.
 void LeadReport();
 

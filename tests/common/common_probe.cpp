@@ -15,6 +15,7 @@
 #include "dos_system.hpp"
 #include "file_exists.hpp"
 #include "stop.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -36,9 +37,10 @@ void ReadAll() {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
+  dos::RunContext run;
+  console::Console screen(run);
   const std::string_view operation = args.ParamStr(1);
-  file.Assign(args.ParamStr(2));
+  file.Assign(run, args.ParamStr(2));
   if (operation == "reset") {
     ReadAll();
   } else if (operation == "rewrite") {
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     while (!file.Eof()) std::printf("%ld\n", file.ReadNumber());
     file.Close();
   } else if (operation == "exists") {
-    std::printf("%d\n", dos::FileExists(args.ParamStr(2)) ? 1 : 0);
+    std::printf("%d\n", dos::FileExists(run.names, args.ParamStr(2)) ? 1 : 0);
   } else if (operation == "cut-short") {  // the file loses its pages while it is read
     file.Reset();
     if (::truncate(std::string(args.ParamStr(2)).c_str(), 0) != 0) return 1;
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
   } else if (operation == "many-sigterm") {  // NAME is a directory: 40 files open at once
     std::vector<dos::TextFile> files(40);
     for (std::size_t i = 0; i < files.size(); ++i) {
-      files[i].Assign(std::string(args.ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
+      files[i].Assign(run, std::string(args.ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
       files[i].Rewrite();
       files[i].Write("file " + std::to_string(i + 1));
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dir_list.hpp"
+#include "run_context.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 
@@ -80,6 +81,7 @@ class DirListFile : public ::testing::Test {
   }
   TempDir board;
   testing_support::ScopedEnvironment env;
+  dos::RunContext run;  // what the list is read through
 };
 
 TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
@@ -89,7 +91,7 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
                            DataLine("96", 'Q', "  0", 'Q'), DataLine("12", 'R', "   ", 'R'),
                            " 55" + std::string(24, '.') + "S"});
   dos::DirPathTable<10> table;
-  EXPECT_EQ(dos::ReadDirList(Write(list), table), 55);
+  EXPECT_EQ(dos::ReadDirList(run, Write(list), table), 55);
   EXPECT_EQ(table.Path(5), "N:\\5\\");
   EXPECT_EQ(table.Path(105), "P:\\105\\");
   EXPECT_EQ(table.Path(96), "Q:\\96\\");  // named twice: the later one stays
@@ -105,7 +107,7 @@ TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
   board.Write("HERE/DIRLIST", kHeader + CrLfLines({DataLine("07", 'N', "105", 'P')}));
   const testing_support::ScopedWorkingDirectory here(board / "HERE");
   dos::DirPathTable<10> table;
-  dos::LoadDirList(table);
+  dos::LoadDirList(run, table);
   EXPECT_EQ(table.Path(7), "N:\\7\\");
   EXPECT_EQ(table.Path(105), "P:\\105\\");
 }
@@ -142,7 +144,7 @@ TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {
     Write(c.list);
     TempDir here;
     const std::string out = (here / "usef.txt").string();
-    dos::ExportDirList(out);
+    dos::ExportDirList(run, out);
     EXPECT_EQ(testing_support::ReadFile(out), c.usef) << c.what;
   }
 }

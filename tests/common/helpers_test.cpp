@@ -8,6 +8,7 @@
 
 #include "dos_system.hpp"
 #include "file_exists.hpp"
+#include "names.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 #include "run_error.hpp"
@@ -68,7 +69,8 @@ TEST(FileExists, RegularReadableFilesOnly) {
       {"U:\\12\\GAME.ZIP", false},  // unmapped drive
       {"", true},                   // the standard input
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::FileExists(c.name), c.exists) << c.name;
+  dos::Names names;
+  for (const auto& c : cases) EXPECT_EQ(dos::FileExists(names, c.name), c.exists) << c.name;
 }
 
 TEST(ErrorStop, ErrnoMapping) {

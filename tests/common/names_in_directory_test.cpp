@@ -14,6 +14,7 @@
 
 #include "dir_listing.hpp"
 #include "file_exists.hpp"
+#include "names.hpp"
 #include "names_in_directory.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
@@ -36,7 +37,7 @@ class NamesInDirectory : public ::testing::Test {
     ::mkdir(At("12/SUBDIR").c_str(), 0755);  // first in byte order, and no file
     ::symlink("README.TXT", At("12/LINK.TXT").c_str());
     ::symlink("nowhere", At("12/DANGLE").c_str());
-    dos::ForgetDirectoryListings();
+    run_names_.listings.ForgetDirectoryListings();
   }
   std::string At(const std::string& relative) const { return (board / relative).string(); }
 
@@ -51,10 +52,10 @@ class NamesInDirectory : public ::testing::Test {
     for (const Case& c : cases) names.push_back(c.name);
     bool flags[256];
     ASSERT_LE(cases.size(), sizeof flags);
-    dos::FilesExistIn(prefix, names, std::span(flags, cases.size()));
+    dos::FilesExistIn(run_names_, prefix, names, std::span(flags, cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
       EXPECT_EQ(flags[i], cases[i].found) << prefix << " + " << cases[i].name;
-      EXPECT_EQ(flags[i], dos::FileExists(dos::Join(prefix, cases[i].name).view()))
+      EXPECT_EQ(flags[i], dos::FileExists(run_names_, dos::Join(prefix, cases[i].name).view()))
           << prefix << " + " << cases[i].name;
     }
   }
@@ -65,10 +66,10 @@ class NamesInDirectory : public ::testing::Test {
       std::vector<std::string_view> names;
       for (const Case& c : cases) names.push_back(c.name);
       const std::unique_ptr<bool[]> flags(new bool[cases.size()]());
-      dos::FilesExistIn(prefix, names, std::span(flags.get(), cases.size()));
+      dos::FilesExistIn(run_names_, prefix, names, std::span(flags.get(), cases.size()));
       bool all = true;
       for (std::size_t i = 0; i < cases.size(); ++i) {
-        const bool alone = dos::FileExists(dos::Join(prefix, cases[i].name).view());
+        const bool alone = dos::FileExists(run_names_, dos::Join(prefix, cases[i].name).view());
         if (flags[i] != cases[i].found || alone != cases[i].found) {
           std::fprintf(stderr, "%s + %s: in one pass %d, alone %d, expected %d\n", prefix.c_str(),
                        cases[i].name.c_str(), flags[i], alone, cases[i].found);
@@ -82,6 +83,7 @@ class NamesInDirectory : public ::testing::Test {
   }
   TempDir board;
   testing_support::ScopedEnvironment env;
+  dos::Names run_names_;  // the drive map and listings of the test's run
 };
 
 TEST_F(NamesInDirectory, EachNameIsAnsweredAsTheResolverAnswersItAlone) {
@@ -148,13 +150,13 @@ TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
       {"NEW.TXT", "", dos::EntryKind::kMissing},
   };
   for (const auto& c : cases) {
-    const dos::DirectoryMatch alone = dos::FindEntry(At("12"), c.name);
+    const dos::DirectoryMatch alone = dos::FindEntry(run_names_, At("12"), c.name);
     EXPECT_EQ(alone.name, c.match) << c.name;
     EXPECT_EQ(alone.kind, c.kind) << c.name;
-    const dos::DirectoryMatch listed = dos::FindInDirectory(At("12"), c.name);
+    const dos::DirectoryMatch listed = run_names_.listings.FindInDirectory(At("12"), c.name);
     EXPECT_EQ(alone.name, listed.name) << c.name;
   }
-  EXPECT_EQ(dos::FindEntry(At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
+  EXPECT_EQ(dos::FindEntry(run_names_, At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "program_runner.hpp"
 #include "short_string.hpp"
 #include "standard_input.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 #include "upper_case.hpp"
 
@@ -95,10 +96,11 @@ TEST(CustomerList, FieldsOfLinesTheCopierDidNotWrite) {
 }
 
 TEST(CustomerList, WrittenByteForByte) {
+  dos::RunContext run;
   TempDir dir;
   const std::string path = (dir / "files.lst").string();
   dos::TextFile list;
-  list.Assign(path);
+  list.Assign(run, path);
   list.Rewrite();
   customer_list::WriteHeading(list);
   customer_list::WriteSeparator(list);
@@ -118,6 +120,7 @@ TEST(CustomerList, WrittenByteForByte) {
 
 TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
   TempDir dir;
+  dos::RunContext run;
   const struct { const char* what; bool exists; std::string before, after; } cases[] = {
       {"missing", false, "", "new\r\n"},
       {"existing", true, "old\r\n", "old\r\nnew\r\n"},
@@ -128,7 +131,7 @@ TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
     ::unlink(path.c_str());
     if (c.exists) dir.Write("KOPALO.TXT", c.before);
     dos::TextFile log;
-    dos::AppendOrCreate(log, path);
+    dos::AppendOrCreate(run, log, path);
     log.WriteLine("new");
     log.Close();
     EXPECT_EQ(testing_support::ReadFile(path), c.after) << c.what;
@@ -157,6 +160,7 @@ class PipedStandardInput {
 };
 
 TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
+  dos::RunContext run;
   const struct { const char* what; std::string input; std::string next_line; bool any; } cases[] = {
       {"after a Ctrl-Z line", "GAME.ZIP\r\n12\r\n\x1a\r\nA:\r\nB:\r\n", "A:", true},
       {"Ctrl-Z and LF", "GAME.ZIP\n12\n\x1a\nA:\n", "A:", true},
@@ -167,19 +171,19 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
   for (const auto& c : cases) {
     PipedStandardInput input(c.input);
     dos::TextFile order;
-    order.Assign("");
+    order.Assign(run, "");
     order.Reset();
     while (!order.Eof()) order.SkipLine();
     order.Close();
     dos::String255 line;
-    EXPECT_EQ(console::ReadPlainLine(STDIN_FILENO, line), c.any) << c.what;
+    EXPECT_EQ(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line), c.any) << c.what;
     EXPECT_EQ(line.view(), c.next_line) << c.what;
     if (c.any) {
       if (std::string(c.what) == "after a Ctrl-Z line") {
-        ASSERT_TRUE(console::ReadPlainLine(STDIN_FILENO, line));
+        ASSERT_TRUE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line));
         EXPECT_EQ(line.view(), "B:");
       }
-      EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+      EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what;
     }
   }
 }
@@ -254,7 +258,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         Keyboard("A:"), End()}},
   };
   for (const auto& c : cases) {
-    dos::LeaveLineOpen(dos::LineLeftOpen::kNone);  // each case is a run of its own
+    dos::RunContext run;  // each case is a run of its own
     ArrivingStandardInput input;
     for (const InputStep& step : c.steps) {
       dos::String255 line;
@@ -263,13 +267,13 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
           input.Arrive(step.bytes);
           break;
         case InputStep::kKeyboard:
-          EXPECT_TRUE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what;
+          EXPECT_TRUE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what;
           EXPECT_EQ(line.view(), step.lines.front()) << c.what;
           break;
         case InputStep::kOrder:
         case InputStep::kOneLine: {
           dos::TextFile order;
-          order.Assign("");
+          order.Assign(run, "");
           order.Reset();
           std::vector<std::string> lines;
           if (step.kind == InputStep::kOneLine) lines.emplace_back(order.ReadLineView());
@@ -280,7 +284,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         }
         case InputStep::kEnd:
           input.End();
-          EXPECT_FALSE(console::ReadPlainLine(STDIN_FILENO, line)) << c.what << ": " << line.view();
+          EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what << ": " << line.view();
           break;
       }
     }

@@ -15,6 +15,7 @@
 #include "line_search.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -36,8 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, TextFileRead, testing::Values(true, false),
 
 // Every line ReadLine gives until Eof.
 std::vector<std::string> LinesOf(const std::string& path) {
+  dos::RunContext run;
   dos::TextFile file;
-  file.Assign(path);
+  file.Assign(run, path);
   file.Reset();
   std::vector<std::string> lines;
   dos::String255 line;
@@ -100,12 +102,13 @@ TEST_P(TextFileRead, LineEndsAcrossTheBufferBoundary) {
 }
 
 TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
+  dos::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("big.txt", std::string(1 << 20, 'x') + "\r\n").string();
   EXPECT_EXIT(
       {
         dos::TextFile file;
-        file.Assign(path);
+        file.Assign(run, path);
         file.Reset();
         if (::truncate(path.c_str(), 0) != 0) std::_Exit(1);
         (void)file.ReadLineView();
@@ -117,6 +120,7 @@ TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
 // A file that this program itself cuts short (replacing it, or the Ctrl-Z cut of Append)
 // simply ends there for its readers; nothing they held of the lost part is read.
 TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
+  dos::RunContext run;
   const std::string big = std::string(200000, 'x') + "\r\nafter\r\n";
   const struct {
     const char* what;
@@ -134,10 +138,10 @@ TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
   for (const auto& c : cases) {
     const std::string path = dir.Write("in.txt", c.bytes).string();
     dos::TextFile reader, writer;
-    reader.Assign(path);
+    reader.Assign(run, path);
     reader.Reset();
     (void)reader.ReadLineView();
-    writer.Assign(path);
+    writer.Assign(run, path);
     if (c.append) writer.Append();
     else writer.Rewrite();
     writer.WriteLine("new text that is not read");
@@ -152,6 +156,7 @@ TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
 // A file opened again is read as it is now, however it changed since it was last read: in
 // place with its size and time kept, grown, shrunk, or replaced by another file.
 TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
+  dos::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("in.txt", "one\r\ntwo\r\n").string();
   struct stat before {};
@@ -174,7 +179,7 @@ TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
       {"filled again", [&] { dir.Write("in.txt", "again\r\n"); }, {"again"}},
   };
   dos::TextFile file;
-  file.Assign(path);
+  file.Assign(run, path);
   auto read_all = [&] {
     file.Reset();
     std::vector<std::string> lines;
@@ -191,9 +196,10 @@ TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
 }
 
 TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
+  dos::RunContext run;
   TempDir dir;
   dos::TextFile file;
-  file.Assign(dir.Write("in.txt", "x\r\n\x1Arest").string());
+  file.Assign(run, dir.Write("in.txt", "x\r\n\x1Arest").string());
   file.Reset();
   EXPECT_FALSE(file.Eof());
   EXPECT_EQ(file.ReadLineView(), "x");
@@ -206,6 +212,7 @@ TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
 }
 
 TEST_P(TextFileRead, Numbers) {
+  dos::RunContext run;
   const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
       {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
       {"line ends of all kinds", "1\r2\n3\r\n\r\n4", {1, 2, 3, 4, 0}},
@@ -219,7 +226,7 @@ TEST_P(TextFileRead, Numbers) {
   TempDir dir;
   for (const auto& c : cases) {
     dos::TextFile file;
-    file.Assign(dir.Write("n.txt", c.bytes).string());
+    file.Assign(run, dir.Write("n.txt", c.bytes).string());
     file.Reset();
     for (long expected : c.numbers) EXPECT_EQ(file.ReadNumber(), expected) << c.what;
     file.Close();
@@ -227,9 +234,10 @@ TEST_P(TextFileRead, Numbers) {
 }
 
 TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
+  dos::RunContext run;
   TempDir dir;
   dos::TextFile file;
-  file.Assign(dir.Write("n.txt", "42 tail\r\nnext\r\n").string());
+  file.Assign(run, dir.Write("n.txt", "42 tail\r\nnext\r\n").string());
   file.Reset();
   EXPECT_EQ(file.ReadNumber(), 42);
   EXPECT_EQ(file.ReadLineView(), " tail");
@@ -240,6 +248,7 @@ TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
 // The one-pass reader gives the lines reading them one by one gives, and, stopped after any
 // of them, leaves the file where that reading would have left it.
 TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
+  dos::RunContext run;
   const struct { const char* what; std::string bytes; } cases[] = {
       {"CR LF, LF, CR and no last line end", "a\r\nb\nc\rd"},
       {"empty lines", "\r\n\n\r\r\n\n"},
@@ -270,7 +279,7 @@ TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
     std::vector<std::string> all;
     {
       dos::TextFile file;
-      file.Assign(path);
+      file.Assign(run, path);
       file.Reset();
       dos::ForEachLine(file, [&](std::string_view line) {
         all.emplace_back(line);
@@ -285,7 +294,7 @@ TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
       if (stop >= expected.size()) continue;
       std::vector<std::string> lines;
       dos::TextFile file;
-      file.Assign(path);
+      file.Assign(run, path);
       file.Reset();
       dos::ForEachLine(file, [&](std::string_view line) {
         lines.emplace_back(line);
@@ -299,10 +308,11 @@ TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
 }
 
 TEST(TextFileWrite, LinesNumbersAndBytes) {
+  dos::RunContext run;
   TempDir dir;
   const std::string path = (dir / "out.txt").string();
   dos::TextFile file;
-  file.Assign(path);
+  file.Assign(run, path);
   file.Rewrite();
   file.WriteLine("one");
   file.Write(std::string("a\0\x1A\xFF", 4));
@@ -320,6 +330,7 @@ TEST(TextFileWrite, LinesNumbersAndBytes) {
 }
 
 TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
+  dos::RunContext run;
   const std::string k200(200, 'k');
   const struct { const char* what; std::string before; std::string after; } cases[] = {
       {"no Ctrl-Z", "old\r\n", "old\r\nnew\r\n"},
@@ -337,7 +348,7 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
   for (const auto& c : cases) {
     dir.Write("log.txt", c.before);
     dos::TextFile file;
-    file.Assign((dir / "log.txt").string());
+    file.Assign(run, (dir / "log.txt").string());
     file.Append();
     file.WriteLine("new");
     file.Close();
@@ -346,22 +357,23 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
 }
 
 TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
+  dos::RunContext run;
   TempDir dir;
   testing_support::ScopedEnvironment env;
   env.Set("DOS_DRIVE_W", dir.path());
   dir.Write("Files.Lst", "old\r\n");
   dos::TextFile file;
-  file.Assign("W:\\FILES.LST");  // matches Files.Lst: that file is replaced
+  file.Assign(run, "W:\\FILES.LST");  // matches Files.Lst: that file is replaced
   file.Rewrite();
   file.WriteLine("new");
   file.Close();
   EXPECT_EQ(dir.Read("Files.Lst"), "new\r\n");
   EXPECT_FALSE(dir.Exists("FILES.LST"));
-  file.Assign("W:\\Kopalo.Txt");
+  file.Assign(run, "W:\\Kopalo.Txt");
   file.Rewrite();
   file.Close();
   EXPECT_TRUE(dir.Exists("Kopalo.Txt"));
-  file.Assign("w:\\kopalo.txt");
+  file.Assign(run, "w:\\kopalo.txt");
   file.Erase();
   EXPECT_FALSE(dir.Exists("Kopalo.Txt"));
 }

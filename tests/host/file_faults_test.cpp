@@ -21,6 +21,7 @@
 #include "call_faults.hpp"
 #include "dir_listing.hpp"
 #include "program_runner.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -159,9 +160,10 @@ TEST_P(FileFaultsRead, AFileReadGivesEveryLineOrStopsNamingIt) {
   TempDir dir;
   const std::string bytes = Lines(6000, "a line of the list");  // several buffers
   const std::filesystem::path path = dir.Write("FILES.LST", bytes);
+  dos::RunContext run;
   Sweep("reading", [&] {
     dos::TextFile file;
-    file.Assign(path.string());
+    file.Assign(run, path.string());
     file.Reset();
     std::string read;
     while (!file.Eof()) read += std::string(file.ReadLineView()) + "\r\n";
@@ -177,10 +179,11 @@ TEST(FileFaults, AFileWrittenWholeIsNewOrOldAndLeavesNoTemporary) {
   const std::string old_bytes = "the old list\r\n";
   const std::string new_bytes = Lines(800, "a new line of the list");  // several blocks
   const std::filesystem::path path = dir / "ORDER.LST";
+  dos::RunContext run;
   Sweep("writing whole", [&] {
     testing_support::WriteFile(path, old_bytes);
     dos::TextFile file;
-    file.Assign(path.string());
+    file.Assign(run, path.string());
     file.WriteWhole();
     file.Rewrite();
     for (int i = 0; i < 800; ++i) file.WriteLine("a new line of the list " + std::to_string(i));
@@ -199,10 +202,11 @@ TEST(FileFaults, AFileWrittenByLinesKeepsOnlyWholeLines) {
   TempDir dir;
   const std::string all = Lines(400, "an order line");
   const std::filesystem::path path = dir / "REPORT.TXT";
+  dos::RunContext run;
   Sweep("writing lines", [&] {
     std::filesystem::remove(path);
     dos::TextFile file;
-    file.Assign(path.string());
+    file.Assign(run, path.string());
     file.WriteInBlocks();
     file.Rewrite();
     for (int i = 0; i < 400; ++i) file.WriteLine("an order line " + std::to_string(i));
@@ -231,10 +235,12 @@ TEST(FileFaults, AListingFindsTheNameOrStopsNamingTheDirectory) {
   for (int i = 0; i < 300; ++i) dir.Write("LISTED/file" + std::to_string(i) + ".txt", "");
   dir.Write("LISTED/Wanted.Txt", "");
   const std::filesystem::path listed = dir / "LISTED";
+  dos::Names names;
   Sweep("listing", [&] {
-    dos::ForgetDirectoryListings();
+    names.listings.ForgetDirectoryListings();
     bool directory_ok = false;
-    const dos::DirectoryMatch match = dos::FindInDirectory(listed.string(), "WANTED.TXT", &directory_ok);
+    const dos::DirectoryMatch match =
+        names.listings.FindInDirectory(listed.string(), "WANTED.TXT", &directory_ok);
     // A directory that cannot be looked at is told to the caller as no directory.
     if (!directory_ok) return call_faults::Current().fired;
     return match.name == "Wanted.Txt";

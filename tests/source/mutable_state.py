@@ -42,6 +42,8 @@ def mutable_variable(declaration):
     """The name of the mutable variable a declaration makes, or None."""
     text = re.sub(r"\s+", " ", declaration.text)
     text = re.sub(r"\[\[[^\]]*\]\]\s*", "", text).strip()
+    # An alignment is no parameter list: `alignas(64) char stack[N];` is a variable.
+    text = re.sub(r"\balignas\s*\((?:[^()]|\([^()]*\))*\)\s*", "", text).strip()
     scope = declaration.scopes[-1] if declaration.scopes else NAMESPACE
     if FUNCTION in declaration.scopes:
         if not re.match(r"^(static|thread_local)\b", text):
@@ -57,7 +59,9 @@ def mutable_variable(declaration):
     head = re.split(r"=|\{", text, maxsplit=1)[0]
     # A declaration with parameters is a function (a variable initialised with parentheses,
     # `T name(args)`, is not written in this code).
-    if "(" in head and not re.search(r"\(\s*\*", head):
+    # What an array's bound holds (`sizeof(long)`) is no parameter list either.
+    before_bound = head.split("[")[0]
+    if "(" in before_bound and not re.search(r"\(\s*\*", before_bound):
         return None
     if "operator" in head or is_constant(head):
         return None

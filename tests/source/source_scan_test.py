@@ -29,6 +29,9 @@ class MutableState(unittest.TestCase):
             ("void F() { if (x) { static int calls{0}; } }", ["calls"]),
             ("struct S { static int instances; };", ["instances"]),
             ("auto on_stop = [](int) { int local = 1; return local; };", ["on_stop"]),
+            ("alignas(64) char stack[64 * 1024];", ["stack"]),
+            ("namespace { alignas(dirent64) char buffer[kBytes]; }", ["buffer"]),
+            ("alignas(alignof(long)) static unsigned char raw[sizeof(long) * 4];", ["raw"]),
             # Constants, types, functions and locals are no state.
             ("constexpr int kMost = 3;", []),
             ("const std::string kName = \"a;b\";", []),
@@ -43,6 +46,7 @@ class MutableState(unittest.TestCase):
             ("// int commented = 0;\n/* int also = 0; */", []),
             ("bool S::operator==(const S& other) const { return true; }", []),
             ("S::S() : a_{1}, b_(2) { static_assert(true); }", []),
+            ("alignas(16) constexpr char kBlock[16] = {};", []),
         ]
         for source, expected in cases:
             with self.subTest(source=source):

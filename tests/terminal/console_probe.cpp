@@ -21,6 +21,7 @@
 #include "dos_system.hpp"
 #include "program_start.hpp"
 #include "stop.hpp"
+#include "run_context.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -46,83 +47,84 @@ int Number(const dos::Arguments& args, int n) {
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
+  dos::RunContext run;
+  console::Console screen(run);
   int i = 1;
   while (i <= args.ParamCount()) {
     const std::string_view op = args.ParamStr(i++);
     if (op == "color") {
-      console::SetTextColor(Number(args, i++));
+      screen.SetTextColor(Number(args, i++));
     } else if (op == "background") {
-      console::SetBackground(Number(args, i++));
+      screen.SetBackground(Number(args, i++));
     } else if (op == "window") {
-      console::SetWindow(Number(args, i), Number(args, i + 1), Number(args, i + 2),
+      screen.SetWindow(Number(args, i), Number(args, i + 1), Number(args, i + 2),
                          Number(args, i + 3));
       i += 4;
     } else if (op == "clear") {
-      console::Clear();
+      screen.Clear();
     } else if (op == "goto") {
-      console::GoTo(Number(args, i), Number(args, i + 1));
+      screen.GoTo(Number(args, i), Number(args, i + 1));
       i += 2;
     } else if (op == "write") {
-      console::Write(Unescape(args.ParamStr(i++)));
+      screen.Write(Unescape(args.ParamStr(i++)));
     } else if (op == "line") {
-      console::LineEnd();
+      screen.LineEnd();
     } else if (op == "read") {
-      const dos::String255 line = console::ReadLine();
-      console::Write("<");
-      console::Write(line.view());
-      console::Write(">");
+      const dos::String255 line = screen.ReadLine();
+      screen.Write("<");
+      screen.Write(line.view());
+      screen.Write(">");
     } else if (op == "number") {
-      console::WriteNumber(console::ReadNumber());
+      screen.WriteNumber(screen.ReadNumber());
     } else if (op == "pause") {
-      console::Pause(static_cast<unsigned>(Number(args, i++)));
+      screen.Pause(static_cast<unsigned>(Number(args, i++)));
     } else if (op == "cursor") {
       if (args.ParamStr(i++) == "off") {
-        dos::CursorOff();
+        dos::CursorOff(screen);
       } else {
-        dos::CursorOn();
+        dos::CursorOn(screen);
       }
     } else if (op == "box") {
       const std::string_view style = args.ParamStr(i + 4);
-      dos::DrawBox(static_cast<std::uint16_t>(Number(args, i)),
+      dos::DrawBox(screen, static_cast<std::uint16_t>(Number(args, i)),
                    static_cast<std::uint16_t>(Number(args, i + 1)),
                    static_cast<std::uint16_t>(Number(args, i + 2)),
                    static_cast<std::uint16_t>(Number(args, i + 3)), style.empty() ? ' ' : style[0]);
       i += 5;
     } else if (op == "where") {
-      console::WriteNumber(console::Column());
-      console::Write(",");
-      console::WriteNumber(console::Row());
+      screen.WriteNumber(screen.Column());
+      screen.Write(",");
+      screen.WriteNumber(screen.Row());
     } else if (op == "stdout") {
       const std::string_view text = args.ParamStr(i++);
       if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return 3;
     } else if (op == "file") {
       static dos::TextFile output;
       if (!output.is_open()) {
-        output.Assign("");
+        output.Assign(run, "");
         output.Rewrite();
       }
       output.Write(Unescape(args.ParamStr(i++)));
     } else if (op == "open") {
       dos::TextFile file;
-      file.Assign(args.ParamStr(i++));
+      file.Assign(run, args.ParamStr(i++));
       file.Reset();
     } else if (op == "typed") {
       dos::TextFile input;
-      input.Assign("");
+      input.Assign(run, "");
       input.Reset();
       while (!input.Eof()) {
         const std::string line(input.ReadLineView());
-        console::Write("[" + line + "]");
+        screen.Write("[" + line + "]");
       }
       input.Close();
     } else if (op == "start") {
       const std::string program(args.ParamStr(i++));
       const std::string_view tail = args.ParamStr(i++);
-      if (!dos::RunProgram(program, tail, console::TerminalForChild()).started) return 4;
+      if (!dos::RunProgram(run.names, program, tail, screen.TerminalForChild()).started) return 4;
     } else if (op == "run") {
       const std::string command(args.ParamStr(i++));
-      console::Suspend();
+      screen.Suspend();
       const pid_t child = fork();
       if (child == 0) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
       }
       int status = 0;
       if (child > 0) waitpid(child, &status, 0);
-      console::Resume();
+      screen.Resume();
     } else {
       return 2;
     }

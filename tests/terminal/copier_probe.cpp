@@ -11,14 +11,15 @@
 
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv);
-  console::Start();
-  copier::StartUp(args);
-  const copier::OrderSource source = copier::AskOrderSource();
-  console::WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
+  dos::RunContext run;
+  console::Console screen(run);
+  copier::StartUp(screen, run, args);
+  const copier::OrderSource source = copier::AskOrderSource(screen);
+  screen.WriteLine(source == copier::OrderSource::kFile ? "file" : "keyboard");
   if (args.ParamStr(2) == "redraw") {
-    console::SetWindow(1, 1, 80, 25);
-    copier::DrawTitleScreen(19);
+    screen.SetWindow(1, 1, 80, 25);
+    copier::DrawTitleScreen(screen, 19);
   }
-  console::ReadLine();
+  screen.ReadLine();
   dos::EndProgram(0);
 }

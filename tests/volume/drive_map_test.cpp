@@ -11,6 +11,7 @@
 #include "drive_map.hpp"
 #include "fat_drive_of.hpp"
 #include "fat_image.hpp"
+#include "names.hpp"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr char kDrive = 'K';
 
 class DriveMap : public ::testing::Test {
  protected:
+  dos::Names names_;  // the run's map, kept over the accesses of one test
   void SetUp() override {
     if (const char* value = std::getenv("DOS_DRIVE_K")) saved_ = value;
     if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
@@ -83,7 +85,7 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Map(c.value);
-    const dos::Drive& drive = dos::DriveOf('k');
+    const dos::Drive& drive = names_.drives.DriveOf('k');
     EXPECT_EQ(drive.letter, kDrive);
     EXPECT_EQ(drive.path, c.value.value_or(""));
     EXPECT_EQ(drive.kind, c.kind);
@@ -100,7 +102,7 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
 TEST_F(DriveMap, ASlotPointedElsewhereIsSeenAtTheNextAccess) {
   fs::create_symlink(dir_ / "floppy.img", dir_ / "slot");
   Map(At("slot"));
-  ASSERT_EQ(dos::DriveOf(kDrive).kind, DriveKind::kFatVolume);
+  ASSERT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
   const struct {
     const char* what;
     std::string target;
@@ -116,12 +118,12 @@ TEST_F(DriveMap, ASlotPointedElsewhereIsSeenAtTheNextAccess) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     PointSlot(step.target);
-    const dos::Drive& drive = dos::DriveOf(kDrive);
+    const dos::Drive& drive = names_.drives.DriveOf(kDrive);
     EXPECT_EQ(drive.kind, step.kind);
     EXPECT_EQ(drive.absence, step.absence);
     EXPECT_TRUE(drive.slot);
     // The volume opened for an access is the one in the slot at that access.
-    const volume::FatDriveName on_fat = dos::FatDriveOf("K:\\ORDER\\GAME.ZIP");
+    const volume::FatDriveName on_fat = dos::FatDriveOf(names_, "K:\\ORDER\\GAME.ZIP");
     if (step.kind == DriveKind::kFatVolume) {
       ASSERT_EQ(on_fat.kind, volume::DriveVolumeKind::kFat) << on_fat.problem;
       EXPECT_EQ(fs::path(on_fat.volume->target()), fs::canonical(step.target));
@@ -139,15 +141,15 @@ TEST_F(DriveMap, ASlotPointedElsewhereIsSeenAtTheNextAccess) {
 // name); looked at again, a directory that went away is seen, and one that came back too.
 TEST_F(DriveMap, ADirectoryLookedAtAgainIsSeenGoneAndBack) {
   Map(At("board"));
-  ASSERT_EQ(dos::DriveOf(kDrive).kind, DriveKind::kDirectory);
+  ASSERT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kDirectory);
   fs::remove(dir_ / "board");
-  EXPECT_EQ(dos::RecheckedDrive(kDrive).absence, DriveAbsence::kNamesNothing);
-  EXPECT_EQ(dos::DriveOf(kDrive).absence, DriveAbsence::kNamesNothing);
+  EXPECT_EQ(names_.drives.RecheckedDrive(kDrive).absence, DriveAbsence::kNamesNothing);
+  EXPECT_EQ(names_.drives.DriveOf(kDrive).absence, DriveAbsence::kNamesNothing);
   fs::create_directories(dir_ / "board");
-  EXPECT_EQ(dos::DriveOf(kDrive).kind, DriveKind::kDirectory);
+  EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kDirectory);
   // A variable changed by the process itself is read again.
   Map(At("floppy.img"));
-  EXPECT_EQ(dos::DriveOf(kDrive).kind, DriveKind::kFatVolume);
+  EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
 }
 
 TEST(DriveNames, TheVariableAndTheLetterOfAName) {
