@@ -61,9 +61,11 @@ void DriveMap::Find(Entry& entry) {
 DriveMap::Entry& DriveMap::EntryOf(char letter) {
   const char upper = FoldCase(letter);
   Entry& entry = entries_[static_cast<std::size_t>(upper - 'A') % kDriveCount];
-  const char* value = host::Getenv(DriveVariable(upper).c_str());
-  const std::string_view now = value == nullptr ? "" : value;
-  if (!entry.read || entry.drive.path != now) {
+  if (!entry.read) {
+    char variable[] = "DOS_DRIVE_?";
+    variable[sizeof variable - 2] = upper;
+    const char* value = host::Getenv(variable);
+    const std::string_view now = value == nullptr ? "" : value;
     entry.read = true;
     entry.drive.letter = upper;
     entry.drive.path.assign(now);

@@ -8,8 +8,8 @@
 // Only a plain directory is taken as found without a look; any other entry (a slot above all,
 // whose disk may be changed at any moment) is looked at again, with one stat of what its path
 // leads to, at every access, and found anew when that is no longer the file it was: a changed
-// image is seen at the next access, never in the middle of one. A variable that this process
-// itself changes (the tests do) is read again at its next use.
+// image is seen at the next access, never in the middle of one. Each variable is read once in
+// a run; a map made later reads the environment as it is then.
 #pragma once
 
 #include <array>

@@ -85,7 +85,8 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Map(c.value);
-    const dos::Drive& drive = names_.drives.DriveOf('k');
+    dos::Names names;  // a run reads its drive's variable once, at the drive's first use
+    const dos::Drive& drive = names.drives.DriveOf('k');
     EXPECT_EQ(drive.letter, kDrive);
     EXPECT_EQ(drive.path, c.value.value_or(""));
     EXPECT_EQ(drive.kind, c.kind);
@@ -147,9 +148,10 @@ TEST_F(DriveMap, ADirectoryLookedAtAgainIsSeenGoneAndBack) {
   EXPECT_EQ(names_.drives.DriveOf(kDrive).absence, DriveAbsence::kNamesNothing);
   fs::create_directories(dir_ / "board");
   EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kDirectory);
-  // A variable changed by the process itself is read again.
+  // The variable is read once in a run: changed later, it is the next run's map.
   Map(At("floppy.img"));
-  EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
+  EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kDirectory);
+  EXPECT_EQ(dos::Names().drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
 }
 
 TEST(DriveNames, TheVariableAndTheLetterOfAName) {
