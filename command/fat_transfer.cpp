@@ -153,20 +153,24 @@ Room RoomFor(const FatVolume& volume, const VolumeListing& listing,
   return needed > listing.free_bytes() ? Room::kNoSpace : Room::kEnough;
 }
 
+// The entry at `path` ("NAME" or "DIR/NAME") in the volume's listing as it is now; nullptr
+// when it is not there or the volume cannot be listed.
+const VolumeEntry* EntryNow(FatVolume& volume, const std::string& path) {
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) return nullptr;
+  const auto slash = path.rfind('/');
+  const VolumeDirectory* directory =
+      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
+  if (directory == nullptr) return nullptr;
+  return listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 // mcopy said nothing but success, or its warnings left the file whole: a fresh listing shows.
 bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
              const CopySource& source) {
   if (run.err.empty()) return true;
-  std::string problem;
-  const VolumeListing* listing = volume.Listing(problem);
-  if (listing == nullptr) return false;
-  const auto slash = path.rfind('/');
-  const VolumeDirectory* directory =
-      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
-  const VolumeEntry* entry =
-      directory == nullptr ? nullptr
-                           : listing->Find(*directory, path.substr(slash == std::string::npos
-                                                                       ? 0 : slash + 1));
+  const VolumeEntry* entry = EntryNow(volume, path);
   return entry != nullptr && entry->size == static_cast<std::uint64_t>(source.st.st_size);
 }
 
@@ -189,14 +193,7 @@ Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
 }
 
 bool OnVolumeNow(FatVolume& volume, const std::string& path) {
-  std::string problem;
-  const VolumeListing* listing = volume.Listing(problem);
-  if (listing == nullptr) return false;
-  const auto slash = path.rfind('/');
-  const VolumeDirectory* directory =
-      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
-  return directory != nullptr &&
-         listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+  return EntryNow(volume, path) != nullptr;
 }
 
 // The copy is whole under its temporary name and the rename failed. Where the old file is
