@@ -15,9 +15,9 @@ namespace dos {
 DriveMap::Identity DriveMap::IdentityOf(const std::string& path) {
   struct stat st {};
   if (host::Stat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT),
-          S_ISDIR(st.st_mode) ? 0 : st.st_size,
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  Identity identity{true, static_cast<mode_t>(st.st_mode & S_IFMT), volume::StampOf(st)};
+  if (S_ISDIR(st.st_mode)) identity.stamp.size = 0;
+  return identity;
 }
 
 void DriveMap::Find(Entry& entry) {

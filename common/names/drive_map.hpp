@@ -74,13 +74,11 @@ class DriveMap {
  private:
   // What a drive's path leads to, as far as one stat tells: a slot re-pointed to another
   // image, an image written meanwhile, a directory made or removed, all change it.
+  // A directory's size is left out: it grows with its entries, the drive stays the same.
   struct Identity {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
     mode_t type = 0;
-    off_t size = 0;
-    long long modified_ns = 0;
+    volume::VolumeStamp stamp;
     bool operator==(const Identity&) const = default;
   };
   struct Entry {

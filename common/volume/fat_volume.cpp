@@ -137,11 +137,15 @@ void FatVolume::Close() {
   fd_ = -1;
 }
 
+VolumeStamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 VolumeStamp FatVolume::stamp() const {
   struct stat st {};
   if (fd_ < 0 || host::Fstat(fd_, &st) != 0) return {};
-  return {st.st_dev, st.st_ino, st.st_size,
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+  return StampOf(st);
 }
 
 const VolumeListing* FatVolume::Listing(std::string& problem) {

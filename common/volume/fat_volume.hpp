@@ -4,6 +4,7 @@
 // the slot meanwhile changes nothing for this access and is seen at the next one.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -32,6 +33,9 @@ struct VolumeStamp {
   long long modified_ns = 0;
   bool operator==(const VolumeStamp&) const = default;
 };
+
+// The stamp of the file `st` describes.
+VolumeStamp StampOf(const struct stat& st);
 
 class FatVolume {
  public:
