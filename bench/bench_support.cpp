@@ -52,6 +52,16 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
   return run;
 }
 
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+}
+
 std::string FloorProcess(const std::string& bin_dir) { return bin_dir + "/floor_process"; }
 
 void SettlePageCache() { ::sync(); }

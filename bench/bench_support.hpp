@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -23,6 +25,9 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
 
 // The floor programs (bench/floor/floor_process.cpp), built like the programs: the path of
 // floor_process in the programs' bin directory.
+// Writes `bytes` as the whole file `path`; a benchmark that cannot set up its files stops (2).
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+
 std::string FloorProcess(const std::string& bin_dir);
 
 // Writes out what is pending on every disk, so that no write-back runs while the pairs are

@@ -48,14 +48,6 @@ void Touch(const std::string& path) {
   ::close(fd);
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  std::fclose(f);
-}
 
 // A directory list line naming `first` and `second` (0: none) on drive P.
 std::string DirListLine(int first, int second) {
@@ -89,7 +81,7 @@ Board MakeBoard(const fs::path& root, int count, int files) {
   // Only the second field holds three digits: pair n with n + half, as a board lists them.
   const int half = (count + 1) / 2;
   for (int n = 1; n <= half; ++n) list += DirListLine(n, n + half <= count ? n + half : 0);
-  WriteText(root / "R" / "ARLO" / "DIRLIST", list);
+  bench::WriteBytes(root / "R" / "ARLO" / "DIRLIST", list);
   for (int n = 1; n <= count; ++n) {
     const fs::path dir = root / "P" / std::to_string(n);
     fs::create_directories(dir);
@@ -116,7 +108,7 @@ fs::path WriteOrder(const Board& board, const std::vector<std::string>& names,
   std::string text;
   for (const auto& name : names) text += name + "\r\n";
   const fs::path path = board.root / file;
-  WriteText(path, text);
+  bench::WriteBytes(path, text);
   return path;
 }
 

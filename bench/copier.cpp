@@ -58,14 +58,7 @@ std::string SourceOf(const OrderSet& set, int i) {
   return "board/" + std::to_string(set.directory) + "/" + FileName(i);
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::perror(path.c_str());
-    std::exit(2);
-  }
-}
+using bench::WriteBytes;
 
 // The directory list naming directories 12 and 13 on drive N.
 std::string DirList() {

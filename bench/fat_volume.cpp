@@ -35,14 +35,7 @@ constexpr std::size_t kOrderBytes = 20000;
 constexpr int kBoardFiles = 2000;
 constexpr int kOrderNames = 100;
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::perror(path.c_str());
-    std::exit(2);
-  }
-}
+using bench::WriteBytes;
 
 std::string Name(const char* format, int i) {
   char name[24];

@@ -35,10 +35,7 @@ std::string FileName(int directory, int file) {
   return name;
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using bench::WriteBytes;
 
 // Entries of two lines each, a name line and one continuation line, as board listings go;
 // written a piece at a time, since a child's peak memory counts what this process had at its
