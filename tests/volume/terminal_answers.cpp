@@ -3,6 +3,21 @@
 #include <gtest/gtest.h>
 
 namespace fat_testing {
+namespace {
+
+// Types `answer` after `question` on `row`, and Enter once it is echoed there.
+bool TypeAnswer(testing_support::TerminalSession& t, int row, const std::string& question,
+                const std::string& answer) {
+  t.Type(answer);
+  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
+    ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
+    return false;
+  }
+  t.Type("\r");
+  return true;
+}
+
+}  // namespace
 
 // Types `answer` once `question` stands at the cursor, and Enter once it is echoed.
 bool Answer(testing_support::TerminalSession& t, const std::string& question,
@@ -13,12 +28,7 @@ bool Answer(testing_support::TerminalSession& t, const std::string& question,
     return false;
   }
   const int row = t.CursorRow();
-  t.Type(answer);
-  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
-    ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
-    return false;
-  }
-  t.Type("\r");
+  if (!TypeAnswer(t, row, question, answer)) return false;
   return t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) == std::string::npos ||
                                   t.CursorRow() != row; });
 }
@@ -36,12 +46,7 @@ bool AnswerFloppy(testing_support::TerminalSession& t, const std::string& first_
   }
   if (meanwhile) meanwhile();
   const int row = t.CursorRow();
-  t.Type(answer);
-  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
-    ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
-    return false;
-  }
-  t.Type("\r");
+  if (!TypeAnswer(t, row, question, answer)) return false;
   // Taken once the screen has moved on: the next question is the same words again.
   return t.WaitUntil(
       [&] { return t.RowText(row).find(question + " " + answer) == std::string::npos; });
