@@ -105,6 +105,15 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
   }
 }
 
+// Some kernels refuse a copy at the file size limit before they look for the source's end: a
+// file exactly as large as the limit has then fitted, and only a byte still to come is full.
+bool SourceAtItsEnd(int source_fd) {
+  const off_t at = host::Lseek(source_fd, 0, SEEK_CUR);
+  if (at < 0) return false;
+  char next = 0;
+  return dos::RetryInterrupted([&] { return host::Pread(source_fd, &next, 1, at); }) == 0;
+}
+
 Outcome CopyBytes(int source_fd, int temp_fd) {
   for (;;) {
     BreakDuringCopy(temp_fd);
@@ -120,6 +129,9 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
       case EBADF:
       case EPERM: return CopyByBuffer(source_fd, temp_fd);  // both offsets are still in step
       case EIO: return Outcome::kReadFault;
+      case EFBIG:
+        if (SourceAtItsEnd(source_fd)) return Outcome::kCopied;
+        return Outcome::kNoSpace;
       default: return DataWriteOutcome(errno);
     }
   }

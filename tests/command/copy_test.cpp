@@ -1,4 +1,5 @@
 // COMMAND.COM run as the copier runs it: one argument "/c copy ... > USE.TXT", drives mapped.
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "file_transfer.hpp"
 #include "program_runner.hpp"
+#include "system_calls.hpp"
 
 namespace {
 
@@ -478,6 +481,79 @@ TEST(CopyDiskFull, FileSizeLimitLeavesNoPartialFile) {
   EXPECT_EQ(board.UseTxt(), CrLfLines({"Insufficient disk space", "        0 file(s) copied"}));
   EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"GAME.ZIP", "ORDER"}));
   EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), "the copy of last week");
+}
+
+// A limit counts as full only when the copy would pass it: a file exactly as large fits.
+TEST(CopyDiskFull, FileSizeLimitAroundTheFilesSize) {
+  struct Case {
+    long over;  // the limit less the file's size
+    bool copied;
+  };
+  for (const Case c : {Case{-1, false}, Case{0, true}, Case{1, true}}) {
+    Board board;
+    RunResult run;
+    {
+      const long size = static_cast<long>(board.content().size());
+      const FileSizeLimit limit(static_cast<rlim_t>(size + c.over));
+      run = board.Copy("N:\\12\\GAME.ZIP", "A:");
+    }
+    const std::string what = "limit " + std::to_string(c.over) + " from the size";
+    EXPECT_EQ(run.exit_code, c.copied ? 0 : 1) << what << "\n" << run.err;
+    const std::vector<std::string> refused = {"Insufficient disk space",
+                                              "        0 file(s) copied"};
+    const std::vector<std::string>& told = c.copied ? kCopied : refused;
+    EXPECT_EQ(board.UseTxt(), CrLfLines(told)) << what;
+    if (c.copied) EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content()) << what;
+    else EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"})) << what;
+  }
+}
+
+// Some kernels refuse a copy_file_range asking for bytes at the file size limit even when the
+// source has none left to give: the one more call that finds the end fails with EFBIG.
+ssize_t CopyRefusedAtTheLimit(int from, off_t* from_offset, int to, off_t* to_offset,
+                              std::size_t size, unsigned int flags) {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const off_t at = to_offset != nullptr ? *to_offset : ::lseek(to, 0, SEEK_CUR);
+  if (size > 0 && limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(at) >= limit.rlim_cur) {
+    errno = EFBIG;
+    return -1;
+  }
+  return host::Libc().copy_file_range(from, from_offset, to, to_offset, size, flags);
+}
+
+TEST(CopyDiskFull, AFileAsLargeAsTheLimitFitsWhereTheKernelRefusesTheLastCall) {
+  struct Case {
+    long over;  // the limit less the file's size
+    command::Outcome outcome;
+  };
+  const Case cases[] = {{-1, command::Outcome::kNoSpace},
+                        {0, command::Outcome::kCopied},
+                        {1, command::Outcome::kCopied}};
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const std::string content = Bytes(70000);
+    const fs::path source = dir.Write("GAME.ZIP", content);
+    fs::create_directory(dir / "floppy");
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    command::Outcome outcome;
+    {
+      host::ScopedOverride calls;
+      calls.calls().copy_file_range = CopyRefusedAtTheLimit;
+      const FileSizeLimit limit(static_cast<rlim_t>(static_cast<long>(content.size()) + c.over));
+      outcome = command::TransferFile(fd, st, (dir / "floppy/GAME.ZIP").string(), 0644);
+    }
+    ::close(fd);
+    const std::string what = "limit " + std::to_string(c.over) + " from the size";
+    EXPECT_EQ(outcome, c.outcome) << what;
+    if (c.outcome == command::Outcome::kCopied)
+      EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), content) << what;
+    else
+      EXPECT_TRUE(Entries(dir / "floppy").empty()) << what;
+  }
 }
 
 // A real full file system: a small memory file system mounted over the floppy directory.
