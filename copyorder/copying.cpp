@@ -47,9 +47,10 @@ struct CopyRun {
   dos::String255 destination;
   std::uint16_t disk_number = 0;  // 0 before the first floppy
   bool copy_ok = true;            // the latest copy arrived: the floppy takes the next one
-  // The names copied onto the floppy of the latest question, upper-cased. Another file of one
-  // of these names would replace that copy there, listed twice but there once: two board
-  // directories may each hold a GAME.ZIP, and board names may differ in letter case alone.
+  // The names copied onto the floppy of the latest question, as they land (upper-cased, no
+  // trailing dot). Another file of one of these names would replace that copy there, listed
+  // twice but there once: two board directories may each hold a GAME.ZIP, and board names may
+  // differ in letter case alone.
   dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
   // The disk the destination led to when the latest question was answered, where it is known.
   std::optional<DiskIdentity> disk_at_question;
@@ -63,8 +64,15 @@ enum class EntryCopy {
   kNotCopied,  // it did not arrive: the same entry again, on the floppy asked for next
 };
 
+// The name an entry's copy lands under, as names_on_floppy holds it: the resolver drops one
+// trailing dot, so "GAME.ZIP." lands as GAME.ZIP.
+dos::String255 LandingName(std::string_view name) {
+  if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  return dos::UpStr(name);
+}
+
 bool OnThisFloppy(const CopyRun& run, std::string_view name) {
-  const dos::String255 folded = dos::UpStr(name);
+  const dos::String255 folded = LandingName(name);
   for (std::size_t i = 1; i <= run.names_on_floppy.count(); ++i)
     if (run.names_on_floppy.At(i).view() == folded.view()) return true;
   return false;
@@ -349,7 +357,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
     if (run.copy_ok) {
       customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
                                    run.disk_number);
-      run.names_on_floppy.Add(dos::UpStr(entry.name));
+      run.names_on_floppy.Add(LandingName(entry.name));
     }
   }
   screen.Clear();
