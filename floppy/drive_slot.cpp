@@ -35,14 +35,31 @@ Slot ReadSlot(char drive) {
   return slot;
 }
 
+namespace {
+
+// `directory` and every directory above it that is not there yet; false with errno set.
+bool MakeDirectories(const std::filesystem::path& directory) {
+  struct stat st {};
+  if (host::Stat(directory.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  const std::filesystem::path above = directory.parent_path();
+  if (!above.empty() && above != directory && !MakeDirectories(above)) return false;
+  return host::Mkdir(directory.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
 bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem) {
   const std::filesystem::path path(slot.path);
   const std::filesystem::path directory =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  if (error) {
-    problem = "cannot make the slot's directory \"" + directory.string() + "\": " + error.message();
+  if (!MakeDirectories(directory)) {
+    problem = "cannot make the slot's directory \"" + directory.string() + "\": " +
+              std::strerror(errno);
     return false;
   }
   // A new link beside the slot, then renamed over it: the slot is never without a disk.

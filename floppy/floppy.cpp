@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "fat_volume.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
+#include "system_calls.hpp"
 
 namespace {
 
@@ -88,9 +91,13 @@ floppy::Slot SlotForImages(char drive) {
 }
 
 std::string Absolute(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) Fail("cannot tell where \"" + path + "\" is: " + error.message());
+  std::filesystem::path absolute(path);
+  if (absolute.is_relative()) {
+    char here[PATH_MAX];
+    if (host::Getcwd(here, sizeof here) == nullptr)
+      Fail("cannot tell where \"" + path + "\" is: " + std::strerror(errno));
+    absolute = std::filesystem::path(here) / absolute;
+  }
   return absolute.lexically_normal().string();
 }
 
@@ -141,7 +148,14 @@ int New(char drive, const std::string& file, std::string_view label_word, bool l
   const std::string image = Absolute(file);
   std::string problem;
   if (!floppy::MakeBlankImage(image, label, problem)) Fail(problem);
-  PutIn(slot, image);
+  if (!floppy::PutInSlot(slot, image, problem)) {
+    // The image is this run's own, made a moment ago: it goes again, so that nothing was
+    // changed and the same command can be given once the slot is mended.
+    if (host::Unlink(image.c_str()) != 0)
+      problem += "; the blank image " + image + " stays (" + std::strerror(errno) +
+                 "): floppy insert puts it in";
+    Fail(problem);
+  }
   Print("Drive " + std::string(1, drive) + ": now holds the blank image " + image +
         (label.empty() ? std::string() : " (label " + label + ")"));
   return 0;

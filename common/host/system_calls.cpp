@@ -60,6 +60,7 @@ constexpr Calls kLibc = {
     .readlink = ::readlink,
     .realpath = ::realpath,
     .getcwd = ::getcwd,
+    .mkdir = ::mkdir,
     .umask = ::umask,
     .opendir = ::opendir,
     .readdir = ::readdir,

@@ -7,6 +7,13 @@
 //
 // The table is used from one thread. Its entries may be called from a signal handler: the
 // defaults are the async-signal-safe calls themselves.
+//
+// A call that a signal cuts short (EINTR) is made again here, for every caller: a window's
+// resize, a child's end or a FUSE or network file system's own signal is no failure of a stat
+// or a rename. Only the calls that wait for as long as someone else likes, or that must never be
+// made twice, give EINTR to their caller: read, write and copy_file_range (a pipe, a terminal:
+// the caller looks for a Ctrl-C before it goes on), poll, ppoll and nanosleep (a wait that
+// Ctrl-C ends), a waiting flock, and close (the descriptor is gone either way).
 #pragma once
 
 #include <dirent.h>
@@ -14,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -22,7 +30,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+
+#include "interrupted_call.hpp"
 
 namespace host {
 
@@ -67,6 +79,7 @@ struct Calls {
   ssize_t (*readlink)(const char* path, char* into, std::size_t size);
   char* (*realpath)(const char* path, char* resolved);
   char* (*getcwd)(char* into, std::size_t size);
+  int (*mkdir)(const char* path, mode_t mode);
   mode_t (*umask)(mode_t mask);
 
   // Directory reading.
@@ -133,7 +146,7 @@ class ScopedOverride {
 };
 
 inline int Open(const char* path, int flags, mode_t mode = 0) {
-  return Table().open(path, flags, mode);
+  return dos::RetryInterrupted([&] { return Table().open(path, flags, mode); });
 }
 inline int Close(int fd) { return Table().close(fd); }
 inline ssize_t Read(int fd, void* into, std::size_t size) { return Table().read(fd, into, size); }
@@ -141,24 +154,45 @@ inline ssize_t Write(int fd, const void* bytes, std::size_t size) {
   return Table().write(fd, bytes, size);
 }
 inline ssize_t Pread(int fd, void* into, std::size_t size, off_t offset) {
-  return Table().pread(fd, into, size, offset);
+  return dos::RetryInterrupted([&] { return Table().pread(fd, into, size, offset); });
 }
-inline off_t Lseek(int fd, off_t offset, int whence) { return Table().lseek(fd, offset, whence); }
-inline int Fstat(int fd, struct stat* st) { return Table().fstat(fd, st); }
-inline int Ftruncate(int fd, off_t length) { return Table().ftruncate(fd, length); }
-inline int Fsync(int fd) { return Table().fsync(fd); }
-inline int Fdatasync(int fd) { return Table().fdatasync(fd); }
-inline int Fchmod(int fd, mode_t mode) { return Table().fchmod(fd, mode); }
-inline int Fchown(int fd, uid_t owner, gid_t group) { return Table().fchown(fd, owner, group); }
-inline int Futimens(int fd, const struct timespec times[2]) { return Table().futimens(fd, times); }
+inline off_t Lseek(int fd, off_t offset, int whence) {
+  return dos::RetryInterrupted([&] { return Table().lseek(fd, offset, whence); });
+}
+inline int Fstat(int fd, struct stat* st) {
+  return dos::RetryInterrupted([&] { return Table().fstat(fd, st); });
+}
+inline int Ftruncate(int fd, off_t length) {
+  return dos::RetryInterrupted([&] { return Table().ftruncate(fd, length); });
+}
+inline int Fsync(int fd) { return dos::RetryInterrupted([&] { return Table().fsync(fd); }); }
+inline int Fdatasync(int fd) {
+  return dos::RetryInterrupted([&] { return Table().fdatasync(fd); });
+}
+inline int Fchmod(int fd, mode_t mode) {
+  return dos::RetryInterrupted([&] { return Table().fchmod(fd, mode); });
+}
+inline int Fchown(int fd, uid_t owner, gid_t group) {
+  return dos::RetryInterrupted([&] { return Table().fchown(fd, owner, group); });
+}
+inline int Futimens(int fd, const struct timespec times[2]) {
+  return dos::RetryInterrupted([&] { return Table().futimens(fd, times); });
+}
 inline int Fcntl(int fd, int command, int argument = 0) {
-  return Table().fcntl(fd, command, argument);
+  return dos::RetryInterrupted([&] { return Table().fcntl(fd, command, argument); });
 }
-inline int Flock(int fd, int operation) { return Table().flock(fd, operation); }
+// A lock that waits gives EINTR back, for its caller to end the wait at Ctrl-C: only one that
+// does not wait (LOCK_NB, LOCK_UN) is made again.
+inline int Flock(int fd, int operation) {
+  if ((operation & (LOCK_NB | LOCK_UN)) == 0) return Table().flock(fd, operation);
+  return dos::RetryInterrupted([&] { return Table().flock(fd, operation); });
+}
 inline int Ioctl(int fd, unsigned long request, void* argument) {
-  return Table().ioctl(fd, request, argument);
+  return dos::RetryInterrupted([&] { return Table().ioctl(fd, request, argument); });
 }
-inline int Dup2(int fd, int into) { return Table().dup2(fd, into); }
+inline int Dup2(int fd, int into) {
+  return dos::RetryInterrupted([&] { return Table().dup2(fd, into); });
+}
 inline int Pipe2(int ends[2], int flags) { return Table().pipe2(ends, flags); }
 inline int Poll(struct pollfd* fds, nfds_t count, int timeout_ms) {
   return Table().poll(fds, count, timeout_ms);
@@ -175,36 +209,67 @@ inline ssize_t CopyFileRange(int from, off_t* from_offset, int to, off_t* to_off
                              std::size_t size, unsigned int flags) {
   return Table().copy_file_range(from, from_offset, to, to_offset, size, flags);
 }
+// A try cut short may have filled in the template's six X: they are put back for the next.
 inline int Mkostemp(char* name_template, int flags) {
-  return Table().mkostemp(name_template, flags);
+  const std::size_t length = std::strlen(name_template);
+  for (;;) {
+    const int fd = Table().mkostemp(name_template, flags);
+    if (fd >= 0 || errno != EINTR || length < 6) return fd;
+    std::memset(name_template + length - 6, 'X', 6);
+  }
 }
 
-inline int Stat(const char* path, struct stat* st) { return Table().stat(path, st); }
-inline int Lstat(const char* path, struct stat* st) { return Table().lstat(path, st); }
-inline int Access(const char* path, int mode) { return Table().access(path, mode); }
+inline int Stat(const char* path, struct stat* st) {
+  return dos::RetryInterrupted([&] { return Table().stat(path, st); });
+}
+inline int Lstat(const char* path, struct stat* st) {
+  return dos::RetryInterrupted([&] { return Table().lstat(path, st); });
+}
+inline int Access(const char* path, int mode) {
+  return dos::RetryInterrupted([&] { return Table().access(path, mode); });
+}
 inline int Faccessat(int dir, const char* path, int mode, int flags) {
-  return Table().faccessat(dir, path, mode, flags);
+  return dos::RetryInterrupted([&] { return Table().faccessat(dir, path, mode, flags); });
 }
-inline int Rename(const char* from, const char* to) { return Table().rename(from, to); }
-inline int Unlink(const char* path) { return Table().unlink(path); }
+inline int Rename(const char* from, const char* to) {
+  return dos::RetryInterrupted([&] { return Table().rename(from, to); });
+}
+inline int Unlink(const char* path) {
+  return dos::RetryInterrupted([&] { return Table().unlink(path); });
+}
 inline int Linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
-  return Table().linkat(from_dir, from, to_dir, to, flags);
+  return dos::RetryInterrupted([&] { return Table().linkat(from_dir, from, to_dir, to, flags); });
 }
-inline int Symlink(const char* target, const char* link) { return Table().symlink(target, link); }
+inline int Symlink(const char* target, const char* link) {
+  return dos::RetryInterrupted([&] { return Table().symlink(target, link); });
+}
 inline ssize_t Readlink(const char* path, char* into, std::size_t size) {
-  return Table().readlink(path, into, size);
+  return dos::RetryInterrupted([&] { return Table().readlink(path, into, size); });
 }
 inline char* Realpath(const char* path, char* resolved) {
-  return Table().realpath(path, resolved);
+  return dos::RetryInterrupted([&] { return Table().realpath(path, resolved); });
 }
-inline char* Getcwd(char* into, std::size_t size) { return Table().getcwd(into, size); }
+inline char* Getcwd(char* into, std::size_t size) {
+  return dos::RetryInterrupted([&] { return Table().getcwd(into, size); });
+}
+inline int Mkdir(const char* path, mode_t mode) {
+  return dos::RetryInterrupted([&] { return Table().mkdir(path, mode); });
+}
 inline mode_t Umask(mode_t mask) { return Table().umask(mask); }
 
-inline DIR* Opendir(const char* path) { return Table().opendir(path); }
-inline struct dirent* Readdir(DIR* directory) { return Table().readdir(directory); }
+inline DIR* Opendir(const char* path) {
+  return dos::RetryInterrupted([&] { return Table().opendir(path); });
+}
+// The end of the listing is a null pointer too, with errno as it was: so errno starts at 0.
+inline struct dirent* Readdir(DIR* directory) {
+  return dos::RetryInterrupted([&] {
+    errno = 0;
+    return Table().readdir(directory);
+  });
+}
 inline int Closedir(DIR* directory) { return Table().closedir(directory); }
 inline ssize_t Getdents64(int fd, void* into, std::size_t size) {
-  return Table().getdents64(fd, into, size);
+  return dos::RetryInterrupted([&] { return Table().getdents64(fd, into, size); });
 }
 
 inline pid_t StartSharing(int (*become)(void*), void* stack_top, void* argument) {
@@ -219,10 +284,10 @@ inline int PosixSpawnp(pid_t* pid, const char* file, const posix_spawn_file_acti
   return Table().posix_spawnp(pid, file, actions, attributes, argv, envp);
 }
 inline pid_t Waitpid(pid_t pid, int* status, int options) {
-  return Table().waitpid(pid, status, options);
+  return dos::RetryInterrupted([&] { return Table().waitpid(pid, status, options); });
 }
 inline int Waitid(idtype_t kind, id_t id, siginfo_t* info, int options) {
-  return Table().waitid(kind, id, info, options);
+  return dos::RetryInterrupted([&] { return Table().waitid(kind, id, info, options); });
 }
 inline int Kill(pid_t pid, int signal_number) { return Table().kill(pid, signal_number); }
 inline int Raise(int signal_number) { return Table().raise(signal_number); }
@@ -241,12 +306,23 @@ inline pid_t Getppid() { return Table().getppid(); }
 inline uid_t Geteuid() { return Table().geteuid(); }
 inline gid_t Getegid() { return Table().getegid(); }
 
-inline bool Isatty(int fd) { return Table().isatty(fd) == 1; }
-inline int Tcgetattr(int fd, struct termios* mode) { return Table().tcgetattr(fd, mode); }
-inline int Tcsetattr(int fd, int when, const struct termios* mode) {
-  return Table().tcsetattr(fd, when, mode);
+// 0 is "no terminal" and a failure alike: errno tells them apart, so it starts at 0.
+inline bool Isatty(int fd) {
+  for (;;) {
+    errno = 0;
+    if (Table().isatty(fd) == 1) return true;
+    if (errno != EINTR) return false;
+  }
 }
-inline pid_t Tcgetsid(int fd) { return Table().tcgetsid(fd); }
+inline int Tcgetattr(int fd, struct termios* mode) {
+  return dos::RetryInterrupted([&] { return Table().tcgetattr(fd, mode); });
+}
+inline int Tcsetattr(int fd, int when, const struct termios* mode) {
+  return dos::RetryInterrupted([&] { return Table().tcsetattr(fd, when, mode); });
+}
+inline pid_t Tcgetsid(int fd) {
+  return dos::RetryInterrupted([&] { return Table().tcgetsid(fd); });
+}
 inline pid_t Getsid(pid_t pid) { return Table().getsid(pid); }
 
 inline const char* Getenv(const char* name) { return Table().getenv(name); }
@@ -261,7 +337,7 @@ inline int Nanosleep(const struct timespec* wait, struct timespec* left) {
   return Table().nanosleep(wait, left);
 }
 inline ssize_t Getrandom(void* into, std::size_t size, unsigned int flags) {
-  return Table().getrandom(into, size, flags);
+  return dos::RetryInterrupted([&] { return Table().getrandom(into, size, flags); });
 }
 
 }  // namespace host

@@ -70,7 +70,11 @@ void WaitForProcesses(const fs::path& dir) {
 bool CanBeInterrupted(const std::string& kind) {
   static const std::set<std::string> kinds = {
       "open",    "openat",    "read",    "pread", "write", "pwrite", "ftruncate", "waitpid",
-      "tcsetattr", "poll", "ppoll", "nanosleep", "dup2", "dup3", "fcntl", "flock"};
+      "tcsetattr", "poll", "ppoll", "nanosleep", "dup2", "dup3", "fcntl", "flock",
+      // Made again by the seam, as every call that does not wait is.
+      "lseek", "fstat", "stat", "lstat", "access", "faccessat", "rename", "unlink", "linkat",
+      "symlink", "fsync", "fdatasync", "fchmod", "futimens", "opendir", "readdir", "mkostemp",
+      "tcgetattr", "ioctl"};
   return kinds.count(kind) > 0;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +165,48 @@ TEST_F(Floppy, NeverWritesOverAFileOrADirectoryDrive) {
   EXPECT_EQ(dir_.Read("drives/A/FILE.TXT"), "kept");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "direct.img"));
   EXPECT_NE(Run({"show", "A:"}).out.find("a FAT12 image"), std::string::npos);
+}
+
+// The slot cannot take the link once the image is made (its directory cannot be made, or it
+// refuses new entries): the run fails, and the new image goes again, so that nothing was
+// changed and the same command works once the slot is mended.
+TEST_F(Floppy, NewLeavesNoImageWhenTheSlotFailsLate) {
+  const struct {
+    const char* what;
+    const char* slot;  // under dir_
+    const char* blocker;  // a file, or a directory made read-only
+    bool needs_unprivileged;
+  } cases[] = {
+      {"the slot's directory is under a file", "plain/A", "plain", false},
+      {"the slot's directory takes no new entries", "locked/A", "locked/", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_unprivileged && ::geteuid() == 0) {
+      std::cout << "skipped as root, who may write any directory: " << c.what << "\n";
+      continue;
+    }
+    const std::string blocker = c.blocker;
+    const fs::path blocked = dir_ / blocker.substr(0, blocker.find('/'));
+    if (blocker.back() == '/') {
+      fs::create_directories(blocked);
+      fs::permissions(blocked, fs::perms::owner_read | fs::perms::owner_exec);
+    } else {
+      dir_.Write(blocker, "not a directory");
+    }
+    env_["DOS_DRIVE_A"] = (dir_ / c.slot).string();
+    const RunResult failed = Run({"new", "A:", "late.img"});
+    EXPECT_EQ(failed.exit_code, 1) << failed.out;
+    EXPECT_NE(failed.err.find("floppy: cannot "), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(dir_ / "late.img")) << "the image was left behind";
+    // Mended, the same command puts a blank image in.
+    fs::permissions(blocked, fs::perms::owner_all);
+    fs::remove_all(blocked);
+    const RunResult again = Run({"new", "A:", "late.img"});
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(fs::read_symlink(dir_ / c.slot), dir_ / "late.img");
+    fs::remove(dir_ / "late.img");
+  }
 }
 
 TEST_F(Floppy, RefusesWhatIsNoCommandOrDrive) {
