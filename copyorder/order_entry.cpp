@@ -63,10 +63,11 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
 // The line after a name line: its number (blanks and line ends before it passed over, 0 at
 // the end of the file, the rest of its line skipped), or in the special edition the whole
 // line as the path (empty at the end of the file).
-// A directory number is a 16-bit word: a number that does not fit (a negative one included)
-// is no directory, 0, never the directory it would wrap round to.
+// A directory number is a 16-bit word: a number that does not fit (a negative one included,
+// or one too long for any integer) is no directory, 0, never the directory it would wrap
+// round to.
 [[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, std::uint16_t& number) {
-  const long read = order_file.ReadNumber();
+  const long read = order_file.ReadNumberOr(-1);
   number = read >= 0 && read <= 0xFFFF ? static_cast<std::uint16_t>(read) : 0;
   order_file.SkipLine();
 }

@@ -4,8 +4,9 @@
 // before it passed over, the rest of its line skipped; 0 at the end of the file) or, in the
 // special edition, the whole next line as the path, cut to 40. Entry 1 is always a marker.
 //
-// A number line that is no number stops the copier (invalid number, 106); the model finds the
-// first such line and the file is cut just before it, so that the run reads to the end.
+// A number line that is no number stops the copier (invalid number, 106); one too large for
+// any integer is directory 0. The model finds the first line that stops it and the file is
+// cut just before it, so that the run reads to the end.
 //
 // The order entry asks for the file's name at the keyboard: with no terminal that is standard
 // input, so run the target without a controlling terminal (make fuzz starts it with setsid).
@@ -55,7 +56,8 @@ std::vector<ModelEntry> ModelOrder(std::string_view bytes, std::size_t& usable) 
     } else {
       const std::size_t before = model.Offset();
       long number = 0;
-      if (!model.ReadNumber(&number)) {
+      bool too_large = false;  // no directory, as any number that does not fit a word
+      if (!model.ReadNumber(&number, &too_large) && !too_large) {
         usable = before;  // cut here: the number line is then missing, which reads as 0
         entry.directory = "0";
         entries.push_back(entry);

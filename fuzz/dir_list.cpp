@@ -14,7 +14,7 @@ namespace {
 
 template <std::size_t Width>
 void CheckTable(const dos::DirPathTable<Width>& table, int last_clean) {
-  if (last_clean < -1 || last_clean > 999) std::abort();
+  if (last_clean < -99 || last_clean > 999) std::abort();
   if (!table.Path(0).empty() || !table.Path(111).empty() || !table.Path(-1).empty()) std::abort();
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     const std::string_view path = table.Path(static_cast<long>(number));

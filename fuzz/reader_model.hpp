@@ -36,8 +36,9 @@ class ReaderModel {
     return at_ == bytes_.size() || bytes_[at_] == '\x1A';
   }
 
-  // False for a word that is no number (the reader stops the program there).
-  bool ReadNumber(long* value) {
+  // False for a word that is no number (the reader stops the program there); `too_large`,
+  // where given, tells a number as written that is too large for a long (0 in `value`).
+  bool ReadNumber(long* value, bool* too_large = nullptr) {
     Settle();
     while (at_ < bytes_.size() && std::string_view(" \t\r\n").find(bytes_[at_]) != std::string_view::npos)
       ++at_;
@@ -54,11 +55,16 @@ class ReaderModel {
     const unsigned long long limit =
         negative ? static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1
                  : static_cast<unsigned long long>(std::numeric_limits<long>::max());
+    bool overflow = false;
     for (; i < word.size(); ++i) {
       if (word[i] < '0' || word[i] > '9') return false;
       const unsigned digit = static_cast<unsigned>(word[i] - '0');
-      if (magnitude > (limit - digit) / 10) return false;
-      magnitude = magnitude * 10 + digit;
+      if (magnitude > (limit - digit) / 10) overflow = true;
+      if (!overflow) magnitude = magnitude * 10 + digit;
+    }
+    if (overflow) {
+      if (too_large != nullptr) *too_large = true;
+      return false;
     }
     *value = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
     return true;

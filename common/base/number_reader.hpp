@@ -38,6 +38,8 @@ class NumberReader {
       word_[length_++] = c;
       return;
     }
+    if (c < '0' || c > '9') not_digits_ = true;
+    else digits_ = true;
     const bool nothing_significant = length_ == 0 || (length_ == 1 && !first && IsSign(word_[0]));
     if (c == '0' && nothing_significant) {
       zeros_ = true;
@@ -52,6 +54,8 @@ class NumberReader {
 
   bool valid() const { return Value().has_value(); }
   long value() const { return Value().value_or(0); }
+  // A number as written (one sign at the most, then digits) whose value is out of the range.
+  bool out_of_range() const { return digits_ && !not_digits_ && !valid(); }
 
  private:
   static constexpr bool IsSign(char c) { return c == '+' || c == '-'; }
@@ -67,6 +71,7 @@ class NumberReader {
   char word_[24] = {};
   unsigned length_ = 0;
   bool started_ = false, zeros_ = false, too_long_ = false;
+  bool digits_ = false, not_digits_ = false;  // of what follows the sign
 };
 
 }  // namespace dos

@@ -79,7 +79,8 @@ int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>
     if (parsed.second_ok) last_clean = parsed.second;
   }
   list.Close();
-  return static_cast<int>(std::clamp<long>(last_clean, -1, 999));
+  // Three columns hold -99 to 999: the number is told as it stands, a negative one included.
+  return static_cast<int>(last_clean);
 }
 
 template int ReadDirList<10>(RunContext&, std::string_view, DirPathTable<10>&);

@@ -635,7 +635,13 @@ bool TextFile::Eof(Where where) {
   return next < 0 || next == kCtrlZ;
 }
 
-long TextFile::ReadNumber(Where where) {
+long TextFile::ReadNumber(Where where) { return ReadNumberWord(std::nullopt, where); }
+
+long TextFile::ReadNumberOr(long too_large, Where where) {
+  return ReadNumberWord(too_large, where);
+}
+
+long TextFile::ReadNumberWord(std::optional<long> too_large, const Where& where) {
   RequireInput(where);
   CheckCtrlBreak();
   int c = PeekByte(where);
@@ -651,6 +657,7 @@ long TextFile::ReadNumber(Where where) {
     ++begin_;
     c = PeekByte(where);
   }
+  if (too_large && number.out_of_range()) return *too_large;
   if (!number.valid()) Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
   return number.value();
 }

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,9 @@ class TextFile {
   // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
   // file, the run-time error 106 for a word that is no number. The rest of the line stays.
   long ReadNumber(Where where = Where::current());
+  // The same, but a number as written (a sign at the most, then digits) too large for any
+  // long reads as `too_large` instead of stopping the run: for a caller whose range is smaller.
+  long ReadNumberOr(long too_large, Where where = Where::current());
 
   void Write(std::string_view text, Where where = Where::current());
   void Write(char c, Where where = Where::current()) { Write(std::string_view(&c, 1), where); }
@@ -131,6 +135,8 @@ class TextFile {
 
   [[noreturn]] void Fail(int code, std::string_view operation, std::string_view reason,
                          const Where& where) const;
+  // ReadNumber, with `too_large` (where given) for a number past the range of a long.
+  long ReadNumberWord(std::optional<long> too_large, const Where& where);
   [[noreturn]] void FailErrno(int errno_value, std::string_view operation, bool writing,
                               const Where& where) const;
   // Opens the bound file; `st` is what fstat says of it (empty when it cannot say).

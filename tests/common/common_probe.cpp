@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
     file.Reset();
     while (!file.Eof()) std::printf("%ld\n", file.ReadNumber());
     file.Close();
+  } else if (operation == "small-numbers") {  // a number too large for a long reads as -1
+    file.Reset();
+    while (!file.Eof()) std::printf("%ld\n", file.ReadNumberOr(-1));
+    file.Close();
   } else if (operation == "exists") {
     std::printf("%d\n", dos::FileExists(run.names, args.ParamStr(2)) ? 1 : 0);
   } else if (operation == "cut-short") {  // the file loses its pages while it is read

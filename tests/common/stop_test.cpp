@@ -111,6 +111,35 @@ TEST(ErrorStopRun, NumbersBeforeTheBadWordAreKept) {
   EXPECT_EQ(run.out.substr(0, 6), "1\n2\n3\n");
 }
 
+// A number too long for any integer stops the run as a word that is no number, unless the
+// reader takes it as out of its range; a word that is no number stops that reader too.
+TEST(ErrorStopRun, ANumberTooLargeForAnyIntegerIsOutOfRangeOnlyWhereAsked) {
+  const struct {
+    const char* operation;
+    std::string bytes;
+    std::string out;
+    int code;
+  } cases[] = {
+      {"numbers", "1 99999999999999999999999 2", "1\n", 106},
+      {"small-numbers",
+       "1 99999999999999999999999 -99999999999999999999999\r\n9223372036854775808 "
+       "+000000000000000000000000000042 2",
+       "1\n-1\n-1\n-1\n42\n2\n", 0},
+      {"small-numbers", "3 99999999999999999999999x 4", "3\n", 106},
+      {"small-numbers", "5 +-99999999999999999999999 6", "5\n", 106},
+      {"small-numbers", "7 - 8", "7\n", 106},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("N.TXT", c.bytes);
+    const RunResult run = Probe(dir, {c.operation, "n.txt"});
+    EXPECT_EQ(run.exit_code, c.code) << c.operation << " " << c.bytes << "\n" << run.err;
+    // A stop's message follows the numbers read before it.
+    const std::string numbers = c.code == 0 ? run.out : run.out.substr(0, c.out.size());
+    EXPECT_EQ(numbers, c.out) << c.operation << " " << c.bytes;
+  }
+}
+
 // Whatever a name holds, the line on standard error is one line of printable text.
 TEST(ErrorStopRun, BytesThatAreNotPrintableTextAreShownNotSent) {
   TempDir dir;

@@ -317,10 +317,12 @@ const RoadCase kMends[] = {
      .kopalo = "N:\\12\\ not found!\r\n",
      .use_txt = kCopied},
     {.what = "a number that does not fit a word is no directory never the one it wraps to",
-     .order = {"GAME.ZIP", "65548", "GAME.ZIP", "-65524", "GAME.ZIP", "4294967308"},
+     .order = {"GAME.ZIP", "65548", "GAME.ZIP", "-65524", "GAME.ZIP", "4294967308", "GAME.ZIP",
+               "99999999999999999999999", "GAME.ZIP", "-99999999999999999999999 files"},
      .questions = {{"A:"}},
      .list = {kRule, kRule},
-     .kopalo = "GAME.ZIP not found!\r\nGAME.ZIP not found!\r\nGAME.ZIP not found!\r\n"},
+     .kopalo = "GAME.ZIP not found!\r\nGAME.ZIP not found!\r\nGAME.ZIP not found!\r\n"
+               "GAME.ZIP not found!\r\nGAME.ZIP not found!\r\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Mends, RoadTest, testing::ValuesIn(kMends),
                          testing_support::CaseName<RoadCase>);

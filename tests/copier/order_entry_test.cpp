@@ -247,7 +247,8 @@ TEST(Keyboard, HeadingAndEcho) {
 // order typed so far is not lost, and no number wraps round to another directory (65548,
 // -65524 and 4294967308 would each be 12, where GAME.ZIP is).
 TEST(Keyboard, ANumberThatIsNoneOrDoesNotFitIsAskedAgain) {
-  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308", "97", "0"}) {
+  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308",
+                                   "99999999999999999999999", "97", "0"}) {
     Desk desk;
     const Outcome r = desk.Run("2\nREADME.TXT\n3\nGAME.ZIP\n" + typed + "\n3\nDONE\nA:\n");
     EXPECT_EQ(r.run.exit_code, 0) << typed << "\n" << r.run.err << r.run.out;
