@@ -92,9 +92,10 @@ EntryResult TakeOrder(console::Console& screen, dos::RunContext& run, OrderSourc
 }
 
 EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, OrderTable& order) {
-  screen.Clear();
   dos::String255 file_name;
   do {
+    // Asked again on a cleared window: the old answer does not stay behind the new one.
+    screen.Clear();
     InColor(screen, 12);
     screen.GoTo(1, 1);
     screen.Write("File name: ");

@@ -24,11 +24,15 @@ TEST(OrderEntry, FileNameAskedAgainInThePlaceUntilAFileIsNamed) {
   TerminalSession& t = copier.t();
   ASSERT_TRUE(copier.Menu("1"));
   ASSERT_TRUE(copier.FileName("nosuch.txt"));
-  ASSERT_TRUE(copier.FileName("board"));  // a directory
-  // Written again over the old answer; the window is not cleared in between.
-  EXPECT_EQ(WindowText(t, 8), "File name: boardh.txt");
+  // Asked again in the same place, the old answer gone: what is typed is all the field holds
+  // (typed over the old text it would read "boardh.txt").
+  ASSERT_TRUE(t.WaitForCursor(12 + 11, 8)) << t.ScreenText();
+  t.Type("board");  // a directory
+  ASSERT_TRUE(t.WaitForCursor(12 + 16, 8)) << t.ScreenText();
+  EXPECT_EQ(WindowText(t, 8), "File name: board");
   EXPECT_EQ(WindowText(t, 9), "");
   ExpectSpans(t, 8, {{12, 22, 12}}, "question");
+  t.Type("\r");
   ASSERT_TRUE(copier.FileName("ORDER.TXT"));  // letter case does not matter
   ASSERT_TRUE(copier.Floppy("A:"));
   EXPECT_EQ(copier.End(), 0);
