@@ -90,6 +90,9 @@ void ScreenPath::ShowNow() {
     terminal_.renderer.Invalidate();
     model_.MarkAllDirty();
   }
+  // The shell's lines are not the program's: on a larger terminal they would stay beside and
+  // below the screen.
+  if (continued) terminal_.renderer.EraseTerminal(terminal_.pending);
   terminal_.renderer.Render(model_, terminal_.pending);
   model_.ResetChanges();
   terminal_.Flush(model_, true);

@@ -64,6 +64,14 @@ void TerminalRenderer::Invalidate() {
   pen_known_ = false;
 }
 
+void TerminalRenderer::EraseTerminal(std::string& out) {
+  if (!caps_.erase_display) return;
+  SetAttribute(Attribute{}, out);
+  out += "\x1b[2J";
+  const Cell erased{' ', Attribute{}, false};
+  for (Shown& s : shown_) s = {erased, true};
+}
+
 void TerminalRenderer::ForgetModes() {
   pen_ = Attribute{};
   pen_known_ = true;  // the restore left the terminal's own colours

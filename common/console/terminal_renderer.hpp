@@ -41,6 +41,9 @@ class TerminalRenderer {
   void Invalidate();
   // The terminal was handed back: its colours, cursor and cursor shape are the shell's.
   void ForgetModes();
+  // Appends to `out` what erases the whole terminal in its own colours, past the screen's 80
+  // x 25 cells too: taken back from the shell, whose lines may run anywhere on it.
+  void EraseTerminal(std::string& out);
 
   // Appends to `out` what brings the terminal from what it shows to what `model` holds, from
   // the model's changes since the last render (the caller resets them after).

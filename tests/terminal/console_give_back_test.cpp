@@ -84,6 +84,32 @@ TEST(TerminalJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+// On a terminal larger than the screen the shell's lines after the stop ("Stopped", "fg")
+// run past the 80 columns: taking the terminal back clears all of it, not only the screen's
+// cells, before the screen is drawn again.
+TEST(TerminalJobControl, ContinueOnALargerTerminalClearsTheShellsLinesPastTheScreen) {
+  TerminalOptions options = Shell();
+  options.columns = 120;
+  options.rows = 30;
+  TerminalSession t(options);
+  ASSERT_TRUE(t.WaitForText("$", 1));
+  // The shell's report of the command line, its full path among it, runs past column 80.
+  t.Type(BinPath("console_probe") + " clear color 12 write hello read\r");
+  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(1) == "hello"; })) << t.ScreenText();
+  t.Settle();
+  t.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(t.WaitUntil([&] { return RowWith(t, "Stopped") > 0; })) << t.ScreenText();
+  ASSERT_GT(t.RowText(RowWith(t, "Stopped")).size(), 80u) << t.ScreenText();
+  t.Type("fg\r");
+  std::string redrawn = "hello\n";
+  for (int row = 2; row <= 30; ++row) redrawn += "\n";
+  EXPECT_TRUE(t.WaitUntil([&] { return t.ScreenText() == redrawn; })) << t.ScreenText();
+  t.Type("x\r");
+  ASSERT_TRUE(t.WaitForText("<x>$", 2)) << t.ScreenText();
+  t.Type("exit\r");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 TEST(TerminalJobControl, StopWithoutAShellGoesStraightOn) {
   // No shell controls the program's process group: the system drops the stop, and the
   // program keeps its terminal and its keyboard.
