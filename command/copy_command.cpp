@@ -15,6 +15,7 @@
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "names_in_directory.hpp"
+#include "reasons.hpp"
 #include "system_calls.hpp"
 
 namespace command {
@@ -46,9 +47,15 @@ Target Problem(Outcome outcome) {
 Target FindTarget(dos::Names& names, std::string_view dest, const std::string& name) {
   Target target;
   const dos::HostName resolved = dos::ResolveDosName(names, dest);
-  if (resolved.drive_missing) return Problem(Outcome::kInvalidDrive);
+  if (resolved.drive_missing) {
+    TellMissingDrive(names, dest, resolved);
+    return Problem(Outcome::kInvalidDrive);
+  }
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
-  if (resolved.missing == dos::Missing::kPath) return Problem(Outcome::kPathNotFound);
+  if (resolved.missing == dos::Missing::kPath) {
+    TellLoop(dest, resolved);
+    return Problem(Outcome::kPathNotFound);
+  }
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
@@ -62,6 +69,12 @@ Target FindTarget(dos::Names& names, std::string_view dest, const std::string& n
     if (!dest.empty() && IsSeparator(dest.back())) return Problem(Outcome::kPathNotFound);
     target.path = resolved.path;
   } else {
+    // "B:\ORDER\" names a directory: a file (or a link that leads nowhere) of that name is
+    // no place to copy into, and is never replaced by the copy.
+    if (!dest.empty() && IsSeparator(dest.back())) {
+      TellLoop(dest, resolved);
+      return Problem(Outcome::kPathNotFound);
+    }
     target.path = resolved.path;
     target.exists = true;
   }
@@ -87,10 +100,15 @@ mode_t NewFileMode(const struct stat& source) {
 Outcome OpenHostSource(dos::Names& names, std::string_view source_name,
                        CopySource& source) {
   const dos::HostName resolved = dos::ResolveDosName(names, source_name);
-  if (resolved.drive_missing) return Outcome::kInvalidDrive;
+  if (resolved.drive_missing) {
+    TellMissingDrive(names, source_name, resolved);
+    return Outcome::kInvalidDrive;
+  }
   if (HasWildcard(source_name)) return Outcome::kNotFound;
-  if (resolved.missing != dos::Missing::kNone || !resolved.regular_file)
+  if (resolved.missing != dos::Missing::kNone || !resolved.regular_file) {
+    TellLoop(source_name, resolved);
     return Outcome::kNotFound;
+  }
 
   source.fd = dos::WaitUnlessStopped(
       [&] { return host::Open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });

@@ -32,4 +32,12 @@ void Say(std::string_view text, std::string_view more) {
   dos::WriteAll(STDERR_FILENO, note);
 }
 
+void Explain(std::string_view reason) {
+  std::string line(dos::ProgramName());
+  line += ": ";
+  line += dos::PrintableText(reason);
+  line += '\n';
+  dos::WriteAll(STDERR_FILENO, line);
+}
+
 }  // namespace command

@@ -28,4 +28,8 @@ inline constexpr std::string_view kUsage =
 // be written there is told on standard error, and the command goes on.
 void Say(std::string_view text, std::string_view more = {});
 
+// Why a command failed, in the host's terms, on a line of standard error after the program's
+// name: the operator sees it while standard output goes to a file.
+void Explain(std::string_view reason);
+
 }  // namespace command

@@ -33,9 +33,11 @@ void DriveMap::Find(Entry& entry) {
   struct stat link {};
   drive.slot = host::Lstat(drive.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
   entry.identity = IdentityOf(drive.path);
+  const int error = errno;
   drive.kind = DriveKind::kNotThere;
   if (!entry.identity.exists) {
     drive.absence = drive.slot ? DriveAbsence::kEmptySlot : DriveAbsence::kNamesNothing;
+    drive.problem = volume::WhyNotThere(drive.path, error);
     return;
   }
   if (S_ISDIR(entry.identity.type)) {
@@ -52,6 +54,7 @@ void DriveMap::Find(Entry& entry) {
   }
   if (fat.kind() == volume::VolumeKind::kMissing) {  // gone since the stat
     drive.absence = drive.slot ? DriveAbsence::kEmptySlot : DriveAbsence::kNamesNothing;
+    drive.problem = fat.problem();
     return;
   }
   drive.absence = DriveAbsence::kNotFat;

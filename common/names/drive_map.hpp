@@ -44,7 +44,7 @@ struct Drive {
   bool slot = false;  // the path is a symbolic link
   DriveKind kind = DriveKind::kNotThere;
   DriveAbsence absence = DriveAbsence::kUnset;
-  std::string problem;  // for kNotFat: why, naming the path
+  std::string problem;  // why it is not there (but for kUnset), naming the path
 
   bool is_directory() const { return kind == DriveKind::kDirectory; }
 };

@@ -37,6 +37,11 @@ std::string WhyReadOnly(int fd, const struct stat& st) {
     if (host::Ioctl(fd, BLKROGET, &read_only) == 0 && read_only != 0)
       return "the disk in the drive is write-protected";
   }
+  // Only appending is let through to an append-only file: mtools' writes in place fail.
+  int attributes = 0;
+  if (S_ISREG(st.st_mode) && host::Ioctl(fd, FS_IOC_GETFLAGS, &attributes) == 0 &&
+      (attributes & FS_APPEND_FL) != 0)
+    return "the image cannot be written: it has the append-only attribute";
   // The descriptor's own file, whatever its path leads to now.
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (host::Faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
@@ -44,21 +49,33 @@ std::string WhyReadOnly(int fd, const struct stat& st) {
   return "";
 }
 
+// The link's target when `path` is a symbolic link, else nothing.
+std::string LinkTarget(const std::string& path) {
+  struct stat link {};
+  char led_to[PATH_MAX] = {};
+  if (host::Lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      host::Readlink(path.c_str(), led_to, sizeof led_to - 1) > 0)
+    return led_to;
+  return "";
+}
+
 }  // namespace
+
+std::string WhyNotThere(const std::string& path, int error) {
+  // A loop is no missing disk: it never resolves, whatever is put in its place.
+  if (error == ELOOP)
+    return Quoted(path) + " leads into a loop of symbolic links: " + std::strerror(error);
+  if (const std::string led_to = LinkTarget(path); !led_to.empty())
+    return Quoted(path) + " leads to " + Quoted(led_to) + ", which is not there";
+  return Quoted(path) + " is not there: " + std::strerror(error);
+}
 
 FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
   struct stat st {};
   if (host::Stat(path.c_str(), &st) != 0) {
     const int error = errno;
-    struct stat link {};
-    char led_to[PATH_MAX] = {};
-    if (host::Lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-        host::Readlink(path.c_str(), led_to, sizeof led_to - 1) > 0) {
-      target_ = led_to;
-      problem_ = Quoted(path) + " leads to " + Quoted(target_) + ", which is not there";
-    } else {
-      problem_ = Quoted(path) + " is not there: " + std::strerror(error);
-    }
+    if (const std::string led_to = LinkTarget(path); !led_to.empty()) target_ = led_to;
+    problem_ = WhyNotThere(path, error);
     kind_ = error == ENOENT ? VolumeKind::kMissing : VolumeKind::kNotFat;
     return;
   }

@@ -37,6 +37,10 @@ struct VolumeStamp {
 // The stamp of the file `st` describes.
 VolumeStamp StampOf(const struct stat& st);
 
+// Why nothing can be reached at `path`, whose stat failed with `error`, naming the path: not
+// there, a link to what is not there, or a loop of symbolic links on the way.
+std::string WhyNotThere(const std::string& path, int error);
+
 class FatVolume {
  public:
   explicit FatVolume(const std::string& path);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,85 @@ TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
       else EXPECT_TRUE(fs::is_symlink(drive)) << what;
       EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
     }
+  }
+}
+
+// The message in USE.TXT is the one DOS gives; standard error, which the operator sees, says
+// why: the drive's variable not set, naming nothing, or leading into a loop of symbolic links
+// (itself, or a directory on its way), and a loop on the way to the file named. A destination
+// that ends in a separator is a directory: a link or a file of that name is never replaced.
+TEST(CopyReasons, WhatIsNotThereIsToldWhy) {
+  const struct {
+    const char* what;
+    std::string drive_a;  // relative to the board; "" leaves DOS_DRIVE_A unset
+    std::string line;
+    std::vector<std::string> says;
+    std::string reason;  // on standard error
+  } cases[] = {
+      {"destination drive not set", "", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+       {"Invalid drive specification"},
+       "COMMAND.COM: drive A: is not mapped; set DOS_DRIVE_A to the host directory that stands "
+       "for it\n"},
+      {"destination drive names nothing", "nothing", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+       {"Invalid drive specification"},
+       "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/nothing\" is not there: No such "
+       "file or directory\n"},
+      {"source drive names nothing", "nothing", "/c copy A:\\GAME.ZIP N:\\12\\NEW.ZIP > USE.TXT",
+       {"Invalid drive specification"},
+       "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/nothing\" is not there: No such "
+       "file or directory\n"},
+      {"drive is a loop", "loop", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+       {"Invalid drive specification"},
+       "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/loop\" leads into a loop of "
+       "symbolic links: Too many levels of symbolic links\n"},
+      {"drive through a loop", "loop/floppy", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+       {"Invalid drive specification"},
+       "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/loop/floppy\" leads into a loop of "
+       "symbolic links: Too many levels of symbolic links\n"},
+      {"source file is a loop", "floppy", "/c copy N:\\12\\LOOP.ZIP A: > USE.TXT",
+       {"File not found - N:\\12\\LOOP.ZIP", "        0 file(s) copied"},
+       "COMMAND.COM: N:\\12\\LOOP.ZIP: \"@/board/12/LOOP.ZIP\" leads into a loop of symbolic "
+       "links: Too many levels of symbolic links\n"},
+      {"source directory is a loop", "floppy", "/c copy N:\\LOOP\\GAME.ZIP A: > USE.TXT",
+       {"File not found - N:\\LOOP\\GAME.ZIP", "        0 file(s) copied"},
+       "COMMAND.COM: N:\\LOOP\\GAME.ZIP: \"@/board/LOOP/GAME.ZIP\" leads into a loop of "
+       "symbolic links: Too many levels of symbolic links\n"},
+      {"destination directory is a loop", "floppy", "/c copy N:\\12\\GAME.ZIP A:\\LOOP\\ > USE.TXT",
+       {"Path not found", "        0 file(s) copied"},
+       "COMMAND.COM: A:\\LOOP\\: \"@/floppy/LOOP\" leads into a loop of symbolic links: Too many "
+       "levels of symbolic links\n"},
+      {"destination file named as a directory", "floppy",
+       "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP\\ > USE.TXT",
+       {"Path not found", "        0 file(s) copied"}, ""},
+      {"a file not there says no more", "floppy", "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
+       {"File not found - N:\\12\\NOPE.ZIP", "        0 file(s) copied"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    const fs::path root = board.dir().path();
+    fs::create_symlink("loop.2", root / "loop");
+    fs::create_symlink("loop", root / "loop.2");
+    fs::create_symlink("LOOP.2", root / "board/LOOP");
+    fs::create_symlink("LOOP", root / "board/LOOP.2");
+    fs::create_symlink("LOOP.2", root / "floppy/LOOP");
+    fs::create_symlink("LOOP", root / "floppy/LOOP.2");
+    fs::create_symlink("LOOP.2", root / "board/12/LOOP.ZIP");
+    fs::create_symlink("LOOP.ZIP", root / "board/12/LOOP.2");
+    board.dir().Write("floppy/OLD.ZIP", "old");
+    std::map<std::string, std::string> env = {{"DOS_DRIVE_N", (root / "board").string()}};
+    if (!c.drive_a.empty()) env["DOS_DRIVE_A"] = (root / c.drive_a).string();
+    const RunResult run = testing_support::Run({"COMMAND.COM", {c.line}, root, "", env});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(board.UseTxt(), CrLfLines(c.says));
+    std::string reason = c.reason;
+    for (std::size_t at; (at = reason.find('@')) != std::string::npos;)
+      reason.replace(at, 1, root.string());
+    EXPECT_EQ(run.err, reason);
+    EXPECT_EQ(Entries(board.floppy()),
+              (std::vector<std::string>{"LOOP", "LOOP.2", "OLD.ZIP", "ORDER"}));
+    EXPECT_TRUE(fs::is_symlink(root / "floppy/LOOP"));
+    EXPECT_EQ(board.dir().Read("floppy/OLD.ZIP"), "old");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "drive_map.hpp"
 #include "fat_drive_of.hpp"
@@ -62,6 +63,8 @@ class DriveMap : public ::testing::Test {
 TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
   fs::create_symlink(dir_ / "floppy.img", dir_ / "slot");
   fs::create_symlink(dir_ / "gone.img", dir_ / "dangling");
+  fs::create_symlink(dir_ / "loop.2", dir_ / "loop");
+  fs::create_symlink(dir_ / "loop", dir_ / "loop.2");
   const struct {
     const char* what;
     std::optional<std::string> value;  // DOS_DRIVE_K; nullopt: not set
@@ -81,6 +84,9 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
        false},
       {"a slot leading to nothing", At("dangling"), DriveKind::kNotThere,
        DriveAbsence::kEmptySlot, true},
+      {"a loop of links", At("loop"), DriveKind::kNotThere, DriveAbsence::kEmptySlot, true},
+      {"a path through a loop", At("loop/board"), DriveKind::kNotThere,
+       DriveAbsence::kNamesNothing, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,11 +98,14 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
     EXPECT_EQ(drive.kind, c.kind);
     EXPECT_EQ(drive.absence, c.absence);
     EXPECT_EQ(drive.slot, c.slot);
-    // Why a file or device is no drive names it.
-    if (c.absence == DriveAbsence::kNotFat)
-      EXPECT_NE(drive.problem.find(*c.value), std::string::npos) << drive.problem;
-    else
+    // Why a drive that is set is not there names its path, and a loop is told as one.
+    if (c.absence == DriveAbsence::kNone || c.absence == DriveAbsence::kUnset)
       EXPECT_EQ(drive.problem, "");
+    else
+      EXPECT_NE(drive.problem.find(*c.value), std::string::npos) << drive.problem;
+    const bool loop = std::string_view(c.what).find("loop") != std::string_view::npos;
+    EXPECT_EQ(drive.problem.find("loop of symbolic links") != std::string::npos, loop)
+        << drive.problem;
   }
 }
 

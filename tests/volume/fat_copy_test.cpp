@@ -4,7 +4,10 @@
 // leaves the image as it was (fsck.fat finds nothing to mend).
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -252,6 +255,43 @@ TEST_F(FatCopy, AWriteProtectedImageIsNotWritten) {
   ASSERT_EQ(::chmod(image_.c_str(), 0444), 0);
   EXPECT_EQ(Copy("A:\\GAME.ZIP", "out.zip").exit_code, 0);
   EXPECT_EQ(dir_.Read("out.zip"), game_);
+}
+
+// The append-only attribute (which only root may set) lets nothing but appending through:
+// the copy is refused before mtools writes, and said to be so, never mtools' own words.
+TEST_F(FatCopy, AnAppendOnlyImageIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting the append-only attribute takes root";
+  struct Attribute {
+    explicit Attribute(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    bool Set(int flags) { return fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0; }
+    ~Attribute() {
+      if (fd < 0) return;
+      int flags = 0;
+      if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_APPEND_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd);
+    }
+    int fd;
+  } attribute(image_);
+  int flags = 0;
+  if (attribute.fd < 0 || ::ioctl(attribute.fd, FS_IOC_GETFLAGS, &flags) != 0 ||
+      !attribute.Set(flags | FS_APPEND_FL))
+    GTEST_SKIP() << "the file system of " << image_ << " takes no append-only attribute";
+  const std::string before = ImageBytes();
+  for (const char* dest : {"A:", "A:\\BIG1.ZIP"}) {
+    SCOPED_TRACE(dest);
+    const RunResult result = Copy("N:\\12\\GAME.ZIP", dest);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out,
+              Failed({"Drive A: the image cannot be written: it has the append-only attribute; "
+                      "nothing was copied.",
+                      "Access denied"}));
+  }
+  EXPECT_EQ(ImageBytes(), before);
+  // Reading it is fine.
+  EXPECT_EQ(Copy("A:\\NOPE.ZIP", "out.zip").out, Failed({"File not found - A:\\NOPE.ZIP"}));
 }
 
 TEST_F(FatCopy, ADriveThatIsNoFatVolumeIsNotThere) {

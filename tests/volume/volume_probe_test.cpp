@@ -73,6 +73,8 @@ TEST_F(VolumeProbe, NamesWhatIsNoFatVolume) {
   fs::create_directories(dir_ / "folder");
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   fs::create_symlink(dir_ / "gone.img", dir_ / "slot");
+  fs::create_symlink(dir_ / "loop.2", dir_ / "loop");
+  fs::create_symlink(dir_ / "loop", dir_ / "loop.2");
 
   struct Case {
     const char* name;
@@ -88,6 +90,8 @@ TEST_F(VolumeProbe, NamesWhatIsNoFatVolume) {
       {"fifo", VolumeKind::kNotFat, "neither a directory, a FAT image file nor a block device"},
       {"missing.img", VolumeKind::kMissing, "is not there"},
       {"slot", VolumeKind::kMissing, "gone.img\", which is not there"},
+      {"loop", VolumeKind::kNotFat, "\" leads into a loop of symbolic links"},
+      {"loop/x.img", VolumeKind::kNotFat, "\" leads into a loop of symbolic links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,37 @@
+#include "reasons.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "drive_map.hpp"
+#include "fat_volume.hpp"
+#include "messages.hpp"
+#include "system_calls.hpp"
+
+namespace command {
+
+void TellMissingDrive(dos::Names& names, std::string_view dos_name,
+                      const dos::HostName& resolved) {
+  const char letter = dos::DriveLetterOf(dos_name);
+  if (letter == '\0') return;
+  const dos::Drive& drive = names.drives.RecheckedDrive(letter);
+  const std::string variable = dos::DriveVariable(letter);
+  if (drive.absence == dos::DriveAbsence::kUnset) {
+    Explain(std::string("drive ") + letter + ": is not mapped; set " + variable +
+            " to the host directory that stands for it");
+    return;
+  }
+  const std::string& why = drive.problem.empty() ? resolved.reason : drive.problem;
+  Explain(std::string("drive ") + letter + ": (" + variable + ") is no drive: " + why);
+}
+
+void TellLoop(std::string_view dos_name, const dos::HostName& resolved) {
+  if (resolved.path.empty()) return;
+  struct stat st {};
+  if (host::Stat(resolved.path.c_str(), &st) == 0 || errno != ELOOP) return;
+  Explain(std::string(dos_name) + ": " + volume::WhyNotThere(resolved.path, ELOOP));
+}
+
+}  // namespace command
