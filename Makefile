@@ -68,17 +68,36 @@ bench: build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
-# Takes away what `install` put under the same PREFIX and DESTDIR: the programs and man pages
-# by name, and the toolkit's own directories. It needs no build.
+# Takes away what `install` put under the same PREFIX and DESTDIR, each file by name (the
+# sample board's as the source tree lists them), then the directories left empty: only the
+# toolkit's own under a PREFIX, which may be the system's, and under a DESTDIR, whose
+# directories are all the install's, every one up to DESTDIR. Never rm -r: a file of anyone
+# else stays, and so does its directory. It needs no build.
 PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick floppy
 uninstall:
-	@root="$(DESTDIR)$(PREFIX)"; \
+	@root="$(DESTDIR)$(PREFIX)"; doc="$$root/share/doc/order-toolkit"; \
 	for program in $(PROGRAMS); do rm -f "$$root/bin/$$program"; done; \
 	for page in $(notdir $(wildcard man/*.1)); do \
 	  rm -f "$$root/share/man/man1/$$page.gz" "$$root/share/man/man1/$$page"; \
 	done; \
-	rm -f "$$root/share/lintian/overrides/order-toolkit"; \
-	rm -rf "$$root/libexec/order-toolkit" "$$root/share/doc/order-toolkit"; \
+	rm -f "$$root/share/lintian/overrides/order-toolkit" "$$root/libexec/order-toolkit/COMMAND.COM"; \
+	rm -f "$$doc/README.md" "$$doc/copyright" "$$doc/changelog.gz"; \
+	(cd examples && find board ! -type d) | while IFS= read -r file; do \
+	  rm -f "$$doc/examples/$$file"; \
+	done; \
+	for own in "$$doc" "$$root/libexec/order-toolkit"; do \
+	  [ ! -d "$$own" ] || find "$$own" -depth -type d -exec rmdir --ignore-fail-on-non-empty {} +; \
+	done; \
+	if [ -n "$(DESTDIR)" ]; then \
+	  top=$$(printf '%s' "$(DESTDIR)" | sed 's:/*$$::'); \
+	  for dir in bin libexec share/man/man1 share/lintian/overrides share/doc; do \
+	    at="$$root/$$dir"; \
+	    while [ "$$at" != "$$top" ] && [ "$$at" != / ] && [ "$$at" != . ]; do \
+	      [ ! -d "$$at" ] || rmdir --ignore-fail-on-non-empty "$$at"; \
+	      at=$$(dirname "$$at"); \
+	    done; \
+	  done; \
+	fi; \
 	echo "the order toolkit is removed from $$root"
 
 # A Debian package installing the same files under /usr, in $(BUILD_DIR)/.

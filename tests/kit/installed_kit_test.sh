@@ -121,5 +121,33 @@ if [ "$mode" = install ]; then
   [ "$left" = "$expected" ] || fail "after make uninstall: $left"
   [ ! -e "$top/libexec/order-toolkit" ] && [ ! -e "$top/share/doc/order-toolkit" ] ||
     fail "make uninstall left the toolkit's directories"
+  # Under a staging root every directory is the install's own: those left empty go too, and
+  # those holding another's file stay.
+  dirs=$(cd "$root" && find . -type d | sort | tr '\n' ' ')
+  expected=". ./opt .$prefix .$prefix/bin .$prefix/share .$prefix/share/doc"
+  expected="$expected .$prefix/share/doc/other .$prefix/share/man .$prefix/share/man/man1 "
+  [ "$dirs" = "$expected" ] || fail "after make uninstall, the directories: $dirs"
+  rm -rf "$root"
+  DESTDIR=$root cmake --install "$build" --prefix "$prefix" >/dev/null
+  make -s -C "$source" uninstall DESTDIR="$root" PREFIX="$prefix" >/dev/null ||
+    fail "make uninstall failed"
+  [ -z "$(ls -A "$root")" ] || fail "make uninstall left: $(cd "$root" && find . | tr '\n' ' ')"
+
+  # Without a staging root the directories around the toolkit's own are the system's: an empty
+  # one that was there before stays, as do any the install made (another package may come to
+  # use them); the toolkit's own go unless they hold another's file, which stays.
+  system=$scratch/system
+  mkdir -p "$system/share/lintian/overrides" "$system/share/man/man1"
+  touch "$system/share/man/man1/other.1.gz"
+  cmake --install "$build" --prefix "$system" >/dev/null
+  touch "$system/share/doc/order-toolkit/examples/board/NOTES"
+  make -s -C "$source" uninstall PREFIX="$system" >/dev/null || fail "make uninstall failed"
+  left=$(cd "$system" && find . | sort | tr '\n' ' ')
+  expected=". ./bin ./libexec ./share ./share/doc ./share/doc/order-toolkit"
+  expected="$expected ./share/doc/order-toolkit/examples ./share/doc/order-toolkit/examples/board"
+  expected="$expected ./share/doc/order-toolkit/examples/board/NOTES ./share/lintian"
+  expected="$expected ./share/lintian/overrides ./share/man ./share/man/man1"
+  expected="$expected ./share/man/man1/other.1.gz "
+  [ "$left" = "$expected" ] || fail "after make uninstall under a system prefix: $left"
 fi
 echo "ok: $mode under $prefix"
