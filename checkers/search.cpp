@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console.hpp"
+#include "copy_command_tail.hpp"
 #include "missing_drive.hpp"
 #include "names_in_directory.hpp"
 #include "order_names.hpp"
@@ -22,7 +23,9 @@ void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& orde
   std::size_t count = 0;
   for (std::size_t i = 1; i <= order.count(); ++i) {
     const std::string_view name = order.Slot(i)->name.view();
-    if (!dos::IsPlainName(name)) continue;
+    // A name the copier cannot give the copy command (one holding " < > | * ? or a control
+    // character) is not found there: the found list must not promise it either.
+    if (!dos::IsPlainName(name) || !dos::IsSafeInCommandLine(name)) continue;
     names[count] = name;
     line_of[count] = i;
     ++count;

@@ -115,6 +115,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"..\\..\\work\\SECRET.TXT", "..\\2\\GAME.ZIP", "N:\\2\\GAME.ZIP",
                     "sub/GAME.ZIP", "C:GAME.ZIP"},
                    {{2, "F"}}},
+        SearchCase{"names the copy command cannot carry are not found, as the copier has them",
+                   "A?.ZIP\r\nA*.ZIP\r\nA<.ZIP\r\nA>.ZIP\r\nA\".ZIP\r\nA|.ZIP\r\nAB.ZIP\r\n",
+                   {{"N/1/A?.ZIP", ""},
+                    {"N/1/A*.ZIP", ""},
+                    {"N/1/A<.ZIP", ""},
+                    {"N/1/A>.ZIP", ""},
+                    {"N/1/A\".ZIP", ""},
+                    {"N/1/A|.ZIP", ""},
+                    {"N/1/AB.ZIP", ""}},
+                   {"AB.ZIP", "1"},
+                   {"A?.ZIP", "A*.ZIP", "A<.ZIP", "A>.ZIP", "A\".ZIP", "A|.ZIP"},
+                   {{1, "F"}}},
         SearchCase{"numbers past the last line of usef.txt are not searched",
                    "GAME.ZIP\r\nTOOL.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({{5, 'P'}, {3, 'P'}})},
@@ -181,6 +193,24 @@ TEST(Screen, ControlBytesOfAnOrderLineAreShownAsCharacters) {
       << outcome.run.err;
   ASSERT_TRUE(outcome.report);
   EXPECT_NE(outcome.report->find("NOTE:   " + name + " was not found.\r\n"), std::string::npos);
+}
+
+// The copier refuses a name holding a control character as it refuses one holding "?": such
+// a name is not found by either checker, however it stands in the directory.
+TEST(Screen, ANameWithAControlCharacterIsNotFound) {
+  for (const std::string name : {"A\tB.ZIP", "A\x01" "B.ZIP", "A\x7F" "B.ZIP"}) {
+    for (const std::string program : {"checkorder", "checkspecial"}) {
+      const Outcome outcome = RunChecker(program, Board({{"work/order.txt", name + "\r\n"},
+                                                         {"work/FINDSPC.DRS", "N:\\1\\\r\n"},
+                                                         {"N/1/" + name, ""}}));
+      EXPECT_EQ(outcome.run.exit_code, 0) << program;
+      EXPECT_EQ(outcome.found, "") << program << " " << testing::PrintToString(name);
+      ASSERT_TRUE(outcome.report) << program;
+      EXPECT_NE(outcome.report->find("NOTE:   " + name + " was not found.\r\n"),
+                std::string::npos)
+          << program << " " << *outcome.report;
+    }
+  }
 }
 
 }  // namespace

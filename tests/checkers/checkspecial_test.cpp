@@ -107,7 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"P/SECRET.TXT", ""}, {"P/5/sub/A.ZIP", ""}},
                                {},
                                {"..\\SECRET.TXT", "sub/A.ZIP"},
-                               {{"P:\\5\\", ""}}}),
+                               {{"P:\\5\\", ""}}},
+                    ListedCase{"names the copy command cannot carry are not found",
+                               "P:\\5\\\r\n",
+                               "A?.ZIP\r\nA*.ZIP\r\nA<.ZIP\r\nA>.ZIP\r\nA\".ZIP\r\nA|.ZIP\r\n"
+                               "AB.ZIP\r\n",
+                               {{"P/5/A?.ZIP", ""},
+                                {"P/5/A*.ZIP", ""},
+                                {"P/5/A<.ZIP", ""},
+                                {"P/5/A>.ZIP", ""},
+                                {"P/5/A\".ZIP", ""},
+                                {"P/5/A|.ZIP", ""},
+                                {"P/5/AB.ZIP", ""}},
+                               {"AB.ZIP", "P:\\5\\"},
+                               {"A?.ZIP", "A*.ZIP", "A<.ZIP", "A>.ZIP", "A\".ZIP", "A|.ZIP"},
+                               {{"P:\\5\\", "F"}}}),
     CaseName<ListedCase>);
 
 }  // namespace
