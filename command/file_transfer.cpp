@@ -229,6 +229,10 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   host::Fchmod(temp_fd, mode);  // some file systems keep no modes: not a failure
   const Outcome copied = CopyBytes(source_fd, temp_fd);
   if (copied != Outcome::kCopied) return Abandon(temp_fd, copied);
+  // A source that ends before the size it had when opened was cut short by another program
+  // while it was copied: the part is no copy. Its offset is where the copy found its end.
+  if (host::Lseek(source_fd, 0, SEEK_CUR) < source.st_size)
+    return Abandon(temp_fd, Outcome::kReadFault);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   host::Futimens(temp_fd, times);  // the copy is good even where times cannot be set
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds

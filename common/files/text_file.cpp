@@ -197,6 +197,7 @@ void TextFile::Reset(Where where) {
   pending_lf_ = false;
   mapped_ = false;
   readable_ = kNoLimit;
+  expected_end_ = S_ISREG(st.st_mode) ? st.st_size : -1;
   device_ = st.st_dev;
   inode_ = st.st_ino;
   RegisterInput(this);
@@ -289,6 +290,7 @@ void TextFile::CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcep
 
 void TextFile::CutShort(off_t size) noexcept {
   const auto cut = static_cast<std::uint64_t>(std::max<off_t>(size, 0));
+  expected_end_ = std::min(expected_end_, std::max<off_t>(size, 0));
   if (mapped_) {
     end_ = std::min<std::size_t>(end_, cut);
   } else {
@@ -536,12 +538,30 @@ std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where)
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
   const ssize_t got = WaitUnlessStopped([&] { return host::Read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", false, where);
+  if (got == 0) RequireWhole(host::Lseek(fd_, 0, SEEK_CUR), where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
   return static_cast<std::size_t>(got);
 }
 
+void TextFile::RequireWhole(off_t ended_at, const Where& where) {
+  // A pipe or device has no size to end before; a file this program cut ends at the cut.
+  if (expected_end_ < 0 || ended_at < 0) return;
+  const off_t expected = expected_end_;
+  expected_end_ = -1;  // told once
+  if (ended_at < expected)
+    Fail(error::kDiskReadError, "read", "the file was cut short while it was being read", where);
+}
+
 bool TextFile::Fill(const Where& where) {
-  if (at_end_) return false;
+  if (at_end_) {
+    // A mapping shows a file cut short within its last page as zeros, not as a fault: its
+    // size at the end says whether all of it was there.
+    if (mapped_ && expected_end_ >= 0) {
+      struct stat st {};
+      if (host::Fstat(fd_, &st) == 0) RequireWhole(st.st_size, where);
+    }
+    return false;
+  }
   data_ = buffer_.get();
   begin_ = 0;
   end_ = ReadInto(buffer_.get(), buffer_size_, where);

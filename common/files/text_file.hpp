@@ -165,6 +165,10 @@ class TextFile {
   std::size_t ReadInto(char* at, std::size_t room, const Where& where);
   std::size_t ReadFromFd(char* at, std::size_t room, const Where& where);  // one read(2)
   bool Fill(const Where& where);  // false at the end of the file
+  // At the end of a regular file, `ended_at` its end as found (-1: not known): a file that
+  // another program cut short while it was read ends before the size it had when opened, and
+  // that is the read error stop, never the end of the file.
+  void RequireWhole(off_t ended_at, const Where& where);
   // One typed line with its CR LF into `at` (at least 257 bytes of room): 0 at Ctrl-Z or
   // Ctrl-D.
   std::size_t ReadTypedLine(char* at, std::size_t room, const Where& where);
@@ -226,6 +230,7 @@ class TextFile {
   bool flush_lines_ = true;     // this open file gets each line at its end
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
   std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short
+  off_t expected_end_ = -1;  // a regular file's size when opened, or where this program cut it
   std::array<char, kMaxStringLength> line_{};  // a line that crosses a buffer refill
   Where read_place_{};  // the caller of the latest read, for a fault on a mapped page
 };

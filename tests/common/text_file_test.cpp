@@ -117,6 +117,49 @@ TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
       testing::ExitedWithCode(100), "cut short while it was being read");
 }
 
+// A file that another program cuts short while it is read ends before the size it had when
+// opened: that is the read error stop naming it, never its end, whether the cut lands in a
+// mapped page that is gone, within the last page (which then reads as zeros), or past what
+// the buffer holds. What was read whole before the cut is no loss; nor is a file that grows.
+TEST_P(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
+  dos::RunContext run;
+  std::string lines;
+  for (int i = 0; lines.size() < 200000; ++i) lines += "LINE" + std::to_string(i) + "\r\n";
+  const bool mapped = GetParam();
+  const struct {
+    const char* what;
+    std::string bytes;
+    off_t cut_to;
+    bool stops;
+  } cases[] = {
+      {"cut in the middle", lines, 100000, true},
+      {"cut to nothing", lines, 0, true},
+      {"cut by a few bytes", lines, static_cast<off_t>(lines.size()) - 5, true},
+      // The buffer took all of it with the first read: it was read whole.
+      {"a small file cut after it was read", "one\r\ntwo\r\nthree\r\n", 7, mapped},
+      {"grown", lines, static_cast<off_t>(lines.size()) + 100, false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.Write("in.txt", c.bytes).string();
+    const auto read_all = [&] {
+      dos::TextFile file;
+      file.Assign(run, path);
+      file.Reset();
+      (void)file.ReadLineView();
+      if (::truncate(path.c_str(), c.cut_to) != 0) std::_Exit(1);
+      while (!file.Eof()) (void)file.ReadLineView();
+      file.Close();
+      std::_Exit(0);
+    };
+    if (c.stops)
+      EXPECT_EXIT(read_all(), testing::ExitedWithCode(100), "in.txt.*cut short while it was being read")
+          << c.what;
+    else
+      EXPECT_EXIT(read_all(), testing::ExitedWithCode(0), "") << c.what;
+  }
+}
+
 // A file that this program itself cuts short (replacing it, or the Ctrl-Z cut of Append)
 // simply ends there for its readers; nothing they held of the lost part is read.
 TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
