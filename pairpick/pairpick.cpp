@@ -3,11 +3,17 @@
 // For every line of NAMES: writes that line to OUTPUT, then the line that follows each line
 // of LOOKUP equal to it, a to z taken as capitals. NAMES is read first; LOOKUP is then read
 // once, from its start to its end, for all the names together, so it may be a pipe.
+#include <string>
+#include <string_view>
+
 #include "console.hpp"
+#include "dos_names.hpp"
 #include "dos_system.hpp"
 #include "line_search.hpp"
+#include "one_file.hpp"
 #include "partner_table.hpp"
 #include "run_context.hpp"
+#include "run_error.hpp"
 #include "stop.hpp"
 #include "text_file.hpp"
 
@@ -63,6 +69,22 @@ void WriteName(Run& run, std::size_t i) {
   });
 }
 
+// An OUTPUT that is one of the inputs would be emptied before that input is read to its
+// end: the names would be lost, or the lookup searched as it is being replaced. Stopped as a
+// file that may not be written, before anything is, so that both stay as they were.
+void RefuseOutputThatIsAnInput(Run& run, const dos::Arguments& args) {
+  const std::string_view output = args.ParamStr(3);
+  const char* input = dos::OneFile(run.context.names, args.ParamStr(1), output) ? "NAMES"
+                      : dos::OneFile(run.context.names, args.ParamStr(2), output) ? "LOOKUP"
+                                                                                   : nullptr;
+  if (input == nullptr) return;
+  const std::string host_path =
+      output.empty() ? std::string() : dos::ResolveDosName(run.context.names, output).path;
+  const std::string reason = std::string("OUTPUT is the same file as ") + input +
+                             ": writing it would destroy what is still to be read";
+  dos::RunErrorStop(dos::error::kAccessDenied, {"create", output, host_path, reason});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +101,7 @@ int main(int argc, char** argv) {
   output_file.Assign(run.context, args.ParamStr(3));
 
   names_file.Reset();
+  RefuseOutputThatIsAnInput(run, args);
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
   output_file.Rewrite();
   while (!names_file.Eof()) table.AddName(names_file.ReadLineView());

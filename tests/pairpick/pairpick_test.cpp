@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,20 +165,66 @@ TEST(Pairpick, Failures) {
   }
 }
 
-// The output replaces the names file while it is still being read: the replaced file is
-// simply at its end, whatever its size (a mapped file cut short must not fault).
-TEST(Pairpick, OutputThatIsTheNamesFile) {
+// An OUTPUT that is NAMES or LOOKUP, however it is spelled, would destroy what is still to be
+// read: it is refused before anything is written (access denied), and both files stay.
+TEST(Pairpick, OutputThatIsAnInputIsRefused) {
   std::string many;
   for (int i = 0; many.size() < 200000; ++i) many += "name" + std::to_string(i) + "\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // "@" before a name: its absolute path
+    const char* input;              // NAMES or LOOKUP
+  } cases[] = {
+      {"names as spelled", {"names.txt", "lookup.txt", "names.txt"}, "NAMES"},
+      {"names through a drive, in capitals", {"names.txt", "lookup.txt", "L:\\NAMES.TXT"}, "NAMES"},
+      {"lookup as spelled", {"names.txt", "lookup.txt", "lookup.txt"}, "LOOKUP"},
+      {"lookup by its absolute path, a trailing dot", {"names.txt", "lookup.txt", "@LOOKUP.TXT."},
+       "LOOKUP"},
+      {"a symbolic link to names", {"names.txt", "lookup.txt", "link.txt"}, "NAMES"},
+      {"a hard link to lookup", {"names.txt", "lookup.txt", "hard.txt"}, "LOOKUP"},
+      {"names that is lookup too", {"lookup.txt", "lookup.txt", "LOOKUP.TXT"}, "NAMES"},
+  };
   for (const std::string& names : {CrLfLines({"a", "b"}), many}) {
-    TempDir dir;
-    dir.Write("names.txt", names);
-    dir.Write("lookup.txt", CrLfLines({"a", "1", "name7", "2"}));
-    const RunResult run = Pairpick(dir, {"names.txt", "lookup.txt", "L:\\NAMES.TXT"});
-    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.Read("names.txt"), "");
+    for (const auto& c : cases) {
+      TempDir dir;
+      dir.Write("names.txt", names);
+      const std::string lookup = CrLfLines({"a", "1", "name7", "2"});
+      dir.Write("lookup.txt", lookup);
+      std::filesystem::create_symlink("names.txt", dir / "link.txt");
+      std::filesystem::create_hard_link(dir / "lookup.txt", dir / "hard.txt");
+      std::vector<std::string> args = c.args;
+      for (std::string& arg : args)
+        if (arg.front() == '@') arg = (dir / arg.substr(1)).string();
+      const RunResult run = Pairpick(dir, args);
+      EXPECT_EQ(run.exit_code, 5) << c.what << "\n" << run.out << run.err;
+      EXPECT_EQ(run.out.rfind("Runtime error 005 at ", 0), 0u) << c.what << ": " << run.out;
+      EXPECT_NE(run.err.find(std::string("is the same file as ") + c.input), std::string::npos)
+          << c.what << ": " << run.err;
+      EXPECT_EQ(dir.Read("names.txt"), names) << c.what;
+      EXPECT_EQ(dir.Read("lookup.txt"), lookup) << c.what;
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+      EXPECT_EQ(entries, 4u) << c.what << ": nothing left beside them";
+    }
   }
+}
+
+// Standard input is the file it was opened on: NAMES read from OUTPUT itself is refused too.
+TEST(Pairpick, NamesOnStandardInputThatIsTheOutputIsRefused) {
+  TempDir dir;
+  const std::string names = CrLfLines({"a", "b"});
+  dir.Write("names.txt", names);
+  dir.Write("lookup.txt", CrLfLines({"a", "1"}));
+  RunSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", "exec \"$0\" '' lookup.txt NAMES.TXT < names.txt",
+               testing_support::BinPath("pairpick")};
+  spec.cwd = dir.path();
+  const RunResult run = testing_support::Run(spec);
+  EXPECT_EQ(run.exit_code, 5) << run.out << run.err;
+  EXPECT_NE(run.err.find("is the same file as NAMES"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Read("names.txt"), names);
 }
 
 TEST(Pairpick, EmptyNamesFileNeverOpensTheLookupFile) {
