@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(run.context, customer_list::kFileName);
   list_file.Reset();
-  letter.Assign(run.context, "files.dsc");
+  letter.Assign(run.context, listdesc::kLetterName);
   letter.WriteWhole();  // of use only whole: the old one stays until this one is complete
   letter.Rewrite();
   for (std::string_view line : kLetter) letter.WriteLine(line);

@@ -5,6 +5,7 @@
 #include "description_table.hpp"
 #include "dos_names.hpp"
 #include "line_search.hpp"
+#include "one_file.hpp"
 #include "run_error.hpp"
 #include "text_file.hpp"
 #include "upper_case.hpp"
@@ -60,6 +61,13 @@ void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextF
 
   DescriptionTable table(names);
   std::size_t next = 0;  // the first name whose entry is not written yet
+  // The letter was made new before any listing is read: read as a listing it holds no
+  // entry yet (and an old letter in its place is not the one being written).
+  if (dos::OneFile(run.names, path, kLetterName)) {
+    table.EndOfListing();
+    WriteSettled(screen, letter, path, table, next);
+    return;
+  }
   dos::TextFile listing_file;
   listing_file.Assign(run, path);
   listing_file.Reset();

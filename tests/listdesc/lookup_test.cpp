@@ -127,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {kLong.substr(0, 255), (" " + kLong).substr(0, 255)}, {"P:\\L"}},
         LookupCase{"an entry across the end of a read", Listing(AcrossTheBuffer()), {"GAME.ZIP"},
                    {"GAME.ZIP  crosses the end of one read", "  and goes on"}, {"P:\\L"}},
+        // The letter is made before the listings are read: a listing that is the letter
+        // itself, however spelled, is the letter being written, which holds no entry.
+        LookupCase{"a listing that is the letter being written",
+                   {{"finddsc.drs", CrLfLines({"5", "files.dsc"})}}, {"GAME.ZIP", "TOOL.ZIP"},
+                   {}, {"files.dsc", "files.dsc"}},
+        LookupCase{"the letter spelled otherwise, with an old letter there",
+                   {{"finddsc.drs", CrLfLines({"5", ".\\FILES.DSC."})},
+                    {"files.dsc", "GAME.ZIP  a line of the old letter\r\n"}},
+                   {"GAME.ZIP"}, {}, {".\\FILES.DSC."}},
+        LookupCase{"the letter by another path, no old letter",
+                   {{"finddsc.drs", CrLfLines({"5", "P\\..\\Files.Dsc"})}},
+                   {"GAME.ZIP"}, {}, {"P\\..\\Files.Dsc"}},
         LookupCase{"a listing cut by Ctrl-Z",
                    Listing("GAME.ZIP  game\r\n more\x1A more after the end\r\n"), {"GAME.ZIP"},
                    {"GAME.ZIP  game", " more"}, {"P:\\L"}}),
