@@ -14,10 +14,12 @@
 #include "copy_off.hpp"
 #include "copy_source.hpp"
 #include "fat_drive_of.hpp"
+#include "fat_metadata.hpp"
 #include "interrupted_call.hpp"
 #include "messages.hpp"
 #include "printable_text.hpp"
 #include "random_letters.hpp"
+#include "root_directory.hpp"
 #include "run_error.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
@@ -78,15 +80,18 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
   place.volume = &volume;
   place.path = InDirectory(*directory, entry->name);
 
-  const volume::CopiedOff copied = volume::CopyOff(volume, OnVolume(place.path), true);
-  if (copied.failure == volume::CopiedOff::Failure::kStaging) {
-    Say("The copy cannot be staged in " + copied.staging_directory + ": " +
-        std::strerror(copied.error));
+  const volume::CopiedOff copied =
+      volume::CopyOff(volume, OnVolume(place.path), entry->size, true);
+  if (copied.failure != volume::CopiedOff::Failure::kStaging) dos::CheckCtrlBreak();
+  if (copied.failure != volume::CopiedOff::Failure::kNone) {
+    // mcopy's own words as it gave them; ours as a sentence.
+    const std::string why = copied.Problem(entry->size);
+    if (copied.failure == volume::CopiedOff::Failure::kTool && !copied.run.ok())
+      Say(why);
+    else
+      Say(std::string(1, dos::FoldCase(why[0])) + why.substr(1) + "; nothing was copied.");
     return Outcome::kReadFault;
   }
-  dos::CheckCtrlBreak();
-  if (copied.failure == volume::CopiedOff::Failure::kTool) Say(copied.run.Problem("mcopy"));
-  if (copied.failure != volume::CopiedOff::Failure::kNone) return Outcome::kReadFault;
   source.fd = copied.fd;
   // A DOS file has no permission bits: the copy gets a new file's, under the umask.
   host::Fchmod(source.fd, 0666);
@@ -166,17 +171,29 @@ const VolumeEntry* EntryNow(FatVolume& volume, const std::string& path) {
   return listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
-// mcopy said nothing but success, or its warnings left the file whole: a fresh listing shows.
+// mcopy exits 0 after a short write, and warns with the listed size right over data that is
+// not: a copy is whole only when mcopy said nothing but success and a fresh listing gives the
+// file the source's size.
 bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
              const CopySource& source) {
-  if (run.err.empty()) return true;
+  if (!run.ok() || !run.err.empty()) return false;
   const VolumeEntry* entry = EntryNow(volume, path);
-  return entry != nullptr && entry->size == static_cast<std::uint64_t>(source.st.st_size);
+  return entry != nullptr && !entry->directory &&
+         entry->size == static_cast<std::uint64_t>(source.st.st_size);
 }
 
 // Removes a temporary file from the volume; whatever fails there, the copy has failed already.
 void RemoveFromVolume(FatVolume& volume, const std::string& path) {
   volume.Run("mdel", {"--", OnVolume(path)});
+  volume.Changed();
+}
+
+// After a copy that failed: the tables of the disk as they were before it, so that no cluster
+// stays taken by a file that is not there.
+void PutBack(const volume::FatMetadata& before, FatVolume& volume, char drive) {
+  if (!before.PutBack(volume))
+    Say("Drive " + std::string(1, drive) + ": the disk could not be put back as it was before " +
+        "the copy: " + std::strerror(errno) + "; fsck.fat can mend it.");
   volume.Changed();
 }
 
@@ -188,7 +205,14 @@ bool SaysNoSpace(const ToolRun& run) {
 
 Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
   if (SaysNoSpace(run)) return Outcome::kNoSpace;
-  Say(run.Problem(tool));
+  if (run.ok() && run.err.empty())
+    Say(std::string(tool) + " said it copied the file, but the disk does not hold it whole; "
+                            "nothing was copied.");
+  else if (run.ok())  // it warned and exited 0: its first line tells what the system said
+    Say(std::string(tool) + " could not write the whole file: " +
+        run.err.substr(0, run.err.find('\n')) + "; nothing was copied.");
+  else
+    Say(run.Problem(tool));
   return Outcome::kCreationError;
 }
 
@@ -226,12 +250,22 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
     return std::nullopt;
   const std::string name = NameOnVolume(source.name);
   if (name.empty()) return Outcome::kCreationError;
+  // A name that is there takes the listing's road: a file is replaced there, and a directory
+  // (which mcopy would copy into) refused.
+  using Kind = volume::RootEntry::Kind;
+  if (volume::FindInRoot(volume.fd(), volume.boot(), name).kind != Kind::kNone)
+    return std::nullopt;
+  volume::FatMetadata tables;
+  tables.Take(volume);
   const volume::VolumeStamp before = volume.stamp();
   const ToolRun copied = volume.Run(
       "mcopy", {"-m", "-D", "s", "--", volume::kHostFileName, OnVolume(name)}, source.fd);
   volume.Changed();
   if (!copied.ok() && copied.started && copied.err.empty()) return std::nullopt;  // there
-  if (copied.ok() && !dos::CtrlBreakPending() && Arrived(copied, volume, name, source)) {
+  // Whole: mcopy said nothing but success, and the root holds the file at its full size.
+  const volume::RootEntry now = volume::FindInRoot(volume.fd(), volume.boot(), name);
+  if (copied.ok() && copied.err.empty() && !dos::CtrlBreakPending() && now.kind == Kind::kFile &&
+      now.size == static_cast<std::uint64_t>(source.st.st_size)) {
     if (volume.Sync()) return Outcome::kCopied;
     Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
         std::strerror(errno));
@@ -239,6 +273,7 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   }
   if (copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before))
     RemoveFromVolume(volume, name);
+  PutBack(tables, volume, drive.drive);
   dos::CheckCtrlBreak();
   if (copied.err.find("No directory slots") != std::string::npos) {
     Say("The root directory of drive " + std::string(1, drive.drive) +
@@ -294,11 +329,14 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
   }
 
   const std::string temporary = InDirectory(*directory, TemporaryName(*listing, *directory));
+  volume::FatMetadata tables;
+  tables.Take(volume);
   const ToolRun copied = volume.Run(
       "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
   volume.Changed();
   if (!copied.ok() || dos::CtrlBreakPending() || !Arrived(copied, volume, temporary, source)) {
     RemoveFromVolume(volume, temporary);  // mtools leaves none after a full disk; other ends may
+    PutBack(tables, volume, drive.drive);
     dos::CheckCtrlBreak();
     return WriteProblem(copied, "mcopy");
   }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "fat_volume.hpp"
 #include "mtools_runner.hpp"
 #include "system_calls.hpp"
 #include "write_all.hpp"
@@ -28,6 +30,23 @@ bool WriteZeros(int fd, long size) {
   return true;
 }
 
+// What mformat made, read back as every drive is: mformat exits 0 after some failed writes
+// (its boot sector's among them), so the image counts as made only when it opens as a FAT
+// volume of the floppy's size, its boot sector and FATs sound, with nothing on it. "" then;
+// otherwise why not.
+std::string WhyNotBlank(const std::string& path, const volume::ToolRun& run) {
+  volume::FatVolume made(path);
+  if (!made.ok()) return made.problem();
+  if (made.boot().volume_bytes != static_cast<std::uint64_t>(kFloppyBytes) ||
+      made.boot().type != volume::FatType::kFat12)
+    return "it holds no 1.44 MB FAT12 file system";
+  std::string problem;
+  const volume::VolumeListing* listing = made.Listing(problem);
+  if (listing == nullptr) return problem;
+  if (listing->file_count() != 0) return "it is not empty";
+  return run.err.substr(0, run.err.find('\n'));  // a warning of its own
+}
+
 }  // namespace
 
 bool MakeBlankImage(const std::string& path, const std::string& label, std::string& problem) {
@@ -46,6 +65,11 @@ bool MakeBlankImage(const std::string& path, const std::string& label, std::stri
                       : volume::RunTool("mformat", fd, {"-f", "1440", "-v", label, "--", "::"});
     made = run.ok();
     if (!made) problem = "cannot format \"" + path + "\": " + run.Problem("mformat");
+    if (made) {
+      const std::string why = WhyNotBlank(path, run);
+      made = why.empty();
+      if (!made) problem = "mformat did not make \"" + path + "\" a blank floppy: " + why;
+    }
   }
   if (made && host::Fsync(fd) != 0) {
     made = false;

@@ -171,8 +171,10 @@ bool TextFile::OpenOnVolume(bool reading, std::string_view operation, struct sta
   // there but the interpreter's copies.
   if (!reading) Fail(error::kAccessDenied, operation, WhatWorksOnVolume(on_volume), where);
   std::string problem;
-  const int fd = ReadFromVolume(on_volume, problem);
+  bool read_fault = false;
+  const int fd = ReadFromVolume(on_volume, problem, read_fault);
   if (fd < 0 && problem == "no such file") Fail(error::kFileNotFound, operation, problem, where);
+  if (fd < 0 && read_fault) Fail(error::kDiskReadError, operation, problem, where);
   if (fd < 0) Fail(error::kPathNotFound, operation, problem, where);
   if (host::Fstat(fd, &st) != 0) st = {};
   fd_ = fd;

@@ -91,7 +91,8 @@ const VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory, std::str
   return entry == nullptr || entry->directory ? nullptr : entry;
 }
 
-int ReadFromVolume(const VolumeName& name, std::string& problem) {
+int ReadFromVolume(const VolumeName& name, std::string& problem, bool& read_fault) {
+  read_fault = false;
   const Found found = FindFile(name, problem);
   if (found.entry == nullptr) {
     if (problem.empty()) problem = "no such file";
@@ -101,16 +102,15 @@ int ReadFromVolume(const VolumeName& name, std::string& problem) {
   const std::string on_volume =
       "::/" + (found.directory->path.empty() ? found.entry->name
                                              : found.directory->path + "/" + found.entry->name);
-  const volume::CopiedOff copied = volume::CopyOff(*name.volume, on_volume, false);
-  switch (copied.failure) {
-    case volume::CopiedOff::Failure::kNone: break;
-    case volume::CopiedOff::Failure::kStaging:
-      problem = "cannot make a file in " + copied.staging_directory +
-                " to read it into: " + std::strerror(copied.error);
-      break;
-    case volume::CopiedOff::Failure::kTool: problem = copied.run.Problem("mcopy"); break;
-    case volume::CopiedOff::Failure::kRewind: problem = std::strerror(copied.error); break;
-  }
+  const volume::CopiedOff copied =
+      volume::CopyOff(*name.volume, on_volume, found.entry->size, false);
+  if (copied.failure == volume::CopiedOff::Failure::kStaging)
+    problem = "cannot make a file in " + copied.staging_directory +
+              " to read it into: " + std::strerror(copied.error);
+  else if (copied.failure != volume::CopiedOff::Failure::kNone)
+    problem = copied.Problem(found.entry->size);
+  read_fault = copied.failure == volume::CopiedOff::Failure::kShort ||
+               copied.failure == volume::CopiedOff::Failure::kTool;
   return copied.fd;
 }
 

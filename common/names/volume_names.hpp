@@ -50,8 +50,9 @@ const volume::VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory,
 const volume::VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem);
 
 // The file's bytes copied whole off the volume into a file without a name: a descriptor open
-// for reading at its start, or -1 with `problem` set.
-int ReadFromVolume(const VolumeName& name, std::string& problem);
+// for reading at its start, or -1 with `problem` set; `read_fault` when the file is there and
+// could not be read whole (a copy cut short, mcopy's warnings).
+int ReadFromVolume(const VolumeName& name, std::string& problem, bool& read_fault);
 
 // What works on a FAT drive, for the message that stops anything else there.
 std::string WhatWorksOnVolume(const VolumeName& name);

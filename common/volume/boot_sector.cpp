@@ -67,6 +67,11 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
   boot.capacity = std::uint64_t{boot.cluster_count} * boot.cluster_bytes;
   boot.volume_bytes = std::uint64_t{total_sectors} * bytes_per_sector;
   boot.root_entries = root_entries;
+  boot.fat_offset = std::uint64_t{reserved} * bytes_per_sector;
+  boot.fat_bytes = std::uint64_t{fat_sectors} * bytes_per_sector;
+  boot.fat_count = fats;
+  boot.root_offset = boot.fat_offset + boot.fat_bytes * fats;
+  boot.media = media;
   // The kind follows from the count of clusters alone, whatever the record's type text says.
   if (boot.cluster_count < 4085)
     boot.type = FatType::kFat12;
@@ -74,9 +79,17 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
     boot.type = FatType::kFat16;
   else
     boot.type = FatType::kFat32;
+  // A FAT too small for its clusters would have mtools write past its end, into the next copy.
+  const std::uint64_t entry_bits = boot.type == FatType::kFat12   ? 12
+                                   : boot.type == FatType::kFat16 ? 16
+                                                                  : 32;
+  if ((std::uint64_t{boot.cluster_count} + 2) * entry_bits > boot.fat_bytes * 8)
+    return NotFat("its FAT is too small for the clusters its parameter block counts");
   if (boot.type == FatType::kFat32) {
     if (root_entries != 0 || Le16(s, 22) != 0)
       return NotFat("its FAT parameter block does not agree with itself");
+    // Bit 7 of the extended flags: only the FAT that bits 0-3 name is kept up to date.
+    boot.mirrored = (Le16(s, 40) & 0x80) == 0;
     if (s[66] == 0x29) {
       boot.serial = Le32(s, 67);
       boot.label = LabelAt(s, 71);

@@ -1,9 +1,11 @@
 #include "copy_off.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "interrupted_call.hpp"
 #include "system_calls.hpp"
@@ -23,9 +25,36 @@ int OpenStagingFile(const std::string& directory) {
   return fd;
 }
 
+// mcopy's words, for a line: its first line, where it tells what the system said.
+std::string FirstWords(const std::string& err) {
+  std::string words = err.substr(0, err.find('\n'));
+  while (!words.empty() && (words.back() == ' ' || words.back() == '\r')) words.pop_back();
+  return words;
+}
+
 }  // namespace
 
-CopiedOff CopyOff(const FatVolume& volume, std::string_view on_volume, bool keep_time) {
+std::string CopiedOff::Problem(std::uint64_t listed_size) const {
+  switch (failure) {
+    case Failure::kNone: return "";
+    case Failure::kStaging:
+      return "the copy cannot be staged in " + staging_directory + ": " + std::strerror(error);
+    case Failure::kTool:
+      return run.ok() ? "mcopy warned while it copied the file off the disk: " + FirstWords(run.err)
+                      : run.Problem("mcopy");
+    case Failure::kShort: {
+      std::string why = "the copy off the disk was cut short in " + staging_directory + ": " +
+                        std::to_string(staged) + " of " + std::to_string(listed_size) + " bytes";
+      if (!run.err.empty()) why += " (" + FirstWords(run.err) + ")";
+      return why;
+    }
+    case Failure::kRewind: return std::strerror(error);
+  }
+  return "";
+}
+
+CopiedOff CopyOff(const FatVolume& volume, std::string_view on_volume, std::uint64_t listed_size,
+                  bool keep_time) {
   CopiedOff copied;
   const char* tmp = host::Getenv("TMPDIR");
   copied.staging_directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
@@ -38,8 +67,18 @@ CopiedOff CopyOff(const FatVolume& volume, std::string_view on_volume, bool keep
   copied.run = keep_time
                    ? volume.Run("mcopy", {"-m", "-n", "-D", "o", "--", on_volume, kHostFileName}, fd)
                    : volume.Run("mcopy", {"-n", "-D", "o", "--", on_volume, kHostFileName}, fd);
-  if (!copied.run.ok() || host::Lseek(fd, 0, SEEK_SET) != 0) {
-    copied.failure = copied.run.ok() ? CopiedOff::Failure::kRewind : CopiedOff::Failure::kTool;
+  struct stat st {};
+  const bool measured = host::Fstat(fd, &st) == 0;
+  copied.staged = measured ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (!copied.run.ok())
+    copied.failure = CopiedOff::Failure::kTool;
+  else if (!measured || copied.staged != listed_size)
+    copied.failure = CopiedOff::Failure::kShort;
+  else if (!copied.run.err.empty())
+    copied.failure = CopiedOff::Failure::kTool;
+  else if (host::Lseek(fd, 0, SEEK_SET) != 0)
+    copied.failure = CopiedOff::Failure::kRewind;
+  if (copied.failure != CopiedOff::Failure::kNone) {
     copied.error = errno;
     host::Close(fd);
     return copied;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "fat_tables.hpp"
 #include "interrupted_call.hpp"
 #include "system_calls.hpp"
 
@@ -121,6 +122,12 @@ FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
     problem_ = Quoted(path) + " is cut short: its FAT file system needs " +
                std::to_string(boot_.volume_bytes) + " bytes, the file has " +
                std::to_string(st.st_size);
+    Close();
+    return;
+  }
+  if (const std::string why = FatTablesProblem(fd_, boot_); !why.empty()) {
+    problem_ = Quoted(path) + " holds a damaged FAT file system: " + why +
+               "; nothing is read or written there until it is mended (fsck.fat)";
     Close();
     return;
   }

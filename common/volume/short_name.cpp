@@ -10,6 +10,10 @@ namespace {
 // The characters DOS takes in a name besides letters and digits. Bytes above 127 mean
 // different letters under different code pages, so none is put on a disk.
 constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
+// Of those, the ones mtools never writes into a short name as they are: it puts "_" and a
+// numeric tail in their place, with a long-name entry beside ("it's.zip" would land as
+// IT_S~1.ZIP). A name holding one is refused, never changed.
+constexpr std::string_view kChangedByTheTools = "'";
 
 bool NameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -72,6 +76,9 @@ ShortName ToShortName(std::string_view name) {
     if (bad[0] == ' ') return Refused(name, "it holds a blank");
     return Refused(name, "it holds " + Quoted(bad) + ", which no DOS name can hold");
   }
+  if (const auto at = text.find_first_of(kChangedByTheTools); at != text.npos)
+    return Refused(name, "it holds " + Quoted(text.substr(at, 1)) +
+                             ", which the FAT tools cannot write into a name as it is");
   if (IsDeviceName(base)) return Refused(name, "DOS takes that name for a device");
   ShortName result;
   result.name = Upper(text);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -207,6 +208,29 @@ TEST_F(Floppy, NewLeavesNoImageWhenTheSlotFailsLate) {
     EXPECT_EQ(fs::read_symlink(dir_ / c.slot), dir_ / "late.img");
     fs::remove(dir_ / "late.img");
   }
+}
+
+// mformat exits 0 when the write of its boot sector fails: the image is read back before it
+// counts as made, and one that is no blank floppy is removed, the drive left empty.
+TEST_F(Floppy, NewKeepsNoImageThatMformatFailedToWrite) {
+  for (const int error : {EIO, ENOSPC}) {
+    SCOPED_TRACE(error);
+    env_["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
+    env_["TOOLKIT_TEST_MTOOLS_FAULT"] = "mformat 0 " + std::to_string(error);
+    const RunResult made = Run({"new", "A:", "disk.img"});
+    EXPECT_EQ(made.exit_code, 1) << made.out;
+    EXPECT_EQ(made.out, "");
+    EXPECT_NE(made.err.find("mformat did not make \"" + (dir_ / "disk.img").string() +
+                            "\" a blank floppy: "),
+              std::string::npos)
+        << made.err;
+    EXPECT_NE(made.err.find("holds no FAT file system"), std::string::npos) << made.err;
+    EXPECT_FALSE(fs::exists(dir_ / "disk.img"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(slot_)));
+  }
+  env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
+  EXPECT_EQ(Run({"new", "A:", "disk.img"}).exit_code, 0);
+  EXPECT_TRUE(fat_testing::CleanImage(dir_ / "disk.img"));
 }
 
 TEST_F(Floppy, RefusesWhatIsNoCommandOrDrive) {

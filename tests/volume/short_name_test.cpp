@@ -18,7 +18,7 @@ TEST(ShortName, TakesDosNamesInCapitals) {
       {"game.zip", "GAME.ZIP"},     {"GAME.ZIP", "GAME.ZIP"}, {"ReadMe", "README"},
       {"README.", "README"},        {"12345678.123", "12345678.123"},
       {"-D", "-D"},                 {"~cp1$x.$$$", "~CP1$X.$$$"},
-      {"a!#%&'.()@", "A!#%&'.()@"}, {"^_`{}~.b-c", "^_`{}~.B-C"},
+      {"a!#%&$.()@", "A!#%&$.()@"}, {"^_`{}~.b-c", "^_`{}~.B-C"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
@@ -44,6 +44,7 @@ TEST(ShortName, RefusesWhatDoesNotFitAndSaysWhy) {
       {"con.txt", "device"},
       {"LPT1", "device"},
       {"a*.zip", "\"*\""},
+      {"it's.zip", "\"'\", which the FAT tools cannot write into a name as it is"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

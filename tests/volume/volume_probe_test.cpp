@@ -9,6 +9,7 @@
 
 #include "fat_image.hpp"
 #include "fat_volume.hpp"
+#include "root_directory.hpp"
 
 namespace {
 
@@ -141,6 +142,53 @@ TEST_F(VolumeProbe, AnOpenedVolumeStaysTheImageItOpened) {
   ASSERT_NE(listing, nullptr) << problem;
   EXPECT_NE(listing->Find(*listing->FindDirectory(""), "SECOND.TXT"), nullptr);
   EXPECT_EQ(listing->Find(*listing->FindDirectory(""), "FIRST.TXT"), nullptr);
+}
+
+// The root directory read in place answers as the volume's listing (mdir) does, for every
+// entry of the root, with deleted entries, long names and the label beside them.
+TEST_F(VolumeProbe, TheRootReadInPlaceAgreesWithTheListing) {
+  using Kind = volume::RootEntry::Kind;
+  const FatCase cases[] = {
+      {"floppy", 1440, {"-n", "LABEL"}, FatType::kFat12},
+      {"fat16", 16384, {"-F", "16"}, FatType::kFat16},
+  };
+  for (const FatCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path image = dir_ / (std::string(c.what) + ".img");
+    fat_testing::MakeImage(image, c.kilobytes, c.options);
+    fat_testing::PutOnImage(image, "::/GONE.TXT", "deleted before the others came");
+    ASSERT_EQ(fat_testing::RunTool("mdel", {"-i", image.string(), "::/GONE.TXT"}).exit_code, 0);
+    for (const auto& [name, size] : {std::pair{"EMPTY", 0}, std::pair{"ONE.B", 1},
+                                     std::pair{"GAME.ZIP", 5000}, std::pair{"BIG.BIN", 600000},
+                                     std::pair{"~CP1$X.$$$", 7}})
+      fat_testing::PutOnImage(image, std::string("::/") + name, fat_testing::Bytes(size));
+    fat_testing::MakeDirectoryOnImage(image, "::/ORDER");
+    const fs::path long_named = dir_.Write("long.txt", "under a long name");
+    ASSERT_EQ(fat_testing::RunTool("mcopy", {"-i", image.string(), long_named.string(),
+                                             "::/A long name.txt"})
+                  .exit_code,
+              0);
+    FatVolume volume(image.string());
+    std::string problem;
+    const volume::VolumeListing* listing = volume.Listing(problem);
+    ASSERT_NE(listing, nullptr) << problem;
+    const volume::VolumeDirectory& root = *listing->FindDirectory("");
+    ASSERT_GE(root.entries.size(), 6u);
+    for (const volume::VolumeEntry& entry : root.entries) {
+      SCOPED_TRACE(entry.name);
+      const volume::RootEntry found = volume::FindInRoot(volume.fd(), volume.boot(), entry.name);
+      EXPECT_EQ(found.kind, entry.directory ? Kind::kOther : Kind::kFile);
+      EXPECT_EQ(found.size, entry.size);
+    }
+    EXPECT_EQ(volume::FindInRoot(volume.fd(), volume.boot(), "game.zip").size, 5000u);
+    EXPECT_EQ(volume::FindInRoot(volume.fd(), volume.boot(), "GONE.TXT").kind, Kind::kNone);
+    EXPECT_EQ(volume::FindInRoot(volume.fd(), volume.boot(), "LABEL").kind, Kind::kNone);
+    EXPECT_EQ(volume::FindInRoot(volume.fd(), volume.boot(), "A long name.txt").kind,
+              Kind::kUnknown);
+  }
+  fat_testing::MakeImage(dir_ / "fat32.img", 40000, {"-F", "32", "-s", "1"});
+  const FatVolume fat32((dir_ / "fat32.img").string());
+  EXPECT_EQ(volume::FindInRoot(fat32.fd(), fat32.boot(), "GAME.ZIP").kind, Kind::kUnknown);
 }
 
 }  // namespace
