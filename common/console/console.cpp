@@ -51,9 +51,10 @@ void Console::WriteNumber(long value) { Write(dos::IntToText(value)); }
 void Console::LineEnd() { Begin().LineEnd(); }
 
 // The line editor of the keyboard. With `file_input`, Ctrl-Z or Ctrl-D at the start of the
-// line ends the file: "^Z" and a line end are shown and the result is false. Elsewhere those
-// keys do nothing, like the other control keys. The end of the keyboard input stops the
-// program, naming `where`.
+// line ends the file: "^Z" is shown and the result is false, once the line is ended by its
+// Enter, as a Ctrl-Z line from a pipe is read to its end; what is typed between is dropped
+// with it, and Backspace takes the "^Z" back. Elsewhere those keys do nothing, like the other
+// control keys. The end of the keyboard input stops the program, naming `where`.
 bool Console::EditLine(dos::String255& line, bool file_input,
                        const dos::SourcePlace& where) {
   output::Path& path = Begin();
@@ -66,6 +67,7 @@ bool Console::EditLine(dos::String255& line, bool file_input,
   }
   path.ShowNow();
   KeyDecoder decoder;
+  bool file_ended = false;  // "^Z" stands at the start of the line
   for (;;) {
     Key key;
     if (!decoder.Next(key)) {
@@ -86,22 +88,29 @@ bool Console::EditLine(dos::String255& line, bool file_input,
       case KeyKind::kBreak:
         dos::CtrlBreakStop();
       case KeyKind::kEndOfFile:
-        if (!file_input || !line.empty()) break;
+        if (!file_input || !line.empty() || file_ended) break;
         path.Write("^Z");
-        [[fallthrough]];
+        path.ShowNow();
+        file_ended = true;
+        break;
       case KeyKind::kEnter:
         path.LineEnd();
         path.ShowNow();
-        return key.kind == KeyKind::kEnter;
+        return !file_ended;
       case KeyKind::kBackspace:
-        if (!line.empty()) {
+        if (file_ended) {
+          path.Backspace();
+          path.Backspace();
+          path.ShowNow();
+          file_ended = false;
+        } else if (!line.empty()) {
           line.set_length(line.size() - 1);
           path.Backspace();
           path.ShowNow();
         }
         break;
       case KeyKind::kCharacter:
-        if (line.size() < kMaxTypedLine) {
+        if (!file_ended && line.size() < kMaxTypedLine) {
           line.push_back(static_cast<char>(key.character));
           path.Write(std::string_view(reinterpret_cast<const char*>(&key.character), 1));
           path.ShowNow();

@@ -74,7 +74,7 @@ TEST(Terminal, TheClosingScreenNamesTheDirectoriesALowerLastNumberLeftOut) {
   EXPECT_EQ(session.CursorRow(), 5);
 }
 
-TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
+TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtACtrlDLine) {
   testing_support::TempDir board;
   for (const auto& [name, bytes] : Board({{"P/5/a.zip", ""}})) board.Write(name, bytes);
   std::filesystem::create_directories(board / "N");
@@ -90,7 +90,7 @@ TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtCtrlD) {
   ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find("\x1b[2J") != std::string::npos; }));
   session.Type("A.ZX\x7fIP\r");
   ASSERT_TRUE(session.WaitForText("A.ZIP", 1)) << session.ScreenText();
-  session.Type("GONE.ZIP\r\x04");
+  session.Type("GONE.ZIP\r\x04\r");
   ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
   EXPECT_EQ(session.RowText(1), "NOTE:   GONE.ZIP was not found.");
   const std::string report = board.Read("work/findfil.not");

@@ -163,6 +163,35 @@ TEST(OrderEntry, OrderFromStandardInputAtATerminal) {
   EXPECT_EQ(Desk::Files(desk.floppy_a()).size(), 2u);
 }
 
+// The order typed at the terminal as its file, ended by a Ctrl-Z (or Ctrl-D) line as on DOS:
+// the Enter after ^Z is that line's, as it is from a pipe, never an empty floppy answer.
+TEST(OrderEntry, AnOrderTypedAtTheTerminalEndsWithItsCtrlZLine) {
+  const struct {
+    const char* program;
+    const char* directory;  // the order's second line
+    const char* end_key;
+  } cases[] = {{"copyorder", "1", "\x1a"}, {"copyorder", "1", "\x04"},
+               {"copyspcl", "N:\\1\\", "\x1a"}};
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.program) + (c.end_key[0] == 0x1a ? " ^Z" : " ^D");
+    Desk desk;
+    Copier copier(desk, c.program);
+    ASSERT_TRUE(copier.Menu("1")) << what;
+    ASSERT_TRUE(copier.FileName("")) << what;
+    copier.Type(std::string("ARCHIVR.ZIP\r") + c.directory + "\r" + c.end_key);
+    const auto shown = [&] { return copier.Screen().find("^Z") != std::string::npos; };
+    ASSERT_TRUE(copier.t().WaitUntil(shown)) << what << "\n" << copier.Screen();
+    copier.Type("\r");
+    ASSERT_TRUE(copier.Floppy("A:")) << what;
+    EXPECT_EQ(copier.End(), 0) << what << "\n" << copier.Screen();
+    EXPECT_EQ(desk.Read("files.lst"),
+              ListFile({kRule, Line("ARCHIVR.ZIP", c.directory, 1), kRule}))
+        << what;
+    EXPECT_EQ(desk.Read("USE.TXT"), kCopied) << what;
+    EXPECT_EQ(Desk::Files(desk.floppy_a()).count("ARCHIVR.ZIP"), 1u) << what;
+  }
+}
+
 // With no terminal the keyboard is standard input too: the order ends at its Ctrl-Z line
 // and the answers after it are still the keyboard's.
 TEST(OrderEntry, OrderFromStandardInputWithoutATerminal) {

@@ -405,17 +405,22 @@ TEST(TerminalConsole, StandardOutputOnTheSameTerminal) {
 
 TEST(TerminalConsole, StandardInputOnTheTerminalIsTypedLikeTheKeyboard) {
   // Echo and Backspace as in any typed line; Ctrl-Z or Ctrl-D ends the file only at a line's
-  // start.
+  // start, shown as ^Z, and that line ends at its Enter as a Ctrl-Z line from a pipe does:
+  // the Enter is the file's, never the next question's. What is typed after the ^Z is
+  // dropped with it; Backspace takes the ^Z back.
   for (const std::string end_key : {"\x1a", "\x04"}) {
-    TerminalSession t(Probe({"clear", "write", ">", "typed", "write", "."}));
+    TerminalSession t(Probe({"clear", "write", ">", "typed", "write", ".", "read"}));
     ASSERT_TRUE(t.WaitForText(">", 1));
     t.Type("ab\x7f" "c\r");
     ASSERT_TRUE(t.WaitForText("[ac]", 2)) << t.ScreenText();
     t.Type("x" + end_key + "y\r");
     ASSERT_TRUE(t.WaitForText("[xy]", 3)) << t.ScreenText();
-    t.Type(end_key);
+    t.Type(end_key + "\x7f" "z\r");
+    ASSERT_TRUE(t.WaitForText("[z]", 4)) << t.ScreenText();
+    t.Type(end_key + "q\r" "k\r");
     ASSERT_EQ(t.WaitExit(), 0) << t.ScreenText();
-    EXPECT_EQ(t.ScreenText().substr(0, 20), ">ac\n[ac]xy\n[xy]^Z\n.\n");
+    const std::string expected = ">ac\n[ac]xy\n[xy]z\n[z]^Z\n.k\n<k>\n";
+    EXPECT_EQ(t.ScreenText().substr(0, expected.size()), expected);
   }
   // A pipe stays a pipe: its bytes as they are, its Ctrl-Z the end, nothing echoed.
   TerminalOptions options;
