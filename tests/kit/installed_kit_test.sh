@@ -35,11 +35,14 @@ case $mode in
     [ "$(dpkg-deb -f "$deb" Package)" = order-toolkit ] || fail "package name"
     dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
     if [ "$mode" = lintian ]; then
-      # Errors fail the check; warnings (the sample board's files named .ZIP that are not
-      # archives) are shown only.
+      # Errors fail the check, and so does a sample file named .ZIP that is no archive;
+      # other warnings are shown only.
       lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
         fail "lintian: $(grep -v '^W: ' "$scratch/lintian")"
       ! grep -q '^E: ' "$scratch/lintian" || fail "lintian: $(grep '^E: ' "$scratch/lintian")"
+      ! grep -q 'broken-zip' "$scratch/lintian" ||
+        fail "lintian: $(grep 'broken-zip' "$scratch/lintian")"
+      grep '^W: ' "$scratch/lintian" || true
       echo "ok: lintian reports no error"
       exit 0
     fi
