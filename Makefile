@@ -104,8 +104,9 @@ uninstall:
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Leaves $(BUILD_DIR)/demo-board, the board of the README's walk by hand (with a large file).
 demo: build
-	./examples/demo.sh $(BUILD_DIR)/bin
+	./examples/demo.sh $(BUILD_DIR)/bin $(BUILD_DIR)/demo-board
 
 # Seeds in tests/fuzz/NAME; what a run learns stays in $(BUILD_DIR)-fuzz/corpus/NAME, a
 # finding in $(BUILD_DIR)-fuzz/NAME-crash-*.

@@ -5,11 +5,30 @@
 # copied files; then the special edition's order onto two floppies; then an order onto blank
 # 1.44 MB floppy images, each filled in turn, read back with mtools and fsck.fat. Runs in a
 # scratch directory; the sample board stays as it is.
+# With a second argument it leaves there the board of the README's walk by hand: the sample
+# board with one large file more, P/104/BIGGAME.ZIP, its order.txt asking for it too (so that
+# the order needs two 1.44 MB floppies) and its listing describing it; and it walks that order
+# onto two images.
+#   demo.sh BIN_DIR [WALK_BOARD]
 set -euo pipefail
 bin=$(cd "${1:-build/bin}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+walk_board=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# The walk's board: 1,456,000 bytes (2,844 clusters of a 1.44 MB floppy, which holds 2,847)
+# fit an empty disk but not one that holds the order's nine small files already.
+if [ -n "$walk_board" ]; then
+  rm -rf "$walk_board"
+  cp -r "$here/board" "$walk_board"
+  walk_board=$(cd "$walk_board" && pwd)
+  awk 'BEGIN { srand(104); for (i = 0; i < 22750; i++) printf "BIGGAME %-55d\n", int(rand() * 1e9) }' \
+    >"$walk_board/P/104/BIGGAME.ZIP"
+  printf 'BIGGAME.ZIP\r\n' >>"$walk_board/order.txt"
+  printf 'BIGGAME.ZIP 1456000  01-02-96  A large game, on a floppy of its own\r\n' \
+    >>"$walk_board/P/LISTS/DIR104"
+fi
 
 export DOS_DRIVE_N="$here/board/N" DOS_DRIVE_P="$here/board/P" DOS_DRIVE_R="$here/board/R"
 cp "$here/board/order.txt" "$here/board/finddsc.drs" "$work/"
@@ -102,6 +121,23 @@ else
   head -n 20 files.dsc | tr -d '\r'
 fi
 
+if [ -n "$walk_board" ] && command -v mcopy >/dev/null; then
+  echo
+  echo "== The README's walk by hand, on $walk_board: BIGGAME.ZIP needs a second floppy"
+  mkdir "$work/walk" && cd "$work/walk"
+  export DOS_DRIVE_R="$walk_board/R" DOS_DRIVE_N="$walk_board/N" DOS_DRIVE_P="$walk_board/P"
+  export DOS_DRIVE_A="$PWD/slotA"
+  cp "$walk_board/order.txt" "$walk_board/finddsc.drs" . && cp "$walk_board/R/ARLO/DIRLIST" DIRLIST
+  ln -s "$bin/COMMAND.COM" COMMAND.COM
+  "$bin/checkorder" order.txt found.lst >/dev/null
+  "$bin/floppy" new A: disk1.img
+  echo "== copyorder, answers: 1, found.lst, A:; at \"Out of space\" floppy new A: disk2.img, then A:"
+  "$bin/terminal_keys" "$bin/copyorder" -- 1 found.lst A: "!$bin/floppy new A: disk2.img" A:
+  show files.lst
+  "$bin/floppy" show A:
+  cd "$work"
+fi
+
 cat <<EOF
 
 == To walk the road by hand, in a directory of your own:
@@ -117,6 +153,14 @@ The special road, with FINDSPC.DRS and special.txt copied from $here/board:
   $bin/checkspecial special.txt found.spc; $bin/copyspcl (1, found.spc, A:); $bin/listdesc
 Onto floppy images instead of a directory: DOS_DRIVE_A=\$PWD/slotA; floppy new A: disk1.img;
 answer A: and, at "Out of space, enter new disk.", run floppy new A: disk2.img and answer A: again.
+EOF
+if [ -n "$walk_board" ]; then
+  cat <<EOF
+The board $walk_board has the large BIGGAME.ZIP in its order: there the order needs the
+second image (the walk in the README, "A walk by hand").
+EOF
+fi
+cat <<EOF
 TOOLKIT_PAUSE_SCALE=0 skips the copier's pauses. See man checkorder, man copyorder, man listdesc,
 man floppy.
 EOF
