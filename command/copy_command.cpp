@@ -120,27 +120,40 @@ Outcome OpenHostSource(dos::Names& names, std::string_view source_name,
   return Outcome::kCopied;
 }
 
-Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
-                     std::string_view dest_name) {
+namespace {
+
+// Where the copy goes and with which modes, as the destination stands now.
+Placement PlaceCopy(dos::Names& names, const CopySource& source, std::string_view dest_name) {
   const Target target = FindTarget(names, dest_name, source.name);
-  Outcome outcome = target.problem;
-  mode_t mode = NewFileMode(source.st);
+  Placement place{target.problem, target.path, NewFileMode(source.st)};
   struct stat old {};
   const bool there = target.exists && host::Lstat(target.path.c_str(), &old) == 0;
   // A link in the destination's place, dangling or not, is replaced like a missing file.
-  if (outcome == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
+  if (place.problem == Outcome::kCopied && target.exists && !(there && S_ISLNK(old.st_mode))) {
     if (!there || !S_ISREG(old.st_mode))
-      outcome = Outcome::kAccessDenied;
+      place.problem = Outcome::kAccessDenied;
     else if (old.st_dev == source.st.st_dev && old.st_ino == source.st.st_ino)
-      outcome = Outcome::kOntoItself;
+      place.problem = Outcome::kOntoItself;
     else if (!WritableFile(old, target.path))
-      outcome = Outcome::kAccessDenied;
+      place.problem = Outcome::kAccessDenied;
     // A replaced file keeps its modes, less the set-user and set-group bits, which are not
     // the new content's to have.
-    mode = old.st_mode & (0777 | S_ISVTX);
+    place.mode = old.st_mode & (0777 | S_ISVTX);
   }
-  if (outcome == Outcome::kCopied) outcome = TransferFile(source.fd, source.st, target.path, mode);
-  return outcome;
+  return place;
+}
+
+}  // namespace
+
+Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
+                     std::string_view dest_name) {
+  const Placement first = PlaceCopy(names, source, dest_name);
+  if (first.problem != Outcome::kCopied) return first.problem;
+  // Looked at again just before the copy takes its name, with the directory held: another
+  // interpreter may have copied a file of that name meanwhile, in another letter case, and
+  // that file is then the one replaced.
+  return TransferFile(source.fd, source.st, first,
+                      [&] { return PlaceCopy(names, source, dest_name); });
 }
 
 namespace {

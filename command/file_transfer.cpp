@@ -12,6 +12,8 @@
 #include <string>
 
 #include "interrupted_call.hpp"
+#include "messages.hpp"
+#include "naming_lock.hpp"
 #include "random_letters.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
@@ -205,14 +207,66 @@ Naming NameUnnamed(int fd, const std::string& target, const std::string& templat
   return Naming::kFailed;
 }
 
+// The copy, named: its directory's entry is on the disk too, or the copy may not be there
+// after a power loss, and is no copy. A new file is taken away again: nothing is left that
+// was not there. One that replaced an old file stays under its name, told as what it is: the
+// old file is gone already, and taking the copy away too would leave neither.
+Outcome SyncNamed(const std::string& target, int directory_fd, bool replaced) {
+  const bool synced = directory_fd >= 0 ? Synced(directory_fd) : DirectorySynced(target);
+  if (synced) return Outcome::kCopied;
+  const int error = errno;
+  if (!replaced) {
+    host::Unlink(target.c_str());
+    return WriteOutcome(error);
+  }
+  const auto slash = target.rfind('/');
+  Say("The copy replaced the file in " +
+      (slash == std::string::npos ? std::string(".") : target.substr(0, slash)) +
+      " under its name, but the directory may not have reached the disk: " +
+      std::strerror(error));
+  return Outcome::kCreationError;
+}
+
+// The whole copy in `temp_fd`, synced, gets its name: the place asked again with the
+// directory held, so that no other copy names a file of the same name meanwhile.
+Outcome NameCopy(int temp_fd, bool unnamed, const std::string& template_name,
+                 const Placement& first, const std::function<Placement()>& again) {
+  const auto slash = first.path.rfind('/');
+  NamingLock lock(slash == std::string::npos ? "." : first.path.substr(0, slash + 1),
+                  [temp_fd] { BreakDuringCopy(temp_fd); });
+  HoldStopsToTheEnd();
+  const Placement place = again();
+  if (place.problem != Outcome::kCopied) return Abandon(temp_fd, place.problem);
+  if (place.mode != first.mode) host::Fchmod(temp_fd, place.mode);
+  const std::string& target = place.path;
+  const Naming naming = unnamed ? NameUnnamed(temp_fd, target, template_name)
+                                : Naming::kNamedHidden;
+  if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
+  if (naming == Naming::kNamedAsTarget) {
+    if (host::Close(temp_fd) != 0 && errno != EINTR) {
+      const Outcome failed = WriteOutcome(errno);
+      host::Unlink(target.c_str());  // the data may not all be there, and nothing was replaced
+      return failed;
+    }
+  } else {
+    if (host::Close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
+    if (host::Rename(temp.path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
+    temp.armed = 0;
+  }
+  lock.Release();  // the name is given; the sync may take long on a floppy
+  return SyncNamed(target, lock.fd(), naming == Naming::kNamedHidden);
+}
+
 }  // namespace
 
-Outcome TransferFile(int source_fd, const struct stat& source, const std::string& target,
-                     mode_t mode) {
+Outcome TransferFile(int source_fd, const struct stat& source, const Placement& first,
+                     const std::function<Placement()>& again) {
   if (!temp.hook_added) {
     dos::AddStopHook(RemoveTempAtStop);
     temp.hook_added = true;
   }
+  const std::string& target = first.path;
+  const mode_t mode = first.mode;
   if (!MakeTempName(target)) return Outcome::kCreationError;
   const std::string template_name = temp.path;
   bool unsupported = false;
@@ -239,28 +293,13 @@ Outcome TransferFile(int source_fd, const struct stat& source, const std::string
   // the whole file.
   if (!Synced(temp_fd)) return Abandon(temp_fd, DataWriteOutcome(errno));
   BreakDuringCopy(temp_fd);  // a Ctrl-C that came while the bytes were synced still stops it
-  HoldStopsToTheEnd();
-  const Naming naming = unnamed ? NameUnnamed(temp_fd, target, template_name)
-                                : Naming::kNamedHidden;
-  if (naming == Naming::kFailed) return Abandon(temp_fd, WriteOutcome(errno));
-  if (naming == Naming::kNamedAsTarget) {
-    if (host::Close(temp_fd) != 0 && errno != EINTR) {
-      const Outcome failed = WriteOutcome(errno);
-      host::Unlink(target.c_str());  // the data may not all be there
-      return failed;
-    }
-  } else {
-    if (host::Close(temp_fd) != 0 && errno != EINTR) return Abandon(-1, WriteOutcome(errno));
-    if (host::Rename(temp.path, target.c_str()) != 0) return Abandon(-1, WriteOutcome(errno));
-    temp.armed = 0;
-  }
-  // And so is its name: a copy whose entry may not be there is no copy.
-  if (!DirectorySynced(target)) {
-    const int error = errno;
-    host::Unlink(target.c_str());
-    return WriteOutcome(error);
-  }
-  return Outcome::kCopied;
+  return NameCopy(temp_fd, unnamed, template_name, first, again);
+}
+
+Outcome TransferFile(int source_fd, const struct stat& source, const std::string& target,
+                     mode_t mode) {
+  const Placement place{Outcome::kCopied, target, mode};
+  return TransferFile(source_fd, source, place, [&place] { return place; });
 }
 
 }  // namespace command

@@ -404,6 +404,83 @@ TEST(CopySync, TheCopyAndItsDirectoryAreSyncedBeforeItIsToldCopied) {
   }
 }
 
+// The directory of a copy that has taken its name cannot be opened or synced: the copy did not
+// arrive. One that replaced an old file stays under its name (the old file is gone already,
+// and removing the new one too would leave neither), told as a copy that may not have reached
+// the disk; a new file is taken away again, leaving what was there.
+int FailDirectoryOpen(const char* path, int flags, mode_t mode) {
+  if ((flags & O_DIRECTORY) != 0 && (flags & O_TMPFILE) != O_TMPFILE) {
+    errno = EIO;
+    return -1;
+  }
+  return host::Libc().open(path, flags, mode);
+}
+
+int FailDirectorySync(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return host::Libc().fsync(fd);
+}
+
+// What `work` writes to standard output.
+template <typename Work>
+std::string StandardOutputOf(const TempDir& dir, Work work) {
+  std::fflush(stdout);
+  const fs::path file = dir / "stdout";
+  const int saved = ::dup(STDOUT_FILENO);
+  const int into = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(into, STDOUT_FILENO);
+  ::close(into);
+  work();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  return dir.Read("stdout");
+}
+
+TEST(CopySync, ACopyWhoseDirectoryCannotBeSyncedDidNotArrive) {
+  const struct {
+    const char* what;
+    bool open_fails;  // else the directory's fsync fails
+    bool replacing;
+  } cases[] = {
+      {"the directory cannot be opened, a file replaced", true, true},
+      {"the directory cannot be synced, a file replaced", false, true},
+      {"the directory cannot be synced, a new file", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const std::string content = Bytes(5000);
+    const fs::path source = dir.Write("GAME.ZIP", content);
+    fs::create_directory(dir / "floppy");
+    if (c.replacing) dir.Write("floppy/GAME.ZIP", "the old copy");
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    command::Outcome outcome = command::Outcome::kCopied;
+    const std::string said = StandardOutputOf(dir, [&] {
+      host::ScopedOverride calls;
+      if (c.open_fails) calls.calls().open = FailDirectoryOpen;
+      else calls.calls().fsync = FailDirectorySync;
+      outcome = command::TransferFile(fd, st, (dir / "floppy/GAME.ZIP").string(), 0644);
+    });
+    ::close(fd);
+    EXPECT_EQ(outcome, command::Outcome::kCreationError);
+    if (!c.replacing) {
+      EXPECT_TRUE(Entries(dir / "floppy").empty());
+      continue;
+    }
+    ASSERT_EQ(Entries(dir / "floppy"), std::vector<std::string>{"GAME.ZIP"});
+    EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), content);
+    EXPECT_NE(said.find("may not have reached the disk: Input/output error"), std::string::npos)
+        << said;
+  }
+}
+
 // A drive is a directory. One whose variable names a file (an image) or a device (here a link
 // to one, so that a copy that went wrong would replace the link, not the device) is a drive
 // that is not there: as destination and as source, the named file stays as it was.

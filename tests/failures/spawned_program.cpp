@@ -130,6 +130,19 @@ bool SpawnedProgram::EndsAt(int signal_number, long number) {
 
 void SpawnedProgram::WaitForEnd() { Reap(true); }
 
+bool SpawnedProgram::WaitUntilStopped() {
+  if (ended_) return false;
+  int status = 0;
+  const pid_t got = ::waitpid(pid_, &status, WUNTRACED);
+  if (got != pid_) return false;
+  if (WIFSTOPPED(status)) return true;
+  status_ = status;
+  ended_ = true;
+  return false;
+}
+
+void SpawnedProgram::Continue() { ::kill(pid_, SIGCONT); }
+
 int SpawnedProgram::exit_code() const {
   return ended_ && status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }

@@ -32,6 +32,10 @@ class SpawnedProgram {
   bool EndsAt(int signal_number, long number);
   // Waits for the end of a program that is not asleep in a wait.
   void WaitForEnd();
+  // Waits until the program has stopped (SIGSTOP): false when it ended first.
+  bool WaitUntilStopped();
+  // Lets a stopped program go on (SIGCONT).
+  void Continue();
 
   int exit_code() const;   // -1 when a signal ended it
   int signal() const;      // the signal that ended it, 0 for an exit
