@@ -14,6 +14,9 @@ constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
 // numeric tail in their place, with a long-name entry beside ("it's.zip" would land as
 // IT_S~1.ZIP). A name holding one is refused, never changed.
 constexpr std::string_view kChangedByTheTools = "'";
+// mformat changes these in a volume label: "^" becomes "~" in the boot sector, and either
+// gives the root's label entry a long-name form.
+constexpr std::string_view kChangedInALabel = "'^";
 
 bool NameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -92,7 +95,12 @@ ShortName ToVolumeLabel(std::string_view label) {
     return result;
   }
   for (const char c : label)
-    if (c != ' ' && !NameCharacter(c)) {
+    if (kChangedInALabel.find(c) != std::string_view::npos) {
+      result.problem = Quoted(label) + " is not a volume label: it holds " +
+                       Quoted(std::string_view(&c, 1)) +
+                       ", which the FAT tools cannot write into a label as it is";
+      return result;
+    } else if (c != ' ' && !NameCharacter(c)) {
       result.problem = Quoted(label) + " is not a volume label: it holds " +
                        Quoted(std::string_view(&c, 1)) + ", which no DOS label can hold";
       return result;

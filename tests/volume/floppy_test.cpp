@@ -15,6 +15,7 @@
 #include "fat_image.hpp"
 #include "fat_volume.hpp"
 #include "program_runner.hpp"
+#include "short_name.hpp"
 
 namespace {
 
@@ -231,6 +232,37 @@ TEST_F(Floppy, NewKeepsNoImageThatMformatFailedToWrite) {
   env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
   EXPECT_EQ(Run({"new", "A:", "disk.img"}).exit_code, 0);
   EXPECT_TRUE(fat_testing::CleanImage(dir_ / "disk.img"));
+}
+
+// Every byte of a label given to floppy new: the boot sector and the root's label entry hold
+// exactly the label in capitals, with no long-name entry, or the label is refused and no image
+// made.
+TEST_F(Floppy, EveryByteOfALabelLandsAsItIsOrIsRefused) {
+  int written = 0;
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::string label = std::string("A") + c + "B";
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    fs::remove(dir_ / "label.img");
+    const RunResult made = Run({"new", "A:", "label.img", label});
+    const volume::ShortName promised = volume::ToVolumeLabel(label);
+    if (!promised.ok()) {
+      EXPECT_EQ(made.exit_code, 1);
+      EXPECT_NE(made.err.find("is not a volume label"), std::string::npos) << made.err;
+      EXPECT_FALSE(fs::exists(dir_ / "label.img"));
+      continue;
+    }
+    ++written;
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string image = dir_.Read("label.img");
+    const std::string padded = promised.name + std::string(11 - promised.name.size(), ' ');
+    EXPECT_EQ(image.substr(43, 11), padded);              // the boot sector's copy
+    EXPECT_EQ(image.substr(19 * 512, 11), padded);        // the root's label entry
+    EXPECT_EQ(image[19 * 512 + 11], '\x08');              // a label, not a long-name part
+  }
+  // Letters, digits, the blank and the punctuation DOS takes, but for the apostrophe and "^".
+  EXPECT_EQ(written, 26 * 2 + 10 + 1 + 14);
+  for (const char* refused : {"IT'S", "A^B"}) EXPECT_FALSE(volume::ToVolumeLabel(refused).ok());
 }
 
 TEST_F(Floppy, RefusesWhatIsNoCommandOrDrive) {
