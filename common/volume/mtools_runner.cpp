@@ -22,12 +22,27 @@ constexpr int kVolumeFd = 3;
 constexpr int kHostFd = 4;
 constexpr int kFirstPrivateFd = 10;  // above every descriptor the child is given
 
-// The child's whole environment: the host's PATH and TZ, and mtools settings that make its
-// answers the same everywhere. HOME=/dev/null makes ~/.mtoolsrc a name that cannot exist.
+// Where mtools is looked for, in this order: the system's own directories (the Debian package
+// puts it in /usr/bin), then a local install. Never the caller's PATH: a program of the same
+// name earlier on it, or in the working directory through a "." in it, would be run in its
+// place with the volume and the customer's files.
+constexpr std::string_view kToolDirectories[] = {"/usr/bin", "/bin", "/usr/local/bin"};
+
+// The tool's full path in the first of those directories that holds it; "" when none does.
+std::string ToolPath(std::string_view tool) {
+  for (const std::string_view directory : kToolDirectories) {
+    std::string candidate = std::string(directory) + "/" + std::string(tool);
+    if (host::Access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// The child's whole environment: a PATH of the system's directories, the host's TZ, and mtools
+// settings that make its answers the same everywhere. HOME=/dev/null makes ~/.mtoolsrc a name
+// that cannot exist.
 std::vector<std::string> ToolEnvironment() {
   std::vector<std::string> env;
-  const char* path = host::Getenv("PATH");
-  env.push_back(std::string("PATH=") + (path != nullptr && *path != '\0' ? path : "/usr/bin:/bin"));
+  env.push_back("PATH=/usr/bin:/bin");
   if (const char* tz = host::Getenv("TZ")) env.push_back(std::string("TZ=") + tz);
   env.push_back("HOME=/dev/null");
   env.push_back("MTOOLSRC=/dev/null");
@@ -105,21 +120,6 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
-bool OnPath(const char* program) {
-  const char* path = host::Getenv("PATH");
-  std::string_view dirs = path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
-  while (true) {
-    const auto colon = dirs.find(':');
-    std::string candidate(dirs.substr(0, colon));
-    if (candidate.empty()) candidate = ".";
-    candidate += '/';
-    candidate += program;
-    if (host::Access(candidate.c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    dirs.remove_prefix(colon + 1);
-  }
-}
-
 }  // namespace
 
 std::string ToolRun::Problem(std::string_view tool) const {
@@ -141,7 +141,7 @@ bool LongNamesAsked() {
 
 std::string WhyNoMtools() {
   for (const char* tool : {"mcopy", "mdir", "mdel", "mren", "mattrib", "mformat"})
-    if (!OnPath(tool))
+    if (ToolPath(tool).empty())
       return std::string(tool) + " is not installed (Debian package mtools)";
   return "";
 }
@@ -158,6 +158,11 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
     return run;
   }
 
+  const std::string program = ToolPath(tool);
+  if (program.empty()) {
+    run.err = std::string(tool) + " is not installed (Debian package mtools)";
+    return run;
+  }
   std::vector<std::string> words = {std::string(tool), "-i",
                                     "/proc/self/fd/" + std::to_string(kVolumeFd)};
   for (const std::string_view arg : args) words.emplace_back(arg);
@@ -191,15 +196,14 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
                                             POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  const int spawned = host::PosixSpawnp(&pid, argv[0], &actions, &attributes, argv.data(),
-                                        envp.data());
+  const int spawned = host::PosixSpawnp(&pid, program.c_str(), &actions, &attributes,
+                                        argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   out_write.Close();
   err_write.Close();
   if (spawned != 0) {
     run.err = std::strerror(spawned);
-    if (spawned == ENOENT) run.err += " (install the Debian package mtools)";
     return run;
   }
   run.started = true;

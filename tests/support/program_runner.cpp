@@ -27,7 +27,9 @@ RunResult Run(const RunSpec& spec) {
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
   const std::string path = BinPath(spec.program);
   std::vector<std::string> env_strings;
-  if (const char* p = std::getenv("PATH")) env_strings.push_back(std::string("PATH=") + p);
+  // A PATH of the spec's own stands in for the test's (the first of two would be the one read).
+  if (const char* p = std::getenv("PATH"); p != nullptr && !spec.env.contains("PATH"))
+    env_strings.push_back(std::string("PATH=") + p);
   env_strings.push_back("LC_ALL=C.UTF-8");
   env_strings.push_back("TZ=" + std::string(std::getenv("TZ") ? std::getenv("TZ") : "UTC"));
   for (const auto& [key, value] : spec.env) env_strings.push_back(key + "=" + value);
