@@ -7,11 +7,11 @@
 // mtools does. Names on the disk are always given as "::/...", host files through descriptors
 // too (see `host_fd`), so no argument can be taken for an option.
 //
-// The tools are the first found in /usr/bin, /bin and /usr/local/bin, never found through
-// the caller's PATH. The environment is fixed, whatever the caller's: no user or MTOOLSRC configuration is read,
-// dates and times print in one form, no long-name (VFAT) entries are written unless the
-// operator sets DOS_FAT_LONG_NAMES=1, and answers never wait on a question (standard input is
-// /dev/null, and every clash is settled by the caller's -D option).
+// The tools are the first found in /usr/bin, /bin and /usr/local/bin, never found through the
+// caller's PATH. The environment is fixed, whatever the caller's: no user or MTOOLSRC
+// configuration is read, dates and times print in one form, no long-name (VFAT) entries are
+// written unless the operator sets DOS_FAT_LONG_NAMES=1, and answers never wait on a question
+// (standard input is /dev/null, and every clash is settled by the caller's -D option).
 #pragma once
 
 #include <initializer_list>
