@@ -17,7 +17,6 @@
 
 #include "fat_image.hpp"
 #include "program_runner.hpp"
-#include "scoped_environment.hpp"
 
 namespace {
 
@@ -57,7 +56,7 @@ class FatCopy : public ::testing::Test {
 
   RunResult Copy(const std::string& source, const std::string& dest) {
     testing_support::RunSpec spec;
-    spec.program = "COMMAND.COM";
+    spec.program = program_;
     spec.args = {"/c copy " + source + " " + dest};
     spec.cwd = dir_.path();
     spec.close_stdin = true;
@@ -76,6 +75,7 @@ class FatCopy : public ::testing::Test {
   fs::path image_ = dir_ / "a.img";
   std::string game_ = Bytes(5000);
   std::map<std::string, std::string> env_;
+  std::string program_ = "COMMAND.COM";
 };
 
 TEST_F(FatCopy, OntoTheImageUnderItsNameInCapitalsWithItsTime) {
@@ -379,17 +379,17 @@ TEST_F(FatCopy, AnImageSwappedBetweenTwoCopiesTakesTheSecond) {
 
 namespace {
 
-// mren failing, by an mren of the test's own found first along PATH: before it did anything,
-// or after it took the old file away. Neither way are both copies lost.
+// mren failing, by a script of the test's own started in its place: before it did anything, or
+// after it took the old file away. Neither way are both copies lost.
 class FailingRename : public FatCopy {
  protected:
   void UseRename(const std::string& script) {
     dir_.Write("tools/mren", "#!/bin/sh\n" + script);
     fs::permissions(dir_ / "tools/mren", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    env_.Set("PATH", (dir_ / "tools").string() + (path != nullptr ? std::string(":") + path : ""));
+    program_ = "COMMAND.COM.interposable";
+    env_["LD_PRELOAD"] = TOOL_SWAP_LIBRARY;
+    env_["TOOL_SWAP"] = "mren=" + (dir_ / "tools/mren").string();
   }
-  testing_support::ScopedEnvironment env_;
 };
 
 TEST_F(FailingRename, BeforeItsWorkLeavesTheOldFileAndNoTemporary) {
