@@ -23,6 +23,7 @@
 #include "run_error.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
+#include "volume_write.hpp"
 #include "write_all.hpp"
 #include "system_calls.hpp"
 
@@ -220,19 +221,55 @@ bool OnVolumeNow(FatVolume& volume, const std::string& path) {
   return EntryNow(volume, path) != nullptr;
 }
 
+std::string DriveName(const FatDriveName& drive) { return "Drive " + std::string(1, drive.drive); }
+
+// A stop (Ctrl-C, SIGTERM, SIGHUP) came during the copy, and what it must not leave is gone:
+// Ctrl-C stops here, the signals when the volume's hold ends.
+Outcome Stopped() {
+  dos::CheckCtrlBreak();
+  return Outcome::kCreationError;
+}
+
 // The copy is whole under its temporary name and the rename failed. Where the old file is
 // still there, the temporary one goes and nothing has changed; where mren took the old one
-// away first, the new copy is the only one left, and it stays under its temporary name.
+// away first, the new copy is the only one left, and it stays under its temporary name. Where
+// mren's end is not known and the temporary name is gone, a new name goes too; a file it was
+// to replace may be the old or the new one, which is said.
 Outcome RenameFailed(const ToolRun& renamed, FatVolume& volume, const std::string& temporary,
-                     const std::string& target) {
-  if (!OnVolumeNow(volume, target) && OnVolumeNow(volume, temporary)) {
+                     const std::string& target, bool replacing) {
+  const bool target_there = OnVolumeNow(volume, target);
+  if (!target_there && OnVolumeNow(volume, temporary)) {
     Say(renamed.Problem("mren"));
     Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
     return Outcome::kCreationError;
   }
   RemoveFromVolume(volume, temporary);
-  dos::CheckCtrlBreak();
+  if (target_there && renamed.wait_error != 0) {
+    if (!replacing) RemoveFromVolume(volume, target);
+    volume.Sync();
+    if (VolumeWrite::StopAsked()) return Stopped();
+    Say(renamed.Problem("mren"));
+    if (replacing) Say(target + " may be the old file or the new copy.");
+    return Outcome::kCreationError;
+  }
+  if (VolumeWrite::StopAsked()) return Stopped();
   return WriteProblem(renamed, "mren");
+}
+
+// A copy under a name the disk did not hold, flushed to the medium. One whose flush failed is
+// not known to be on the disk, and one a stop cut short was never told of: neither stays under
+// the name.
+Outcome KeptOnlyWhenSynced(FatVolume& volume, const FatDriveName& drive, const std::string& name) {
+  const bool synced = volume.Sync();
+  const int error = errno;
+  if (synced && !VolumeWrite::StopAsked()) return Outcome::kCopied;
+  RemoveFromVolume(volume, name);
+  volume.Sync();
+  if (VolumeWrite::StopAsked()) return Stopped();
+  Say(DriveName(drive) + ": the copy may not have reached the disk: " + std::strerror(error) +
+      (OnVolumeNow(volume, name) ? "; " + name + " stays on it, not known to be whole."
+                                 : "; it was removed."));
+  return Outcome::kCreationError;
 }
 
 // A copy into the root of a FAT12 or FAT16 image, from outside the volume, under a name that
@@ -261,20 +298,20 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   const ToolRun copied = volume.Run(
       "mcopy", {"-m", "-D", "s", "--", volume::kHostFileName, OnVolume(name)}, source.fd);
   volume.Changed();
-  if (!copied.ok() && copied.started && copied.err.empty()) return std::nullopt;  // there
+  if (!copied.ok() && copied.started && copied.wait_error == 0 && copied.err.empty())
+    return std::nullopt;  // there
   // Whole: mcopy said nothing but success, and the root holds the file at its full size.
   const volume::RootEntry now = volume::FindInRoot(volume.fd(), volume.boot(), name);
-  if (copied.ok() && copied.err.empty() && !dos::CtrlBreakPending() && now.kind == Kind::kFile &&
-      now.size == static_cast<std::uint64_t>(source.st.st_size)) {
-    if (volume.Sync()) return Outcome::kCopied;
-    Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
-        std::strerror(errno));
-    return Outcome::kCreationError;
-  }
+  if (copied.ok() && copied.err.empty() && !VolumeWrite::StopAsked() &&
+      now.kind == Kind::kFile && now.size == static_cast<std::uint64_t>(source.st.st_size))
+    return KeptOnlyWhenSynced(volume, drive, name);
   if (copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before))
     RemoveFromVolume(volume, name);
   PutBack(tables, volume, drive.drive);
-  dos::CheckCtrlBreak();
+  if (VolumeWrite::StopAsked()) {
+    volume.Sync();
+    return Stopped();
+  }
   if (copied.err.find("No directory slots") != std::string::npos) {
     Say("The root directory of drive " + std::string(1, drive.drive) +
         ": is full; nothing was copied.");
@@ -283,9 +320,53 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   return WriteProblem(copied, "mcopy");
 }
 
+// The copy written under a temporary name in `directory`, then renamed to `target`. A file it
+// replaces goes only once the copy is whole and on the medium, so that a failed flush or a
+// stop before the rename leaves the old file as it was; after the rename the new one stays.
+Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive,
+                             FatVolume& volume, const VolumeListing& listing,
+                             const VolumeDirectory& directory, const std::string& target,
+                             bool replacing) {
+  if (VolumeWrite::StopAsked()) return Stopped();
+  const std::string temporary = InDirectory(directory, TemporaryName(listing, directory));
+  volume::FatMetadata tables;
+  tables.Take(volume);
+  const ToolRun copied = volume.Run(
+      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
+  volume.Changed();
+  const bool whole = copied.ok() && !VolumeWrite::StopAsked() &&
+                     Arrived(copied, volume, temporary, source);
+  const bool synced = whole && (!replacing || volume.Sync());
+  const int sync_error = errno;
+  if (!synced || VolumeWrite::StopAsked()) {
+    RemoveFromVolume(volume, temporary);  // mtools leaves none after a full disk; other ends may
+    PutBack(tables, volume, drive.drive);
+    volume.Sync();
+    if (VolumeWrite::StopAsked()) return Stopped();
+    if (!whole) return WriteProblem(copied, "mcopy");
+    Say(DriveName(drive) + ": the copy may not have reached the disk: " +
+        std::strerror(sync_error) + "; nothing was copied.");
+    return Outcome::kCreationError;
+  }
+  const ToolRun renamed =
+      volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
+  volume.Changed();
+  if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target, replacing);
+  if (!replacing) return KeptOnlyWhenSynced(volume, drive, target);
+  if (!volume.Sync()) {
+    Say(DriveName(drive) + ": the copy may not have reached the disk: " + std::strerror(errno) +
+        "; " + target + " is the new copy, which may not be whole on it.");
+    return Outcome::kCreationError;
+  }
+  return Outcome::kCopied;
+}
+
 Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume& volume,
                        std::string_view dest_name, const VolumePlace& source_place) {
   if (HasWildcard(dest_name)) return Outcome::kCreationError;
+  const VolumeWrite hold(volume, drive.drive);
+  if (!hold.held()) return Outcome::kAccessDenied;
+  if (VolumeWrite::StopAsked()) return Stopped();
   if (const std::optional<Outcome> done = CopyIntoRootAtOnce(source, drive, volume, source_place))
     return *done;
   const VolumeListing* listing = ListingOrSay(volume);
@@ -328,28 +409,8 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
       return Outcome::kCreationError;
   }
 
-  const std::string temporary = InDirectory(*directory, TemporaryName(*listing, *directory));
-  volume::FatMetadata tables;
-  tables.Take(volume);
-  const ToolRun copied = volume.Run(
-      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
-  volume.Changed();
-  if (!copied.ok() || dos::CtrlBreakPending() || !Arrived(copied, volume, temporary, source)) {
-    RemoveFromVolume(volume, temporary);  // mtools leaves none after a full disk; other ends may
-    PutBack(tables, volume, drive.drive);
-    dos::CheckCtrlBreak();
-    return WriteProblem(copied, "mcopy");
-  }
-  const ToolRun renamed =
-      volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
-  volume.Changed();
-  if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target);
-  if (!volume.Sync()) {
-    Say("Drive " + std::string(1, drive.drive) + ": the copy may not have reached the disk: " +
-        std::strerror(errno));
-    return Outcome::kCreationError;
-  }
-  return Outcome::kCopied;
+  return CopyThroughTemporary(source, drive, volume, *listing, *directory, target,
+                              existing != nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ std::vector<StopHook> hooks;
 volatile std::sig_atomic_t hooks_ran = 0;
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t in_stoppable_wait = 0;
+// While a change that must not be cut short is made: whether it is, and the stop signal that
+// came meanwhile (0: none).
+struct DeferredStop {
+  volatile std::sig_atomic_t active;
+  volatile std::sig_atomic_t signal_number;
+};
+DeferredStop deferred_stop = {0, 0};
 // What the console gave, with the console itself to call them on.
 struct BreakEchoHook {
   BreakEcho echo;
@@ -45,6 +52,10 @@ struct ProgramNameText {
 ProgramNameText program_name = {{'p', 'r', 'o', 'g', 'r', 'a', 'm'}, 7};
 
 void OnTerminate(int signal_number) {
+  if (deferred_stop.active) {
+    deferred_stop.signal_number = signal_number;
+    return;
+  }
   RunStopHooks();
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
@@ -124,6 +135,15 @@ void BeginStoppableWait() {
 }
 
 void EndStoppableWait() { in_stoppable_wait = 0; }
+
+void BeginDeferredStops() { deferred_stop.active = 1; }
+bool StopDeferred() { return deferred_stop.signal_number != 0; }
+void EndDeferredStops() {
+  deferred_stop.active = 0;
+  const int signal_number = deferred_stop.signal_number;
+  deferred_stop.signal_number = 0;
+  if (signal_number != 0) host::Raise(signal_number);  // its handler takes it now
+}
 
 bool CtrlBreakPending() { return break_pending != 0; }
 void NoteCtrlBreak() { break_pending = 1; }

@@ -51,6 +51,14 @@ void LeadReport();
 void BeginStoppableWait();
 void EndStoppableWait();
 
+// Around the steps of a change that must not be cut short (a copy onto a FAT volume: its mtools
+// commands, and the removal of what a stopped copy must not leave): SIGTERM or SIGHUP coming
+// meanwhile is noted, not taken. StopDeferred tells the steps that one came; EndDeferredStops
+// takes it then, as the signal would have been taken when it came.
+void BeginDeferredStops();
+bool StopDeferred();
+void EndDeferredStops();
+
 // Stops through CtrlBreakStop when a Ctrl-Break is pending.
 inline void CheckCtrlBreak() {
   if (CtrlBreakPending()) CtrlBreakStop();

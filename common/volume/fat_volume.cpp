@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "fat_tables.hpp"
 #include "interrupted_call.hpp"
+#include "lock_holder.hpp"
 #include "system_calls.hpp"
 
 namespace volume {
@@ -210,6 +212,23 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
 // makes them so) a copy then costs no commit of the host's journal.
 bool FatVolume::Sync() const {
   return fd_ >= 0 && dos::RetryInterrupted([&] { return host::Fdatasync(fd_); }) == 0;
+}
+
+bool FatVolume::TryHoldForWriting() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return dos::RetryInterrupted([&] { return host::Flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
+}
+
+void FatVolume::EndHold() {
+  if (fd_ >= 0) host::Flock(fd_, LOCK_UN);
+}
+
+std::string FatVolume::Holder() const {
+  struct stat st {};
+  return fd_ >= 0 && host::Fstat(fd_, &st) == 0 ? host::FlockHolder(st) : std::string();
 }
 
 }  // namespace volume

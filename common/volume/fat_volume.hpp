@@ -81,6 +81,16 @@ class FatVolume {
   // Everything written to the volume reaches the medium; false (errno set) when it did not.
   bool Sync() const;
 
+  // One writer per volume: an advisory lock on the image or device, taken for the whole of
+  // one change (mtools takes none of its own on an image). The mtools commands run meanwhile
+  // share it, so a command that outlives this program still holds it until it ends. True when
+  // taken; false with errno EWOULDBLOCK while another program holds it, or another errno where
+  // the file cannot be locked at all.
+  bool TryHoldForWriting();
+  void EndHold();
+  // Who holds it ("COMMAND.COM (process 4321)"), "" when that cannot be told.
+  std::string Holder() const;
+
  private:
   void Close();
 

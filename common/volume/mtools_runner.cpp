@@ -63,6 +63,24 @@ std::vector<std::string> ToolEnvironment() {
   return env;
 }
 
+// SIGTERM and SIGHUP held back while it lives, and taken as they would have been after it.
+class StopsHeldBack {
+ public:
+  StopsHeldBack() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    host::Sigprocmask(SIG_BLOCK, &stops, &previous_);
+  }
+  ~StopsHeldBack() { host::Sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  StopsHeldBack(const StopsHeldBack&) = delete;
+  StopsHeldBack& operator=(const StopsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // A copy of `fd` at kFirstPrivateFd or above, closed on exec; -1 on failure.
 int Private(int fd) { return host::Fcntl(fd, F_DUPFD_CLOEXEC, kFirstPrivateFd); }
 
@@ -124,6 +142,8 @@ void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 
 std::string ToolRun::Problem(std::string_view tool) const {
   if (!started) return std::string(tool) + " could not be started: " + err;
+  if (wait_error != 0)
+    return std::string(tool) + "'s end could not be learnt: " + std::strerror(wait_error);
   std::string words = err;
   while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.pop_back();
   if (const auto last_line = words.rfind('\n'); last_line != std::string::npos)
@@ -195,6 +215,8 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
                                             POSIX_SPAWN_SETPGROUP);
+  // Held from the start to the end of the command: mtools never works on after this program.
+  const StopsHeldBack held;
   pid_t pid = -1;
   const int spawned = host::PosixSpawnp(&pid, program.c_str(), &actions, &attributes,
                                         argv.data(), envp.data());
@@ -211,6 +233,8 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   int status = 0;
   if (dos::RetryInterrupted([&] { return host::Waitpid(pid, &status, 0); }) == pid)
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  else
+    run.wait_error = errno;
   return run;
 }
 

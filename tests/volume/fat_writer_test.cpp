@@ -13,7 +13,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,19 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 const std::string kCopied = CrLfLines({"        1 file(s) copied"});
+
+std::string Failed(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = lines;
+  all.push_back("        0 file(s) copied");
+  return CrLfLines(all);
+}
+
+// A name of the interpreter's temporary files (~CPxxxxx.$$$) on the image.
+bool HasTemporary(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (name.rfind("~CP", 0) == 0) return true;
+  return false;
+}
 
 class FatWriter : public ::testing::Test {
  protected:
@@ -51,6 +67,16 @@ class FatWriter : public ::testing::Test {
     spec.close_stdin = true;
     spec.env = env_;
     return spec;
+  }
+
+  // The interpreter that can have a library preloaded, with `tool` started as `script`.
+  void SwapTool(testing_support::RunSpec& spec, const std::string& tool,
+                const std::string& script) const {
+    const fs::path path = dir_.Write("tools/" + tool, "#!/bin/sh\n" + script);
+    fs::permissions(path, fs::perms::owner_all);
+    spec.program = "COMMAND.COM.interposable";
+    spec.env["LD_PRELOAD"] = TOOL_SWAP_LIBRARY;
+    spec.env["TOOL_SWAP"] = tool + "=" + path.string();
   }
 
   void ExpectClean() const {
@@ -85,6 +111,117 @@ TEST_F(FatWriter, MtoolsIsNeverFoundThroughThePath) {
   EXPECT_EQ(ReadFromImage(image_, "::/GAME.ZIP"), game_);
   EXPECT_EQ(ReadFromImage(image_, "::/RENAMED.ZIP"), game_);
   ExpectClean();
+}
+
+// While another program holds the volume for writing, a copy waits for it, saying who holds
+// it; when it does not let go, the copy gives up without writing a byte.
+TEST_F(FatWriter, ASecondWriterSaysWhoHoldsTheVolumeAndWritesNothing) {
+  fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
+  const std::string before = testing_support::ReadFile(image_);
+  const int held = ::open(image_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  env_["TOOLKIT_PAUSE_SCALE"] = "0";
+  const std::string holder = "volume_tests (process " + std::to_string(::getpid()) + ")";
+  for (const char* dest : {"A:", "A:\\ORDER", "A:\\NEW.ZIP"}) {
+    SCOPED_TRACE(dest);
+    const RunResult result = testing_support::Run(CopySpec(dest));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, Failed({"Drive A: is in use by " + holder + "; nothing was copied.",
+                                  "Access denied"}));
+    EXPECT_NE(result.err.find("COMMAND.COM: drive A: in use by " + holder + "; waiting"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(testing_support::ReadFile(image_), before);
+  ::close(held);
+  EXPECT_EQ(testing_support::Run(CopySpec()).out, kCopied);
+  ExpectClean();
+}
+
+// Two copiers, each in its working directory, copying onto one image at the same moment: one
+// writes while the other waits, round after round, new names and names already there alike.
+TEST_F(FatWriter, TwoCopiesAtOnceOntoOneImageLeaveItClean) {
+  fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
+  const fs::path desks[2] = {dir_ / "desk1", dir_ / "desk2"};
+  for (const fs::path& desk : desks) fs::create_directories(desk);
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int names = round / 2;  // every name copied twice: new, then over itself
+    std::string bytes[2];
+    std::future<RunResult> runs[2];
+    for (int side = 0; side < 2; ++side) {
+      const std::string name = "R" + std::to_string(names) + (side == 0 ? "A" : "B") + ".BIN";
+      bytes[side] = Bytes(30000 + 7000 * side + round, static_cast<unsigned>(round * 2 + side));
+      dir_.Write("board/12/" + name, bytes[side]);
+      testing_support::RunSpec spec = CopySpec(side == 0 ? "A:" : "A:\\ORDER", desks[side]);
+      spec.args = {"/c copy N:\\12\\" + name + (side == 0 ? " A:" : " A:\\ORDER")};
+      runs[side] = std::async(std::launch::async, [spec] { return testing_support::Run(spec); });
+    }
+    for (int side = 0; side < 2; ++side) {
+      const RunResult result = runs[side].get();
+      EXPECT_EQ(result.out, kCopied) << result.err;
+    }
+    const std::string name = "R" + std::to_string(names);
+    EXPECT_EQ(ReadFromImage(image_, "::/" + name + "A.BIN"), bytes[0]);
+    EXPECT_EQ(ReadFromImage(image_, "::/ORDER/" + name + "B.BIN"), bytes[1]);
+    ExpectClean();
+    if (HasFailure()) break;
+  }
+}
+
+// Where the interpreter is stopped by SIGTERM or SIGHUP while an mtools command of its copy
+// runs, it ends only after that command has, and leaves under the name the old file whole or,
+// once the rename is made, the new one whole; never a new name the copier was not told of, and
+// never a temporary file.
+TEST_F(FatWriter, AStopDuringTheCopyLeavesTheOldFileOrTheNewOneWholeAndNoTemporary) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // an mtools command left running comes here
+  fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
+  const std::string old_game = "the old GAME.ZIP";
+  enum class Left { kNothing, kOld, kNew };
+  const struct {
+    const char* dest;
+    const char* tool;  // the command during which the stop comes
+    bool old_there;
+    Left left;
+  } cases[] = {
+      {"A:", "mcopy", false, Left::kNothing},          // straight under the name
+      {"A:\\ORDER", "mcopy", false, Left::kNothing},  // through a temporary name
+      {"A:\\ORDER", "mren", false, Left::kNothing},
+      {"A:", "mcopy", true, Left::kOld},
+      {"A:", "mren", true, Left::kNew},
+      {"A:\\ORDER", "mren", true, Left::kNew},
+  };
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.dest) + " " + c.tool + (c.old_there ? " over the old file" : "") +
+                   " signal " + std::to_string(signal_number));
+      const std::string directory = std::string(c.dest) == "A:" ? "::/" : "::/ORDER/";
+      fat_testing::RunTool("mdel", {"-i", image_.string(), directory + "GAME.ZIP"});
+      if (c.old_there) fat_testing::PutOnImage(image_, directory + "GAME.ZIP", old_game);
+      testing_support::RunSpec spec = CopySpec(c.dest);
+      SwapTool(spec, c.tool,
+               "kill -" + std::to_string(signal_number) + " $PPID\nexec /usr/bin/" + c.tool +
+                   " \"$@\"\n");
+      const RunResult result = testing_support::Run(spec);
+      EXPECT_EQ(result.signal, signal_number) << result.out << result.err;
+      int status = 0;
+      const pid_t left_running = ::waitpid(-1, &status, WNOHANG);
+      EXPECT_EQ(left_running, -1) << "an mtools command outlived the interpreter";
+      while (::waitpid(-1, &status, 0) > 0) {
+      }
+      const std::vector<std::string> names = NamesOnImage(image_, directory);
+      EXPECT_FALSE(HasTemporary(names)) << ::testing::PrintToString(names);
+      const bool there = std::find(names.begin(), names.end(), "GAME.ZIP") != names.end();
+      EXPECT_EQ(there, c.left != Left::kNothing) << ::testing::PrintToString(names);
+      if (c.left != Left::kNothing) {
+        EXPECT_EQ(ReadFromImage(image_, directory + "GAME.ZIP"),
+                  c.left == Left::kOld ? old_game : game_);
+      }
+      ExpectClean();
+    }
+  }
 }
 
 }  // namespace

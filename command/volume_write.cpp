@@ -1,0 +1,56 @@
+#include "volume_write.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "messages.hpp"
+#include "pause.hpp"
+#include "printable_text.hpp"
+#include "stop.hpp"
+#include "write_all.hpp"
+
+namespace command {
+namespace {
+
+constexpr int kTries = 300;
+constexpr unsigned kPauseBetweenTries = 100;  // milliseconds
+
+std::string HolderOf(const volume::FatVolume& volume) {
+  const std::string holder = volume.Holder();
+  return holder.empty() ? "another program" : dos::PrintableText(holder);
+}
+
+}  // namespace
+
+VolumeWrite::VolumeWrite(volume::FatVolume& volume, char drive) : volume_(volume) {
+  const std::string name = "drive " + std::string(1, drive) + ":";
+  for (int attempt = 1;; ++attempt) {
+    if (volume_.TryHoldForWriting()) break;
+    if (errno != EWOULDBLOCK) break;  // a file that takes no locks is written without one
+    if (attempt == 1)
+      dos::WriteAll(STDERR_FILENO, std::string(dos::ProgramName()) + ": " + name +
+                                       " in use by " + HolderOf(volume_) + "; waiting\n");
+    if (attempt == kTries) {
+      Say("D" + name.substr(1) + " is in use by " + HolderOf(volume_) +
+          "; nothing was copied.");
+      return;
+    }
+    console::Sleep(kPauseBetweenTries);
+    dos::CheckCtrlBreak();
+  }
+  held_ = true;
+  volume_.Changed();  // a listing taken before the hold may show another copy half made
+  dos::BeginDeferredStops();
+}
+
+VolumeWrite::~VolumeWrite() {
+  if (!held_) return;
+  volume_.EndHold();
+  dos::EndDeferredStops();
+}
+
+bool VolumeWrite::StopAsked() { return dos::CtrlBreakPending() || dos::StopDeferred(); }
+
+}  // namespace command
