@@ -133,7 +133,7 @@ TEST_F(FatWriter, ASecondWriterSaysWhoHoldsTheVolumeAndWritesNothing) {
               std::string::npos)
         << result.err;
   }
-  EXPECT_EQ(testing_support::ReadFile(image_), before);
+  EXPECT_TRUE(testing_support::ReadFile(image_) == before) << "the image was written";
   ::close(held);
   EXPECT_EQ(testing_support::Run(CopySpec()).out, kCopied);
   ExpectClean();
@@ -142,30 +142,35 @@ TEST_F(FatWriter, ASecondWriterSaysWhoHoldsTheVolumeAndWritesNothing) {
 // Two copiers, each in its working directory, copying onto one image at the same moment: one
 // writes while the other waits, round after round, new names and names already there alike.
 TEST_F(FatWriter, TwoCopiesAtOnceOntoOneImageLeaveItClean) {
+  fs::remove(image_);
+  fat_testing::MakeImage(image_, 2880);  // room for every round's files
   fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
   const fs::path desks[2] = {dir_ / "desk1", dir_ / "desk2"};
   for (const fs::path& desk : desks) fs::create_directories(desk);
-  constexpr int kRounds = 12;
+  constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const int names = round / 2;  // every name copied twice: new, then over itself
+    // Every pair of names copied twice, new and then over itself; into the root, then into
+    // the directory.
+    const std::string names = "R" + std::to_string(round / 2);
+    const std::string dest = round % 4 < 2 ? "A:" : "A:\\ORDER";
+    const std::string on_image = round % 4 < 2 ? "::/" : "::/ORDER/";
     std::string bytes[2];
     std::future<RunResult> runs[2];
     for (int side = 0; side < 2; ++side) {
-      const std::string name = "R" + std::to_string(names) + (side == 0 ? "A" : "B") + ".BIN";
-      bytes[side] = Bytes(30000 + 7000 * side + round, static_cast<unsigned>(round * 2 + side));
+      const std::string name = names + (side == 0 ? "A" : "B") + ".BIN";
+      bytes[side] = Bytes(90000 + 7000 * side + round, static_cast<unsigned>(round * 2 + side));
       dir_.Write("board/12/" + name, bytes[side]);
-      testing_support::RunSpec spec = CopySpec(side == 0 ? "A:" : "A:\\ORDER", desks[side]);
-      spec.args = {"/c copy N:\\12\\" + name + (side == 0 ? " A:" : " A:\\ORDER")};
+      testing_support::RunSpec spec = CopySpec(dest, desks[side]);
+      spec.args = {"/c copy N:\\12\\" + name + " " + dest};
       runs[side] = std::async(std::launch::async, [spec] { return testing_support::Run(spec); });
     }
     for (int side = 0; side < 2; ++side) {
       const RunResult result = runs[side].get();
       EXPECT_EQ(result.out, kCopied) << result.err;
+      EXPECT_TRUE(ReadFromImage(image_, on_image + names + (side == 0 ? "A" : "B") + ".BIN") ==
+                  bytes[side]);
     }
-    const std::string name = "R" + std::to_string(names);
-    EXPECT_EQ(ReadFromImage(image_, "::/" + name + "A.BIN"), bytes[0]);
-    EXPECT_EQ(ReadFromImage(image_, "::/ORDER/" + name + "B.BIN"), bytes[1]);
     ExpectClean();
     if (HasFailure()) break;
   }
