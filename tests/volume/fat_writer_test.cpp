@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <sstream>
@@ -229,71 +228,33 @@ TEST_F(FatWriter, AStopDuringTheCopyLeavesTheOldFileOrTheNewOneWholeAndNoTempora
   }
 }
 
-// The interpreter's calls failed one at a time by the fault library: the image's flush
-// (fdatasync) and the wait for an mtools command. A copy not known to be on the disk does not
-// stay under a name the disk did not hold; a file it replaces is left as it was, or, once the
-// rename is made, the message says that the name holds the new copy.
-class FatWriterFaults : public FatWriter {
- protected:
-  // The fault library's settings for one run of the interpreter, in a directory of its own.
-  testing_support::RunSpec FaultSpec(const std::string& dest, const std::string& mode) {
-    testing_support::RunSpec spec = CopySpec(dest);
-    spec.program = "COMMAND.COM.interposable";
-    fault_dir_ = dir_ / ("faults" + std::to_string(++runs_));
-    fs::create_directories(fault_dir_);
-    spec.env["LD_PRELOAD"] = FAULT_LIBRARY;
-    spec.env["FAULT_DIR"] = fault_dir_.string();
-    spec.env["FAULT_MODE"] = mode;
-    return spec;
-  }
-
-  // The number of the `nth` call of `kind` the copy makes, counted in a run of its own.
-  long CallNumber(const std::string& dest, const std::string& kind, int nth) {
-    testing_support::Run(FaultSpec(dest, "count"));
-    std::ifstream calls(fault_dir_ / "calls.COMMAND.COM.interposable");
-    long number = 0;
-    int seen = 0;
-    for (std::string call; std::getline(calls, call);) {
-      ++number;
-      if (call == kind && ++seen == nth) return number;
-    }
-    return 0;
-  }
-
-  fs::path fault_dir_;
-  int runs_ = 0;
-};
-
-TEST_F(FatWriterFaults, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
+// The interpreter's calls failed one at a time (tool_swap.c): the image's flush (fdatasync)
+// and the wait for an mtools command. A copy not known to be on the disk does not stay under a
+// name the disk did not hold; a file it replaces is left as it was, or, once the rename is
+// made, the message says that the name holds the new copy.
+TEST_F(FatWriter, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
   fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
   const std::string old_game = "the old GAME.ZIP";
+  const std::string kNotFlushed =
+      "Drive A: the copy may not have reached the disk: Input/output error; ";
+  const std::string kRemoved = kNotFlushed + "it was removed.";
   enum class Left { kNothing, kOld, kNew };
   const struct {
     const char* dest;
     bool old_there;
-    const char* call;
+    const char* call;  // the interpreter's call that fails, and which one of its kind
     int nth;
-    const char* error;
     std::vector<std::string> said;
     Left left;
   } cases[] = {
-      {"A:", false, "fdatasync", 1, "EIO",
-       {"Drive A: the copy may not have reached the disk: Input/output error; it was removed."},
-       Left::kNothing},
-      {"A:\\ORDER", false, "fdatasync", 1, "EIO",
-       {"Drive A: the copy may not have reached the disk: Input/output error; it was removed."},
-       Left::kNothing},
-      {"A:", true, "fdatasync", 1, "EIO",
-       {"Drive A: the copy may not have reached the disk: Input/output error; nothing was "
-        "copied."},
-       Left::kOld},
-      {"A:", true, "fdatasync", 2, "EIO",
-       {"Drive A: the copy may not have reached the disk: Input/output error; GAME.ZIP is the "
-        "new copy, which may not be whole on it."},
-       Left::kNew},
+      {"A:", false, "fdatasync", 1, {kRemoved}, Left::kNothing},
+      {"A:\\ORDER", false, "fdatasync", 1, {kRemoved}, Left::kNothing},
+      {"A:", true, "fdatasync", 1, {kNotFlushed + "nothing was copied."}, Left::kOld},
+      {"A:", true, "fdatasync", 2,
+       {kNotFlushed + "GAME.ZIP is the new copy, which may not be whole on it."}, Left::kNew},
       // mdir, mcopy, then mren: its end cannot be learnt.
-      {"A:\\ORDER", false, "waitpid", 3, "10",
-       {"mren's end could not be learnt: No child processes"}, Left::kNothing},
+      {"A:\\ORDER", false, "waitpid", 3, {"mren's end could not be learnt: No child processes"},
+       Left::kNothing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.dest) + (c.old_there ? " over the old file, " : ", ") + c.call +
@@ -304,15 +265,11 @@ TEST_F(FatWriterFaults, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
       if (c.old_there) fat_testing::PutOnImage(image_, directory + "GAME.ZIP", old_game);
     };
     start();
-    const long number = CallNumber(c.dest, c.call, c.nth);
-    ASSERT_GT(number, 0) << "the copy makes no such call";
-    start();
-    testing_support::RunSpec spec = FaultSpec(c.dest, "fail");
-    spec.env["FAULT_PROGRAM"] = "COMMAND.COM.interposable";
-    spec.env["FAULT_CALL"] = std::to_string(number);
-    spec.env["FAULT_ERRNO"] = c.error;
+    testing_support::RunSpec spec = CopySpec(c.dest);
+    spec.program = "COMMAND.COM.interposable";
+    spec.env["LD_PRELOAD"] = TOOL_SWAP_LIBRARY;
+    spec.env["FAIL_CALL"] = std::string(c.call) + "=" + std::to_string(c.nth);
     const RunResult result = testing_support::Run(spec);
-    ASSERT_TRUE(fs::exists(fault_dir_ / "fired")) << "the fault did not fire";
     EXPECT_EQ(result.exit_code, 1) << result.err;
     std::vector<std::string> said = c.said;
     said.push_back("File creation error");
