@@ -36,11 +36,12 @@ std::string Unreadable() {
          (errno != 0 ? std::strerror(errno) : "the file ends inside it");
 }
 
-// Entry 0 of a FAT holds the media byte, its other bits all set (entry 1 follows, on FAT12
-// in the second byte's upper half).
+// Entry 0 of a FAT holds the media byte, its other bits all set. On FAT12 entry 1 begins in
+// the upper half of the second byte: any end mark may stand there.
 bool BeginsAsAFat(const unsigned char* fat, const BootSector& boot) {
-  if (fat[0] != boot.media || fat[1] != 0xFF) return false;
-  return boot.type != FatType::kFat32 || fat[2] == 0xFF;
+  if (fat[0] != boot.media) return false;
+  if (boot.type == FatType::kFat12) return (fat[1] & 0x0F) == 0x0F;
+  return fat[1] == 0xFF && (boot.type != FatType::kFat32 || fat[2] == 0xFF);
 }
 
 }  // namespace

@@ -144,6 +144,37 @@ TEST_F(VolumeProbe, AnOpenedVolumeStaysTheImageItOpened) {
   EXPECT_EQ(listing->Find(*listing->FindDirectory(""), "FIRST.TXT"), nullptr);
 }
 
+// The check of a volume's FATs at its opening takes what formatters write: the FAT's first
+// entry with the media byte, its second any end mark (on FAT12 it shares a byte with the
+// first), and its clean-shutdown bits (FAT16, FAT32) either way.
+TEST_F(VolumeProbe, TakesTheFatsFormattersWrite) {
+  const struct {
+    const char* what;
+    int kilobytes;
+    std::vector<std::string> options;
+    std::size_t entry1_at;   // the byte of the second entry that differs between formatters
+    char entry1;
+  } cases[] = {
+      {"fat12, end mark FF8", 1440, {}, 1, '\x8F'},
+      {"fat16, not cleanly shut down", 16384, {"-F", "16"}, 3, '\x7F'},
+      {"fat32, not cleanly shut down", 40000, {"-F", "32", "-s", "1"}, 7, '\x07'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path image = dir_ / "formatted.img";
+    fs::remove(image);
+    fat_testing::MakeImage(image, c.kilobytes, c.options);
+    const FatVolume fresh(image.string());
+    ASSERT_TRUE(fresh.ok()) << fresh.problem();
+    std::string bytes = testing_support::ReadFile(image);
+    for (std::uint32_t copy = 0; copy < fresh.boot().fat_count; ++copy)
+      bytes[fresh.boot().fat_offset + copy * fresh.boot().fat_bytes + c.entry1_at] = c.entry1;
+    dir_.Write("formatted.img", bytes);
+    const FatVolume marked(image.string());
+    EXPECT_TRUE(marked.ok()) << marked.problem();
+  }
+}
+
 // The root directory read in place answers as the volume's listing (mdir) does, for every
 // entry of the root, with deleted entries, long names and the label beside them.
 TEST_F(VolumeProbe, TheRootReadInPlaceAgreesWithTheListing) {
