@@ -37,8 +37,9 @@ bool FatMetadata::Take(const FatVolume& volume) {
   const BootSector& boot = volume.boot();
   if (!volume.ok() || boot.type == FatType::kFat32) return false;
   offset_ = boot.fat_offset;
-  std::vector<unsigned char> bytes(
-      static_cast<std::size_t>(boot.root_offset + std::uint64_t{boot.root_entries} * 32 - offset_));
+  const std::uint64_t size = boot.root_offset + std::uint64_t{boot.root_entries} * 32 - offset_;
+  if (size > kMostKept) return false;  // a parameter block that claims more than FAT16 needs
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   if (!ReadAt(volume.fd(), offset_, bytes)) return false;
   bytes_ = std::move(bytes);
   return true;

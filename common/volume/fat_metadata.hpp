@@ -16,6 +16,9 @@
 
 namespace volume {
 
+// Two FATs of 128 KiB and a root of 64 Ki entries, and some room: more is kept of no volume.
+inline constexpr std::uint64_t kMostKept = 4 * 1024 * 1024;
+
 class FatMetadata {
  public:
   // Reads them from `volume`; false (nothing kept) on FAT32, or when they cannot be read.
