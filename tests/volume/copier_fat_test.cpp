@@ -239,4 +239,22 @@ TEST_F(CopierOntoFat, AnImageChangedBetweenTwoCopiesIsTheOneCheckedNext) {
   ExpectHolds(second, {{"TWO.ZIP", "two"}});
 }
 
+// An 8.3 name that mtools would write as another name (the apostrophe becomes "_" with a
+// numeric tail and a long-name entry): refused as a name that does not fit, so files.lst never
+// names a file the disk holds under another name.
+TEST_F(CopierOntoFat, ANameTheToolsWouldChangeIsNotCopiedUnderAnother) {
+  Board("OK.ZIP", "ok");
+  Board("it's.zip", "apostrophe");
+  const fs::path image = Image("a.img");
+  env_["DOS_DRIVE_A"] = image.string();
+  const RunResult run = Copy({"OK.ZIP", "it's.zip"}, {"A:"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  ExpectHolds(image, {{"OK.ZIP", "ok"}});
+  EXPECT_EQ(ListedByDisk(Read("files.lst")), (std::map<int, Names>{{1, {"OK.ZIP"}}}));
+  EXPECT_NE(Read("KOPALO.TXT").find("N:\\2\\it's.zip not copied"), std::string::npos)
+      << Read("KOPALO.TXT");
+  EXPECT_NE(Read("USE.TXT").find("cannot write into a name as it is"), std::string::npos)
+      << Read("USE.TXT");
+}
+
 }  // namespace
