@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "command_line.hpp"
 #include "copy_command.hpp"
@@ -21,8 +23,10 @@
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
+#include "printable_text.hpp"
 #include "stop.hpp"
 #include "system_calls.hpp"
+#include "write_all.hpp"
 
 namespace {
 
@@ -40,8 +44,23 @@ bool TakeLine(std::string_view tail, std::string_view& rest) {
   return true;
 }
 
-// `last_output`: the redirection is the one standard output keeps.
-bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_output) {
+// On standard error, why a ">" file is not what was written to it.
+void TellOutputFile(std::string_view name, std::string_view problem, int error) {
+  std::string note(dos::ProgramName());
+  note += ": ";
+  note += problem;
+  note += " \"";
+  note += dos::PrintableText(name);
+  note += "\": ";
+  note += std::strerror(error);
+  note += '\n';
+  dos::WriteAll(STDERR_FILENO, note);
+}
+
+// `last_output`: the redirection is the one standard output keeps; `cut_at_end` is set when
+// it is a ">" file, to be cut where the output ends.
+bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_output,
+              bool& cut_at_end) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
     command::Say(command::message::kFileCreation);
@@ -65,7 +84,10 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
   };
   const int fd = resolved.missing == dos::Missing::kPath ? -1 : open_target();
   if (fd < 0) {
+    const int error = errno;
     command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
+    if (create && resolved.missing != dos::Missing::kPath)
+      TellOutputFile(name, "cannot write", error);
     return false;
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
@@ -73,7 +95,10 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
   if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
   // What the old file held past the new output goes at the end, however the run ends.
-  if (moved && create && last_output) dos::AddStopHook(command::CutStandardOutputWhereWritten);
+  if (moved && create && last_output) {
+    dos::AddStopHook(command::CutStandardOutputWhereWritten);
+    cut_at_end = true;
+  }
   return moved;
 }
 
@@ -85,6 +110,13 @@ std::size_t LastOutput(const command::CommandLine& line) {
   return last;
 }
 
+bool RunCommand(dos::Names& names, const command::CommandLine& line) {
+  if (line.word_count == 0) return true;  // redirections alone: nothing more to do
+  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
+  command::Say(command::message::kBadCommand);
+  return false;
+}
+
 bool RunLine(dos::Names& names, std::string_view text) {
   command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
@@ -92,11 +124,19 @@ bool RunLine(dos::Names& names, std::string_view text) {
     return false;
   }
   const std::size_t last_output = LastOutput(line);
+  bool cut_at_end = false;
   for (std::size_t i = 0; i < line.redirect_count; ++i)
-    if (!Redirect(names, line.redirects[i], i == last_output)) return false;
-  if (line.word_count == 0) return true;  // redirections alone: nothing more to do
-  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
-  command::Say(command::message::kBadCommand);
+    if (!Redirect(names, line.redirects[i], i == last_output, cut_at_end)) return false;
+  const bool done = RunCommand(names, line);
+  // The ">" file ends where its output does; a cut that fails leaves an earlier output's tail
+  // after the new one, which is no success. Its writing is over then: closed, it is left to
+  // no stop hook to cut again (that hook cuts it at the other stops).
+  if (!cut_at_end) return done;
+  const int error = command::CutWhereWritten();
+  host::Close(STDOUT_FILENO);
+  if (error == 0) return done;
+  TellOutputFile(line.redirects[last_output].target.view(),
+                 "cannot cut where the output ends, an earlier output follows it, in", error);
   return false;
 }
 

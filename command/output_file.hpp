@@ -12,11 +12,16 @@ namespace command {
 
 // `path` opened for writing from its start; -1 with errno set when it cannot be. With
 // `cut_now`, the file is cut to nothing at once: a ">" whose output then goes elsewhere
-// ("> A.TXT > B.TXT") leaves its file empty.
+// ("> A.TXT > B.TXT") leaves its file empty. Without, a file longer than the output of a copy
+// that arrives is cut to that length (its first block kept), and a cut that fails is a file
+// that cannot be opened.
 int OpenOutputFile(const char* path, bool cut_now);
 
-// The stop hook for a ">" file that is standard output: cuts it where the writing ended.
-// Async-signal-safe.
+// Cuts standard output, a ">" file, where the writing ended: 0, or the errno of a cut that
+// failed (the file then holds an earlier output's tail). Async-signal-safe.
+int CutWhereWritten() noexcept;
+
+// The stop hook for a ">" file that is standard output: CutWhereWritten, for every stop.
 void CutStandardOutputWhereWritten();
 
 }  // namespace command

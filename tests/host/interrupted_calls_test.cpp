@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -138,7 +139,9 @@ const Case kMadeAgain[] = {
     {"mkostemp", ScribbledOnce,
      [](Bench& b) {
        std::string name = (b.dir / "tmp.XXXXXX").string();
-       return Closed(host::Mkostemp(name.data(), O_CLOEXEC)) && name.find('X') == name.npos;
+       // Made under a name of its own, from the template put back after the try cut short.
+       return Closed(host::Mkostemp(name.data(), O_CLOEXEC)) &&
+              name != (b.dir / "tmp.XXXXXX").string() && std::filesystem::exists(name);
      }},
     {"stat", Once<&Calls::stat>,
      [](Bench& b) {
