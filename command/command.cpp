@@ -129,15 +129,18 @@ bool RunLine(dos::Names& names, std::string_view text) {
     if (!Redirect(names, line.redirects[i], i == last_output, cut_at_end)) return false;
   const bool done = RunCommand(names, line);
   // The ">" file ends where its output does; a cut that fails leaves an earlier output's tail
-  // after the new one, which is no success. Its writing is over then: closed, it is left to
-  // no stop hook to cut again (that hook cuts it at the other stops).
+  // after the new one. Its writing is over then: closed, it is left to no stop hook to cut
+  // again (that hook cuts it at the other stops).
   if (!cut_at_end) return done;
   const int error = command::CutWhereWritten();
   host::Close(STDOUT_FILENO);
   if (error == 0) return done;
   TellOutputFile(line.redirects[last_output].target.view(),
-                 "cannot cut where the output ends, an earlier output follows it, in", error);
-  return false;
+                 "cannot cut where the output ends, an earlier output may follow it, in", error);
+  // A copy that arrived keeps its exit code, as when its message cannot be written: the copier
+  // must not copy again a file that is there. (The cut at the open leaves nothing to cut after
+  // such a copy's message, unless the message could not be written either.)
+  return line.word_count > 0 && done;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The interpreter's "> USE.TXT" writes an old file over in place and cuts it where the output
 // ends. A cut that fails (ftruncate or lseek refused, here by the preloaded fault library) is
 // told on standard error and in the exit code, never an exit 0 over a file that keeps an
-// earlier output's tail after the new message.
+// earlier output's tail after the new message. A file longer than a copy's message is cut to
+// it at the open, so that nothing is left to cut after a copy that arrives; where the end
+// cannot be told even so, the exit code stays the copy's (it arrived, and must not be copied
+// again) and the failure is told on standard error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +32,7 @@ struct CutCase {
   const char* failed_call;  // the last call of this kind fails with EIO
   std::string use_txt;      // USE.TXT after the run
   bool copied;              // A:\GAME.ZIP is there
+  int exit_code = 1;
 };
 
 // `fault_dir`: the library's own directory, a fresh one for each run (its counts go on from
@@ -68,6 +72,8 @@ TEST(OutputCut, AFailedCutIsToldAndFailsTheCommand) {
        false},
       {"where the output ended, not known", "/c > USE.TXT", "old output\r\n", "lseek",
        "old output\r\n", false},
+      {"where a copy's message ended, not known", "/c copy N:\\GAME.ZIP A: > USE.TXT", "old\r\n",
+       "lseek", "        1 file(s) copied\r\n", true, 0},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,7 +90,7 @@ TEST(OutputCut, AFailedCutIsToldAndFailsTheCommand) {
     const RunResult run = testing_support::Run(
         Spec(dir, c.line, "fail", {{"FAULT_MODE", "fail"}, {"FAULT_PROGRAM", kInterposable},
                            {"FAULT_CALL", std::to_string(call)}, {"FAULT_ERRNO", "EIO"}}));
-    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
     EXPECT_NE(run.err.find("USE.TXT"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
     EXPECT_EQ(dir.Read("work/USE.TXT"), c.use_txt);
