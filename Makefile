@@ -52,8 +52,11 @@ $(BUILD_DIR)/build.ninja: | deps
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# ctest shows no output of a test that passes: the fault sweep's summary is shown from the
+# file its last test writes, whatever the outcome.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  if [ -f fault-summary.txt ]; then cat fault-summary.txt; fi; exit $$status
 
 # Every bench_* program adds its result lines to one file; the table of them comes last.
 bench: build

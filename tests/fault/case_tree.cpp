@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fat_case.hpp"
 #include "program_runner.hpp"
 
 namespace fault_test {
@@ -12,10 +13,17 @@ Tree Snapshot(const fs::path& root) {
   Tree tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
-    const std::string name = fs::relative(it->path(), root).string();
-    if (it->is_symlink())
-      tree[name] = "-> " + fs::read_symlink(it->path()).string();
-    else if (it->is_regular_file())
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      // A link to a file of the case (a drive's slot) is told by its place in the case.
+      const fs::path target = fs::read_symlink(it->path());
+      const fs::path inside = target.lexically_relative(root);
+      tree[name] = "-> " + (target.is_absolute() && !inside.empty() && *inside.begin() != ".."
+                                ? "(case)/" + inside.string()
+                                : target.string());
+    } else if (it->is_regular_file() && IsImage(name)) {
+      AddImage(it->path(), name, tree);
+    } else if (it->is_regular_file())
       tree[name] = testing_support::ReadFile(it->path());
   }
   return tree;

@@ -8,7 +8,8 @@
 
 namespace fault_test {
 
-// Relative path ("work/found.ord") to the file's bytes; a symbolic link is "-> target".
+// Relative path ("work/found.ord") to the file's bytes; a symbolic link is "-> target" (a
+// target inside the case "-> (case)/floppyA.img"); a FAT image is what it holds (fat_case.hpp).
 using Tree = std::map<std::string, std::string>;
 
 Tree Snapshot(const std::filesystem::path& root);

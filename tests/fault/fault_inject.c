@@ -10,7 +10,8 @@
 //                  fail   call FAULT_CALL of FAULT_PROGRAM fails with FAULT_ERRNO (a number, or
 //                         "short": a read or write that moves only half of its bytes)
 //                  kill   at call FAULT_CALL of FAULT_PROGRAM, signal FAULT_SIGNAL goes to
-//                         FAULT_TARGET (self, parent or group) before the call is made
+//                         FAULT_TARGET (s self, p parent, g its group, L its session's
+//                         leader, G the leader's group) before the call is made
 //   The call that was failed (or the moment of the kill) is recorded in FAULT_DIR/fired:
 //   "PROGRAM NUMBER KIND ERRNO PATH", PATH the file the call was about ("-" when none).
 //   Every process holds a shared lock on FAULT_DIR/alive while it lives, so that the test can
@@ -35,6 +36,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -56,6 +58,8 @@ static struct {
   char dir[512];
   char program[64];
   bool fired;
+  char* carried[12];   // "LD_PRELOAD=...", "FAULT_...=...": what a child started with an
+  size_t carried_count;  // environment of its own gets back (see Carried)
 } state = {.log_fd = -1, .kill_target = 's'};
 
 // The library's own file work goes straight to the kernel, never through the wrappers.
@@ -82,6 +86,16 @@ static int ErrnoByName(const char* name) {
   return atoi(name);
 }
 
+// The environment's own strings stay for the life of the process; only their addresses are kept.
+static void KeepCarried(void) {
+  extern char** environ;
+  for (char** e = environ; e && *e; ++e) {
+    if (state.carried_count == sizeof state.carried / sizeof state.carried[0]) break;
+    if (strncmp(*e, "LD_PRELOAD=", 11) == 0 || strncmp(*e, "FAULT_", 6) == 0)
+      state.carried[state.carried_count++] = *e;
+  }
+}
+
 __attribute__((constructor)) static void Start(void) {
   const char* dir = getenv("FAULT_DIR");
   const char* mode = getenv("FAULT_MODE");
@@ -93,6 +107,7 @@ __attribute__((constructor)) static void Start(void) {
   const char* base = strrchr(exe, '/');
   snprintf(state.program, sizeof state.program, "%.63s", base ? base + 1 : exe);
   snprintf(state.dir, sizeof state.dir, "%s", dir);
+  KeepCarried();
 
   char path[640];
   snprintf(path, sizeof path, "%s/alive", state.dir);
@@ -170,7 +185,14 @@ static int Decide(const char* kind, const char* path, int fd, bool can_be_short)
   state.fired = true;
   if (state.mode == kKill) {
     Record(number, kind, state.kill_signal, path, fd);
-    const pid_t to = state.kill_target == 'p' ? getppid() : state.kill_target == 'g' ? 0 : getpid();
+    // G: the terminal's process group, for a process that runs in a group of its own (mtools)
+    // L: the session's leader, the program the terminal started (from mtools, whose parent
+    // may be the interpreter)
+    const pid_t to = state.kill_target == 'p'   ? getppid()
+                     : state.kill_target == 'g' ? 0
+                     : state.kill_target == 'G' ? -getsid(0)
+                     : state.kill_target == 'L' ? getsid(0)
+                                                : getpid();
     kill(to, state.kill_signal);
     return 0;
   }
@@ -483,12 +505,45 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
   return real(address, length, protection, flags, fd, offset);
 }
 
+// A program that starts another with an environment of its own making (the volume layer
+// starts mtools so) would leave the library behind: the child's environment gets the
+// library's own variables back, so that its calls are counted, failed or signalled as well.
+// Built on the stack from what Start kept: an exec from a child that shares its parent's
+// memory must not allocate.
+enum { kCarriedMost = 512 };
+static char* const* Carried(char* const envp[], char** into) {
+  if (state.carried_count == 0 || !envp) return envp;
+  size_t n = 0;
+  for (; envp[n]; ++n) {
+    if (strncmp(envp[n], "FAULT_DIR=", 10) == 0) return envp;  // it has them already
+    if (n + state.carried_count + 1 >= kCarriedMost) return envp;
+  }
+  for (size_t i = 0; i < n; ++i) into[i] = envp[i];
+  for (size_t i = 0; i < state.carried_count; ++i) into[n + i] = state.carried[i];
+  into[n + state.carried_count] = NULL;
+  return into;
+}
+
 int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
   NEXT(posix_spawn);
   const int fault = Decide("posix_spawn", path, -1, false);
   if (fault) return fault;
-  return real(pid, path, actions, attributes, argv, envp);
+  char* env[kCarriedMost];
+  return real(pid, path, actions, attributes, argv, Carried(envp, env));
+}
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+  NEXT(posix_spawnp);
+  const int fault = Decide("posix_spawnp", file, -1, false);
+  if (fault) return fault;
+  char* env[kCarriedMost];
+  return real(pid, file, actions, attributes, argv, Carried(envp, env));
+}
+int execve(const char* path, char* const argv[], char* const envp[]) {
+  NEXT(execve);
+  char* env[kCarriedMost];
+  return real(path, argv, Carried(envp, env));
 }
 pid_t waitpid(pid_t pid, int* status, int options) {
   NEXT(waitpid);
@@ -537,4 +592,63 @@ int nanosleep(const struct timespec* duration, struct timespec* left) {
   const int fault = Decide("nanosleep", NULL, -1, false);
   if (fault) FAIL_WITH(-1);
   return real(duration, left);
+}
+
+// mtools is built against the C library's older entry points: the 64-bit seek and the status
+// calls with a version word, the checked read and open. Each is counted as the call it stands
+// for.
+off64_t lseek64(int fd, off64_t offset, int whence) {
+  NEXT(lseek64);
+  const int fault = Decide("lseek", NULL, fd, false);
+  if (fault) FAIL_WITH(-1);
+  return real(fd, offset, whence);
+}
+int __fxstat64(int version, int fd, struct stat64* status);
+int __fxstat64(int version, int fd, struct stat64* status) {
+  NEXT(__fxstat64);
+  const int fault = Decide("fstat", NULL, fd, false);
+  if (fault) FAIL_WITH(-1);
+  return real(version, fd, status);
+}
+int __xstat64(int version, const char* path, struct stat64* status);
+int __xstat64(int version, const char* path, struct stat64* status) {
+  NEXT(__xstat64);
+  const int fault = Decide("stat", path, -1, false);
+  if (fault) FAIL_WITH(-1);
+  return real(version, path, status);
+}
+int __xstat(int version, const char* path, struct stat* status);
+int __xstat(int version, const char* path, struct stat* status) {
+  NEXT(__xstat);
+  const int fault = Decide("stat", path, -1, false);
+  if (fault) FAIL_WITH(-1);
+  return real(version, path, status);
+}
+int __lxstat64(int version, const char* path, struct stat64* status);
+int __lxstat64(int version, const char* path, struct stat64* status) {
+  NEXT(__lxstat64);
+  const int fault = Decide("lstat", path, -1, false);
+  if (fault) FAIL_WITH(-1);
+  return real(version, path, status);
+}
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
+  NEXT(__read_chk);
+  const int fault = Decide("read", NULL, fd, count > 1);
+  if (fault < 0) return real(fd, buffer, count / 2, size);
+  if (fault) FAIL_WITH(-1);
+  return real(fd, buffer, count, size);
+}
+int __open_2(const char* path, int flags);
+int __open_2(const char* path, int flags) {
+  NEXT(__open_2);
+  const int fault = Decide("open", path, -1, false);
+  if (fault) FAIL_WITH(-1);
+  return real(path, flags);
+}
+int utimes(const char* path, const struct timeval times[2]) {
+  NEXT(utimes);
+  const int fault = Decide("utimes", path, -1, false);
+  if (fault) FAIL_WITH(-1);
+  return real(path, times);
 }

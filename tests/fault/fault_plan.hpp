@@ -21,7 +21,9 @@ struct Kill {
   std::string program;
   long call = 0;
   int signal = 0;
-  char target = 's';    // s the process itself, p its parent, g its process group
+  char target = 's';    // s the process itself, p its parent, g its process group; L the
+                        // program the terminal started, G its process group (for mtools,
+                        // which runs in a group of its own)
 };
 
 // The environment for the programs of one run; `dir` is the library's own scratch directory.

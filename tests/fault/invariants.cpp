@@ -185,6 +185,29 @@ std::vector<std::string> CheckFloppies(const Tree& after) {
   return found;
 }
 
+std::vector<std::string> CheckCopiedOnto(const Tree& before, const Tree& after) {
+  std::vector<std::string> found;
+  std::map<std::string, std::string> board;  // folded name -> bytes
+  for (const auto& [name, bytes] : after)
+    if (StartsWith(name, "board/")) board[Folded(name.substr(name.find_last_of('/') + 1))] = bytes;
+  for (const std::string& floppy : kFloppies) {
+    const std::string head = "floppy" + floppy + "/";
+    const Tree then = Under(before, head), now = Under(after, head);
+    for (const auto& [name, bytes] : now) {
+      const auto old = then.find(name);
+      if (old != then.end() && old->second == bytes) continue;
+      const auto source = board.find(Folded(name));
+      if (source == board.end() || source->second != bytes)
+        found.push_back("floppy " + floppy + ": " + name +
+                        " is neither as it was nor the whole copy of its board file: " +
+                        Shown(bytes));
+    }
+    for (const auto& [name, bytes] : then)
+      if (!now.count(name)) found.push_back("floppy " + floppy + ": " + name + " was lost");
+  }
+  return found;
+}
+
 std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
                                        const RunRecord& run, const std::optional<Fired>& fired) {
   std::vector<std::string> found;
@@ -195,8 +218,9 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
                     "), showing:\n" + out.stuck_screen);
   if (out.signal != 0) found.push_back("ended by signal " + std::to_string(out.signal));
   for (const std::string& broken : CheckTerminal(out)) found.push_back(broken);
-  if (road.copier)
-    for (const std::string& broken : CheckFloppies(run.after)) found.push_back(broken);
+  for (const std::string& broken : CheckImages(run.after)) found.push_back(broken);
+  const auto floppies = road.copier ? CheckFloppies(run.after) : CheckCopiedOnto(run.before, run.after);
+  found.insert(found.end(), floppies.begin(), floppies.end());
 
   // An exit 0 must leave what the clean run left. Only a copier that asked for another floppy
   // after a copy that did not arrive may end otherwise, as its operator chose.
@@ -209,7 +233,10 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
       return found;
     }
   }
-  const bool interrupted = fired && fired->error == EINTR && CanBeInterrupted(fired->kind);
+  // mtools is not held to making a call again: it runs with every signal at its default, where
+  // no call is ever interrupted, so an EINTR there is one more failure like any other.
+  const bool interrupted = fired && fired->error == EINTR && CanBeInterrupted(fired->kind) &&
+                           fired->program != kMtools;
   if (interrupted)
     found.push_back("an interrupted " + fired->kind + " of " + fired->program +
                     " was not made again (exit " + std::to_string(out.exit_code) + ")");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case_tree.hpp"
+#include "fat_case.hpp"
 #include "fault_plan.hpp"
 #include "road.hpp"
 
@@ -25,6 +26,10 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
 // Every file on a floppy is listed in files.lst for that floppy and holds its board file's
 // bytes; every listed file is there; nothing else is on the floppies (no temporaries).
 std::vector<std::string> CheckFloppies(const Tree& after);
+
+// For a road that copies one file: each file on a floppy is as it was, or the whole copy of
+// its board file; none was lost.
+std::vector<std::string> CheckCopiedOnto(const Tree& before, const Tree& after);
 
 // The terminal as the program leaves it: modes back, cursor shown, colours reset.
 std::vector<std::string> CheckTerminal(const Outcome& outcome);

@@ -1,9 +1,10 @@
 // The kill test: copy runs of both editions stopped at moments drawn at random (a fixed seed,
 // so a failure can be run again): SIGTERM to the copier, a hang-up of the whole terminal's
 // process group, SIGKILL of the copier alone and of the whole group, each at a call of the
-// copier or of its interpreter. Whatever the moment, the floppies must agree with files.lst:
-// every file on a floppy is listed for it and holds its board file's bytes, every listed file
-// is there, and nothing else (no temporary) is left on a floppy or in the working directory.
+// copier, of its interpreter or, onto FAT images, of mtools. Whatever the moment, the
+// floppies must agree with files.lst: every file on a floppy is listed for it and holds its
+// board file's bytes, every listed file is there, and nothing else (no temporary) is left on a
+// floppy or in the working directory; each image is one fsck.fat -n finds clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,29 +48,31 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
   const Outcome clean = RunRoad(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
   ASSERT_EQ(clean.exit_code, 0) << clean.shown;
   WaitForProcesses(clean_dir / "library");
-  const long copier_calls =
-      static_cast<long>(CountedCalls(clean_dir / "library", road.program).size());
-  const long interpreter_calls =
-      static_cast<long>(CountedCalls(clean_dir / "library", kInterpreter).size());
-  ASSERT_GT(copier_calls, 0);
-  ASSERT_GT(interpreter_calls, 0);
+  // The moments are drawn over the calls of every program of the road: the copier, its
+  // interpreter, and on the FAT road mtools.
+  long all_calls = 0;
+  std::vector<long> calls;
+  for (const std::string& program : road.programs) {
+    calls.push_back(static_cast<long>(CountedCalls(clean_dir / "library", program).size()));
+    ASSERT_GT(calls.back(), 0) << program << " made no call through the library";
+    all_calls += calls.back();
+  }
 
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(c.road + c.what)));
-  std::uniform_int_distribution<long> moment(1, copier_calls + interpreter_calls);
+  std::uniform_int_distribution<long> moment(1, all_calls);
   long runs = 0, broken_runs = 0;
   for (int i = 0; i < kMoments; ++i) {
-    const long drawn = moment(random);
-    Kill kill;
-    kill.signal = c.signal;
-    if (drawn <= copier_calls) {
-      kill.program = road.program;
-      kill.call = drawn;
+    long drawn = moment(random);
+    std::size_t p = 0;
+    while (drawn > calls[p]) drawn -= calls[p++];
+    Kill kill{road.programs[p], drawn, c.signal};
+    // The copier alone, or the terminal's whole process group, whoever makes the call.
+    if (kill.program == road.program)
       kill.target = c.group ? 'g' : 's';
-    } else {
-      kill.program = kInterpreter;
-      kill.call = drawn - copier_calls;
+    else if (kill.program == kInterpreter)
       kill.target = c.group ? 'g' : 'p';
-    }
+    else
+      kill.target = c.group ? 'G' : 'L';
     testing_support::TempDir dir;
     fs::create_directories(dir / "library");
     SetUpCase(road, dir / "case");
@@ -79,7 +82,8 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     const Tree after = Snapshot(dir / "case");
     ++runs;
 
-    std::vector<std::string> broken = CheckFloppies(after);
+    std::vector<std::string> broken = CheckImages(after);
+    for (const std::string& b : CheckFloppies(after)) broken.push_back(b);
     // SIGKILL leaves no moment to write a line: the one copy that had arrived when the copier
     // died may stand on its floppy unlisted, whole (CheckFloppies compares its bytes).
     if (c.signal == SIGKILL) {
@@ -123,7 +127,7 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
 
 std::vector<KillCase> AllCases() {
   std::vector<KillCase> cases;
-  for (const char* road : {"copyorder", "copyspcl"}) {
+  for (const char* road : {"copyorder", "copyspcl", "copyorder_fat", "copyspcl_fat"}) {
     cases.push_back({road, "SIGTERM", SIGTERM, false});
     cases.push_back({road, "SIGHUP", SIGHUP, true});
     cases.push_back({road, "SIGKILL", SIGKILL, false});

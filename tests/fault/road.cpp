@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "copier_desk.hpp"
+#include "fat_case.hpp"
 #include "program_runner.hpp"
 #include "terminal_harness.hpp"
 
@@ -18,6 +19,12 @@ namespace {
 const fs::path kBoard = fs::path(TOOLKIT_EXAMPLES) / "board";
 
 std::string BoardFile(const std::string& name) { return ReadFile(kBoard / name); }
+
+const Road& RoadNamed(const std::vector<Road>& roads, const std::string& name) {
+  for (const Road& road : roads)
+    if (road.name == name) return road;
+  throw std::invalid_argument("no road " + name);
+}
 
 // The found list of the sample order, split by the operator after its fourth file, with an
 // entry added by hand in the wrong directory (it goes to KOPALO.TXT).
@@ -44,6 +51,41 @@ std::string CopiedList() {
 std::string OldReport(const std::string& order) {
   return CrLfLines({std::string(14, '-'), "01 - 02 - 1996", std::string(14, '-'),
                     "\"" + order + "\"", "NOTE:   LOST.ZIP was not found."});
+}
+
+// The same roads onto FAT images (each drive a slot, as `floppy new` makes one), with mtools'
+// calls swept too, and `floppy`'s own.
+void AddFatRoads(std::vector<Road>& roads) {
+  for (const char* copier : {"copyorder", "copyspcl"}) {
+    Road road = RoadNamed(roads, copier);
+    road.name += "_fat";
+    road.programs.push_back(kMtools);
+    road.drives = Drives::kImages;
+    roads.push_back(road);
+  }
+  // The interpreter onto an image over an older copy (a temporary name, then the rename) and
+  // off an image over an older file.
+  roads.push_back({"COMMAND.COM_onto_fat", kInterpreter,
+                   {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"}, false, "",
+                   {{"USE.TXT", "Insufficient disk space\r\n"}},
+                   {{"USE.TXT", Leaves::kAnything}}, "", {kInterpreter, kMtools},
+                   Drives::kImages});
+  roads.push_back({"COMMAND.COM_off_fat", kInterpreter,
+                   {"/c", "copy A:\\SUNSET.GIF SUNSET.GIF > USE.TXT"}, false, "",
+                   {{"USE.TXT", "Insufficient disk space\r\n"}, {"SUNSET.GIF", "an older one\r\n"}},
+                   {{"USE.TXT", Leaves::kAnything}, {"SUNSET.GIF", Leaves::kWholeOrOld}}, "",
+                   {kInterpreter, kMtools}, Drives::kImages});
+  // floppy: a new blank disk, another disk put in, the disk taken out. The slot is the
+  // drive's link: the old disk or the new one, never none or another.
+  const std::map<std::string, Leaves> slot = {{"A", Leaves::kWholeOrOld}};
+  Road made{"floppy_new", "floppy", {"new", "A:", "disk2.img"}, false, "", {}, slot, "",
+            {"floppy", kMtools}, Drives::kSlotInWork};
+  made.outputs["disk2.img"] = Leaves::kWholeOrOld;
+  roads.push_back(made);
+  roads.push_back({"floppy_insert", "floppy", {"insert", "A:", "disk2.img"}, false, "", {}, slot,
+                   "", {"floppy"}, Drives::kSlotInWork});
+  roads.push_back({"floppy_eject", "floppy", {"eject", "A:"}, false, "", {}, slot, "",
+                   {"floppy"}, Drives::kSlotInWork});
 }
 
 std::vector<Road> MakeRoads() {
@@ -96,6 +138,7 @@ std::vector<Road> MakeRoads() {
                    false, "",
                    {{"USE.TXT", "Insufficient disk space\r\n"}},
                    {{"USE.TXT", Leaves::kAnything}}, "", {kInterpreter}});
+  AddFatRoads(roads);
   return roads;
 }
 
@@ -106,11 +149,7 @@ const std::vector<Road>& Roads() {
   return roads;
 }
 
-const Road& RoadNamed(const std::string& name) {
-  for (const Road& road : Roads())
-    if (road.name == name) return road;
-  throw std::invalid_argument("no road " + name);
-}
+const Road& RoadNamed(const std::string& name) { return RoadNamed(Roads(), name); }
 
 void SetUpCase(const Road& road, const fs::path& dir) {
   fs::create_directories(dir / "board");
@@ -124,13 +163,45 @@ void SetUpCase(const Road& road, const fs::path& dir) {
     else
       testing_support::WriteFile(path, bytes);
   }
-  for (const std::string& floppy : kFloppies) fs::create_directories(dir / ("floppy" + floppy));
-  // The interpreter's own road: an older ARCHIVR.ZIP on the floppy that the copy replaces.
-  if (road.name == "COMMAND.COM")
-    testing_support::WriteFile(dir / "floppyA/ARCHIVR.ZIP", "an older copy\r\n");
+  switch (road.drives) {
+    case Drives::kDirectories:
+      for (const std::string& floppy : kFloppies) fs::create_directories(dir / ("floppy" + floppy));
+      // The interpreter's own road: an older ARCHIVR.ZIP on the floppy that the copy replaces.
+      if (road.name == "COMMAND.COM")
+        testing_support::WriteFile(dir / "floppyA/ARCHIVR.ZIP", "an older copy\r\n");
+      break;
+    case Drives::kImages:
+      for (const std::string& floppy : kFloppies) {
+        Tree files;
+        if (floppy == "A" && road.name == "COMMAND.COM_onto_fat")
+          files["ARCHIVR.ZIP"] = "an older copy\r\n";
+        if (floppy == "A" && road.name == "COMMAND.COM_off_fat")
+          files["SUNSET.GIF"] = BoardFile("P/5/SUNSET.GIF");
+        const fs::path image = dir / ("floppy" + floppy + ".img");
+        MakeImage(image, files);
+        fs::create_symlink(image, dir / ("slot" + floppy));
+      }
+      break;
+    case Drives::kSlotInWork:
+      fs::create_directories(dir / "work");
+      MakeImage(dir / "work/disk1.img", {{"ORDER1.TXT", "the first disk\r\n"}});
+      if (road.name != "floppy_new")
+        MakeImage(dir / "work/disk2.img", {{"ORDER2.TXT", "the second disk\r\n"}});
+      fs::create_symlink(dir / "work/disk1.img", dir / "work/A");
+      break;
+  }
 }
 
 namespace {
+
+std::string DriveVariable(const Road& road, const fs::path& dir, const std::string& floppy) {
+  switch (road.drives) {
+    case Drives::kDirectories: return (dir / ("floppy" + floppy)).string();
+    case Drives::kImages: return (dir / ("slot" + floppy)).string();
+    case Drives::kSlotInWork: return (dir / "work" / floppy).string();
+  }
+  return "";
+}
 
 // The text of a row from column `first` to just before the cursor, trailing blanks dropped.
 std::string BeforeCursor(const testing_support::TerminalSession& t, int row) {
@@ -235,7 +306,7 @@ Outcome RunRoad(const Road& road, const fs::path& dir,
   options.env["DOS_DRIVE_P"] = (dir / "board/P").string();
   options.env["DOS_DRIVE_R"] = (dir / "board/R").string();
   for (const std::string& floppy : kFloppies)
-    options.env["DOS_DRIVE_" + floppy] = (dir / ("floppy" + floppy)).string();
+    options.env["DOS_DRIVE_" + floppy] = DriveVariable(road, dir, floppy);
   Outcome outcome;
   testing_support::TerminalSession t(options);
   if (road.copier) DriveCopier(road, t, outcome);

@@ -22,6 +22,13 @@ enum class Leaves {
   kAnything,     // the interpreter's message file
 };
 
+// What the floppies are.
+enum class Drives {
+  kDirectories,  // floppyA/ ... floppyE/, host directories
+  kImages,       // FAT images floppyA.img ... floppyE.img, each in a drive slot slotA ... slotE
+  kSlotInWork,   // `floppy`'s own roads: the slot work/A, the images beside it in work/
+};
+
 struct Road {
   std::string name;
   std::string program;
@@ -32,7 +39,11 @@ struct Road {
   std::map<std::string, Leaves> outputs;   // the files of the working directory it writes
   std::string consumed_by;                 // for kConsumed: the output that must be whole
   std::vector<std::string> programs;       // whose calls are swept
+  Drives drives = Drives::kDirectories;
 };
+
+// mtools, as the preloaded library names it: every mtools command is that one program.
+inline const std::string kMtools = "mtools";
 
 const std::vector<Road>& Roads();
 const Road& RoadNamed(const std::string& name);
@@ -58,7 +69,7 @@ struct Outcome {
   std::string stood_at;                // where the dialog stood then ("no question came")
 };
 
-// A case directory: board/, work/, floppyA/ ... floppyE/.
+// A case directory: board/, work/, floppyA/ ... floppyE/ (or their images and slots).
 void SetUpCase(const Road& road, const std::filesystem::path& dir);
 Outcome RunRoad(const Road& road, const std::filesystem::path& dir,
                 const std::map<std::string, std::string>& env);
