@@ -21,7 +21,14 @@ Slot ReadSlot(char drive) {
   slot.path = value;
   struct stat st {};
   if (host::Lstat(value, &st) != 0) {
-    slot.kind = SlotKind::kEmpty;
+    // Only a path that is not there is an empty drive.
+    if (errno == ENOENT) {
+      slot.kind = SlotKind::kEmpty;
+    } else {
+      slot.kind = SlotKind::kUnreadable;
+      slot.problem = "cannot look at " + slot.variable + "=" + slot.path + ": " +
+                     std::strerror(errno);
+    }
     return slot;
   }
   if (S_ISLNK(st.st_mode)) {

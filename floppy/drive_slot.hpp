@@ -14,6 +14,7 @@ enum class SlotKind {
   kLink,       // a link: the slot, holding `target` (which may be gone)
   kDirectory,  // a directory drive
   kOther,      // an image file or a device named directly, or anything else
+  kUnreadable, // the path could not be looked at (`problem` says why): no answer about a disk
 };
 
 struct Slot {
@@ -22,6 +23,7 @@ struct Slot {
   std::string path;      // its value
   SlotKind kind = SlotKind::kUnmapped;
   std::string target;    // for a link: what it leads to
+  std::string problem;   // for kUnreadable
 };
 
 Slot ReadSlot(char drive);

@@ -77,6 +77,7 @@ floppy::Slot SlotForImages(char drive) {
   const floppy::Slot slot = floppy::ReadSlot(drive);
   switch (slot.kind) {
     case floppy::SlotKind::kUnmapped: Fail(NotMapped(slot));
+    case floppy::SlotKind::kUnreadable: Fail(slot.problem);
     case floppy::SlotKind::kEmpty:
     case floppy::SlotKind::kLink: return slot;
     case floppy::SlotKind::kDirectory:
@@ -176,6 +177,7 @@ int Show(char drive) {
   const std::string name = std::string(1, drive) + ":";
   switch (slot.kind) {
     case floppy::SlotKind::kUnmapped: Fail(NotMapped(slot));
+    case floppy::SlotKind::kUnreadable: Fail(slot.problem);
     case floppy::SlotKind::kEmpty:
       Print("Drive " + name + " holds no disk (" + slot.variable + "=" + slot.path + ").");
       return 0;
@@ -202,6 +204,7 @@ int Eject(char drive) {
   const floppy::Slot slot = floppy::ReadSlot(drive);
   const std::string name = std::string(1, drive) + ":";
   if (slot.kind == floppy::SlotKind::kUnmapped) Fail(NotMapped(slot));
+  if (slot.kind == floppy::SlotKind::kUnreadable) Fail(slot.problem);
   if (slot.kind == floppy::SlotKind::kEmpty) {
     Print("Drive " + name + " holds no disk.");
     return 0;
