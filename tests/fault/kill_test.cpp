@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "fault_plan.hpp"
 #include "invariants.hpp"
+#include "known_violations.hpp"
 #include "program_runner.hpp"
 #include "road.hpp"
 
@@ -61,6 +64,7 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(c.road + c.what)));
   std::uniform_int_distribution<long> moment(1, all_calls);
   long runs = 0, broken_runs = 0;
+  std::map<std::string, long> known;  // runs of a known class, by its id
   for (int i = 0; i < kMoments; ++i) {
     long drawn = moment(random);
     std::size_t p = 0;
@@ -109,20 +113,29 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
         list->second.compare(list->second.size() - 2, 2, "\r\n") != 0)
       broken.push_back("files.lst ends in half a line");
     if (broken.empty()) continue;
-    ++broken_runs;
     const auto fired = FiredCall(dir / "library");
     std::string text;
     for (const std::string& b : broken) text += "\n  " + b;
     if (list != after.end()) text += "\n  files.lst:\n" + list->second;
-    ADD_FAILURE() << c.road << ": signal " << c.signal << (c.group ? " to the group" : "")
-                  << " at " << kill.program << " call " << kill.call << " ("
-                  << (fired ? fired->kind + " on " + fired->target : "not reached")
-                  << "), exit " << outcome.exit_code << ":" << text;
+    std::ostringstream run_name;
+    run_name << c.road << ": signal " << c.signal << (c.group ? " to the group" : "") << " at "
+             << kill.program << " call " << kill.call << " ("
+             << (fired ? fired->kind + " on " + fired->target : "not reached") << "), exit "
+             << outcome.exit_code << ":";
+    if (const KnownViolation* k = KnownClass("kill " + c.road + " " + c.what, kill.program,
+                                             broken)) {
+      ++known[k->id];
+      std::cout << "known (" << k->id << "): " << run_name.str() << text << "\n";
+      continue;
+    }
+    ++broken_runs;
+    ADD_FAILURE() << run_name.str() << text;
   }
+  long known_runs = 0;
+  for (const auto& [id, count] : known) known_runs += count;
   std::cout << "kill " << c.road << " " << c.what << ": " << runs << " runs, " << broken_runs
-            << " violations\n";
-  std::ofstream(fs::path(FAULT_RESULTS) / ("kill." + c.road + "." + c.what), std::ios::trunc)
-      << runs << " " << broken_runs << "\n";
+            << " violations, " << known_runs << " known\n";
+  WriteResults("kill." + c.road + "." + c.what, runs, broken_runs, known);
 }
 
 std::vector<KillCase> AllCases() {

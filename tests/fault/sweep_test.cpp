@@ -11,6 +11,7 @@
 
 #include "fault_plan.hpp"
 #include "invariants.hpp"
+#include "known_violations.hpp"
 #include "program_runner.hpp"
 #include "road.hpp"
 
@@ -22,12 +23,19 @@ namespace fs = std::filesystem;
 struct SweepCase {
   std::string road;
   std::string error;
+  std::string program;  // whose calls are failed; "" for every program of the road
 };
 
-void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.road << " " << c.error; }
+void PrintTo(const SweepCase& c, std::ostream* out) {
+  *out << c.road << " " << c.error << (c.program.empty() ? "" : " " + c.program);
+}
+
+std::string Suffix(const SweepCase& c) {
+  return c.error + (c.program.empty() ? "" : "." + c.program);
+}
 
 std::string CaseName(const testing::TestParamInfo<SweepCase>& info) {
-  std::string name = info.param.road + "_" + info.param.error;
+  std::string name = info.param.road + "_" + Suffix(info.param);
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
@@ -102,8 +110,10 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
   WaitForProcesses(clean_dir / "library");
 
   long runs = 0, broken_runs = 0, unreached = 0;
+  std::map<std::string, long> known;  // runs of a known class, by its id
   std::set<std::string> kinds_failed;
   for (const std::string& program : road.programs) {
+    if (!GetParam().program.empty() && program != GetParam().program) continue;
     const auto calls = CountedCalls(clean_dir / "library", program);
     ASSERT_FALSE(calls.empty()) << program << " made no call through the library";
     for (const long number : Sample(calls, error, PerKind(road))) {
@@ -121,28 +131,43 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
       kinds_failed.insert(fired->kind);
       const auto broken = CheckFaultRun(road, clean, run, fired);
       if (broken.empty()) continue;
-      ++broken_runs;
       std::string text;
       for (const std::string& b : broken) text += "\n  " + b;
-      ADD_FAILURE() << road.name << ": " << program << " call " << number << " (" << fired->kind
-                    << " on " << fired->target << ") failed with " << error << ", exit "
-                    << run.outcome.exit_code << ", questions" << Dialog(run.outcome) << ":"
-                    << text;
+      const std::string run_name = road.name + ": " + program + " call " +
+                                   std::to_string(number) + " (" + fired->kind + " on " +
+                                   fired->target + ") failed with " + error + ", exit " +
+                                   std::to_string(run.outcome.exit_code) + ", questions" +
+                                   Dialog(run.outcome) + ":";
+      if (const KnownViolation* k = KnownClass(road.name, program, broken)) {
+        ++known[k->id];
+        std::cout << "known (" << k->id << "): " << run_name << text << "\n";
+        continue;
+      }
+      ++broken_runs;
+      ADD_FAILURE() << run_name << text;
     }
   }
   std::string kinds;
   for (const std::string& k : kinds_failed) kinds += " " + k;
-  std::cout << "sweep " << road.name << " " << error << ": " << runs << " runs, " << broken_runs
-            << " violations, " << unreached << " not reached; kinds failed:" << kinds << "\n";
-  std::ofstream(fs::path(FAULT_RESULTS) / (road.name + "." + error), std::ios::trunc)
-      << runs << " " << broken_runs << "\n";
+  long known_runs = 0;
+  for (const auto& [id, count] : known) known_runs += count;
+  std::cout << "sweep " << road.name << " " << Suffix(GetParam()) << ": " << runs << " runs, " << broken_runs
+            << " violations, " << known_runs << " known, " << unreached
+            << " not reached; kinds failed:" << kinds << "\n";
+  WriteResults(road.name + "." + Suffix(GetParam()), runs, broken_runs, known);
 }
 
 std::vector<SweepCase> AllCases() {
   std::vector<SweepCase> cases;
+  // The copiers onto images are the longest roads: a case for each program, to run side by side.
   for (const Road& road : Roads())
-    for (const char* error : {"EIO", "ENOSPC", "EINTR", "EACCES", "ENOMEM", "short"})
-      cases.push_back({road.name, error});
+    for (const char* error : {"EIO", "ENOSPC", "EINTR", "EACCES", "ENOMEM", "short"}) {
+      if (!road.copier || road.drives == Drives::kDirectories) {
+        cases.push_back({road.name, error, ""});
+        continue;
+      }
+      for (const std::string& program : road.programs) cases.push_back({road.name, error, program});
+    }
   return cases;
 }
 

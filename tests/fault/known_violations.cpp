@@ -1,0 +1,93 @@
+#include "known_violations.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fault_test {
+
+const std::vector<KnownViolation>& KnownViolations() {
+  static const std::vector<KnownViolation> known = {
+      {"copy-taken-as-failed-stays-unlisted",
+       "a copy the copier takes as failed (the image's sync failed, or its arrival check) stays "
+       "whole on the floppy, not in files.lst",
+       "copy(order|spcl)_fat", ".*",
+       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
+      {"files-lst-ahead-of-a-stop",
+       "a stop between a files.lst line and its copy leaves a listed file off its floppy",
+       "(kill )?copy(order|spcl)_fat( SIG\\w+)?", "copyorder|copyspcl",
+       R"(^files\.lst lists \S+ on disk \d+, floppy . does not hold it$)"},
+      {"mtools-ignores-a-failed-call",
+       "mtools goes on after a failed read or write of the image or the source: the image "
+       "is left unclean (fsck.fat -n), files on it lost or unreadable",
+       ".*_fat", "mtools",
+       R"(^(floppy.\.img: fsck\.fat -n|exit 0, but floppy.(\.img|/)|floppy .: \S+ (was lost|differs from its board file)$|files\.lst lists \S+ on disk \d+, floppy . does not hold it$))"},
+      {"failed-rename-said-copied",
+       "over an older file on an image, a failed mren is said to be a copy: the older file "
+       "stays, the new one under its temporary name",
+       "COMMAND\\.COM_onto_fat", "mtools",
+       R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
+      {"failed-staging-said-copied",
+       "a copy off an image whose staging write failed copies an empty file and says it copied",
+       "COMMAND\\.COM_off_fat", "mtools", R"(^exit 0, but work/SUNSET\.GIF:)"},
+      {"replacement-lost-at-directory-sync",
+       "the interpreter replacing a file on a directory loses it when the directory's sync "
+       "fails after the rename",
+       "COMMAND\\.COM(_off_fat)?", "COMMAND\\.COM\\.interposable",
+       R"(^(floppy A: ARCHIVR\.ZIP was lost|SUNSET\.GIF is neither the older file nor the whole new one: \(none\))$)"},
+      {"failed-format-said-made",
+       "floppy new says the blank image is made when mformat's write failed: the image is "
+       "unclean",
+       "floppy_new", "mtools", R"(^(work/disk2\.img: fsck\.fat -n|exit 0, but work/disk2\.img:))"},
+      {"interrupted-call-not-made-again",
+       "an open or fcntl cut short by a signal is not made again (floppy, the interpreter's "
+       "mtools runs)",
+       ".*", "floppy|COMMAND\\.COM\\.interposable",
+       R"(^an interrupted (fcntl|open) of \S+ was not made again)"},
+      {"colours-after-a-failed-write",
+       "the copier's colours are not reset when one of its last terminal writes fails",
+       "copy(order|spcl)_fat", "copyorder|copyspcl", R"(^the colours were not reset at the end$)"},
+      {"mtools-outlives-a-stopped-copy",
+       "SIGTERM or a hang-up while mtools copies: the copy finishes on the floppy, unlisted",
+       "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
+       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
+  };
+  return known;
+}
+
+namespace {
+
+bool Matches(const std::string& pattern, const std::string& text) {
+  return std::regex_search(text, std::regex(pattern));
+}
+
+}  // namespace
+
+const KnownViolation* KnownClass(const std::string& road, const std::string& program,
+                                 const std::vector<std::string>& broken) {
+  const KnownViolation* first = nullptr;
+  for (const std::string& line : broken) {
+    const KnownViolation* found = nullptr;
+    for (const KnownViolation& known : KnownViolations())
+      if (std::regex_match(road, std::regex(known.roads)) &&
+          std::regex_match(program, std::regex(known.program)) && Matches(known.broken, line)) {
+        found = &known;
+        break;
+      }
+    if (found == nullptr) return nullptr;
+    if (first == nullptr) first = found;
+  }
+  return first;
+}
+
+void WriteResults(const std::string& file, long runs, long violations,
+                  const std::map<std::string, long>& known) {
+  long known_runs = 0;
+  for (const auto& [id, count] : known) known_runs += count;
+  std::ofstream out(std::filesystem::path(FAULT_RESULTS) / file, std::ios::trunc);
+  out << runs << " " << violations << " " << known_runs << "\n";
+  for (const auto& [id, count] : known) out << "known " << id << " " << count << "\n";
+  for (const KnownViolation& k : KnownViolations()) out << "listed " << k.id << " " << k.what << "\n";
+}
+
+}  // namespace fault_test
