@@ -58,6 +58,17 @@ void WriteRaw(std::string_view bytes) {
   dos::WriteAll(tty, bytes);  // when the terminal is gone, nothing more can be shown
 }
 
+// What puts the terminal's colours and cursor back: a write that fails is tried twice more
+// for the rest, as the modes are, so that one failure does not leave the shell in the
+// program's colours.
+void WriteRestore(std::string_view bytes) {
+  for (int attempt = 0; attempt < 3 && !bytes.empty(); ++attempt) {
+    const dos::WriteOutcome outcome = dos::WriteAll(tty, bytes);
+    if (outcome.complete) return;
+    bytes.remove_prefix(outcome.written);
+  }
+}
+
 // Sets the terminal's modes; a call cut short by a signal is made again, and one that fails is
 // tried twice more before the modes are left as they are.
 bool SetModes(const termios& mode) {
@@ -318,8 +329,8 @@ void GiveBack() {
   // Noted as restored only once written: a stop that comes during these writes (a hang-up
   // as the terminal goes to a child program) writes them itself before the program ends.
   if (unrestored) {
-    WriteRaw(std::string_view(restore, static_cast<std::size_t>(restore_length)));
-    if (reset_shape) WriteRaw(kCursorShapeRestore);
+    WriteRestore(std::string_view(restore, static_cast<std::size_t>(restore_length)));
+    if (reset_shape) WriteRestore(kCursorShapeRestore);
     unrestored = 0;
   }
   if (raw) {
