@@ -224,7 +224,10 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
 
   // An exit 0 must leave what the clean run left. Only a copier that asked for another floppy
   // after a copy that did not arrive may end otherwise, as its operator chose.
-  const bool out_of_space = std::count(out.questions.begin(), out.questions.end(), "floppy!") > 0;
+  // A floppy question whose first line could not be drawn ("floppy?") may have been either.
+  const bool out_of_space = std::count(out.questions.begin(), out.questions.end(), "floppy!") +
+                                std::count(out.questions.begin(), out.questions.end(), "floppy?") >
+                            0;
   if (out.exit_code == 0) {
     const auto differences = Differences(road, run.after, clean.after);
     if (differences.empty()) return found;

@@ -214,7 +214,9 @@ bool EndsWith(const std::string& text, std::string_view tail) {
                                                     tail) == 0;
 }
 
-enum class Question { kNone, kMenu, kFileName, kFloppy, kOutOfSpace };
+// kFloppyUntold: the floppy question with its first line blank (the write that drew it was
+// the one failed), so that which of the two it is cannot be seen.
+enum class Question { kNone, kMenu, kFileName, kFloppy, kOutOfSpace, kFloppyUntold };
 
 // The question the cursor stands after, in the copier's window or, when it has no terminal of
 // its own, in its plain output: the prompt right before the cursor.
@@ -231,6 +233,7 @@ Question Asked(const testing_support::TerminalSession& t) {
     const std::string first = copier_test::WindowText(t, row - 2, left, left + 56);
     if (first == "Please enter a new disk.") return Question::kFloppy;
     if (first == "Out of space, enter new disk.") return Question::kOutOfSpace;
+    if (first.empty()) return Question::kFloppyUntold;
   }
   return Question::kNone;
 }
@@ -275,7 +278,10 @@ void DriveCopier(const Road& road, testing_support::TerminalSession& t, Outcome&
         break;
       case Question::kFloppy:
       case Question::kOutOfSpace:
-        outcome.questions.push_back(q == Question::kFloppy ? "floppy" : "floppy!");
+      case Question::kFloppyUntold:
+        outcome.questions.push_back(q == Question::kFloppy       ? "floppy"
+                                    : q == Question::kOutOfSpace ? "floppy!"
+                                                                 : "floppy?");
         if (floppies < kFloppies.size()) {
           if (!Answer(t, kFloppies[floppies++] + ":", outcome)) return;
         } else {

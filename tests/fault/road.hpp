@@ -63,7 +63,8 @@ struct Outcome {
   std::string shown;    // every byte written to the terminal
   bool modes_given_back = false;
   bool cursor_shown = false;
-  std::vector<std::string> questions;  // the copier's questions, in order ("menu", "floppy!")
+  std::vector<std::string> questions;  // the copier's questions, in order ("menu", "floppy",
+                                       // "floppy!" after a copy that failed, "floppy?" either)
   bool quit = false;                   // the floppies ran out: QUIT or Ctrl-C was typed
   std::string stuck_screen;            // what the screen showed when the run stood still
   std::string stood_at;                // where the dialog stood then ("no question came")
