@@ -19,7 +19,10 @@ std::string Shown(const std::optional<std::string>& bytes) {
   if (!bytes) return "(none)";
   std::string text = bytes->substr(0, 120);
   for (char& c : text)
-    if (c == '\r' || c == '\n') c = '|';
+    if (c == '\r' || c == '\n')
+      c = '|';
+    else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+      c = '.';  // a zip file's bytes, shown plainly
   return "\"" + text + (bytes->size() > 120 ? "...\"" : "\"");
 }
 std::optional<std::string> Find(const Tree& tree, const std::string& name) {

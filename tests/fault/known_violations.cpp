@@ -22,13 +22,9 @@ const std::vector<KnownViolation>& KnownViolations() {
        "stays, the new one under its temporary name",
        "COMMAND\\.COM_onto_fat", "mtools",
        R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
-      {"replacement-lost-at-directory-sync",
-       "the interpreter replacing a file on a directory loses it when the directory's sync "
-       "fails after the rename",
-       "COMMAND\\.COM(_off_fat)?", "COMMAND\\.COM\\.interposable",
-       R"(^(floppy A: ARCHIVR\.ZIP was lost|SUNSET\.GIF is neither the older file nor the whole new one: \(none\))$)"},
-      {"mtools-outlives-a-stopped-copy",
-       "SIGTERM or a hang-up while mtools copies: the copy finishes on the floppy, unlisted",
+      {"copy-finished-after-the-copier-stopped",
+       "the copier stopped (SIGTERM, a hang-up) while its interpreter copies: the copy "
+       "finishes on the floppy, the copier stops without listing it",
        "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
        R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
   };
