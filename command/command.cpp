@@ -91,7 +91,7 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
     return false;
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
-  const bool moved = dos::RetryInterrupted([&] { return host::Dup2(fd, into); }) == into;
+  const bool moved = host::Dup2(fd, into) == into;
   if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
   if (!moved) command::Say(command::message::kFileCreation);
   // What the old file held past the new output goes at the end, however the run ends.

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "interrupted_call.hpp"
 #include "messages.hpp"
 #include "naming_lock.hpp"
 #include "random_letters.hpp"
@@ -113,7 +112,7 @@ bool SourceAtItsEnd(int source_fd) {
   const off_t at = host::Lseek(source_fd, 0, SEEK_CUR);
   if (at < 0) return false;
   char next = 0;
-  return dos::RetryInterrupted([&] { return host::Pread(source_fd, &next, 1, at); }) == 0;
+  return host::Pread(source_fd, &next, 1, at) == 0;
 }
 
 Outcome CopyBytes(int source_fd, int temp_fd) {
@@ -140,20 +139,13 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
 }
 
 // A file system that cannot sync a file (EINVAL) has nothing of it waiting to be written.
-bool Synced(int fd) {
-  while (host::Fsync(fd) != 0) {
-    if (errno == EINVAL) return true;
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
+bool Synced(int fd) { return host::Fsync(fd) == 0 || errno == EINVAL; }
 
 bool DirectorySynced(const std::string& target) {
   const auto slash = target.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  const int fd = dos::RetryInterrupted(
-      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = Synced(fd);
   const int error = errno;
@@ -177,8 +169,7 @@ int OpenUnnamed(const std::string& target, mode_t mode, bool& unsupported) {
   if (host::Access("/proc/self/fd", X_OK) != 0) return -1;  // it could not be named later
   const auto slash = target.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int fd = dos::RetryInterrupted(
-      [&] { return host::Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+  const int fd = host::Open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   return fd;
 }

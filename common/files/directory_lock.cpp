@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "interrupted_call.hpp"
 #include "lock_holder.hpp"
 #include "pause.hpp"
 #include "run_error.hpp"
@@ -32,12 +31,10 @@ constexpr unsigned kPauseBetweenTries = 100;  // milliseconds
 void HoldWorkingDirectory(SourcePlace where) {
   char cwd[4096];
   const std::string path = host::Getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
-  const int fd =
-      RetryInterrupted([] { return host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Stop(ErrorCodeFromErrno(errno), path, std::strerror(errno), where);
   for (int attempt = 1;; ++attempt) {
     if (host::Flock(fd, LOCK_EX | LOCK_NB) == 0) return;  // held until the program ends
-    if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       host::Close(fd);  // no locks on this file system: the directory is used without one
       return;

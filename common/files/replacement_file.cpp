@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "interrupted_call.hpp"
 #include "random_letters.hpp"
 #include "stops_held.hpp"
 #include "system_calls.hpp"
@@ -49,9 +48,7 @@ int ReplacementFile::Open(const std::string& target, mode_t mode) {
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
   if (host::Access("/proc/self/fd", X_OK) == 0) {
-    fd = RetryInterrupted([&] {
-      return host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    });
+    fd = host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {

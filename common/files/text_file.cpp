@@ -316,7 +316,7 @@ void TextFile::Rewrite(Where where) {
     // is being replaced (pairpick's names as its output) simply ends.
     if (owns_fd_ && S_ISREG(st.st_mode)) {
       CutShortEverywhere(st.st_dev, st.st_ino, 0);
-      if (RetryInterrupted([&] { return host::Ftruncate(fd_, 0); }) != 0)
+      if (host::Ftruncate(fd_, 0) != 0)
         FailErrno(errno, "create", true, where);
     }
   }
@@ -391,13 +391,13 @@ void TextFile::Append(Where where) {
     if (size < 0) FailErrno(errno, "open for appending", true, where);
     const off_t tail = std::min<off_t>(size, 128);
     char last[128];
-    const ssize_t got = RetryInterrupted(
-        [&] { return host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail); });
+    const ssize_t got =
+        host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
     if (got > 0) {
       if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
         const off_t cut = size - tail + (static_cast<const char*>(z) - last);
         CutShortEverywhere(st.st_dev, st.st_ino, cut);
-        if (RetryInterrupted([&] { return host::Ftruncate(fd_, cut); }) != 0)
+        if (host::Ftruncate(fd_, cut) != 0)
           FailErrno(errno, "open for appending", true, where);
       }
     }
@@ -443,7 +443,7 @@ void TextFile::Close(Where where) {
 
 void TextFile::SyncFile(const Where& where) {
   // A file system that cannot sync (some pipes' and devices' drivers) has nothing to lose.
-  if (RetryInterrupted([&] { return host::Fsync(fd_); }) != 0 && errno != EINVAL && errno != EROFS)
+  if (host::Fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
     FailErrno(errno, "write", true, where);
 }
 
@@ -453,8 +453,7 @@ void TextFile::SyncDirectory() noexcept {
   const auto slash = host_path_.rfind('/');
   const std::string directory =
       slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = RetryInterrupted(
-      [&] { return host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   host::Fsync(fd);
   host::Close(fd);
@@ -761,7 +760,7 @@ void TextFile::Account(std::string_view bytes, const WriteOutcome& outcome) noex
     whole_lines_end_ = written_end_ + (static_cast<const char*>(lf) - went.data()) + 1;
   written_end_ += static_cast<off_t>(outcome.written);
   if (outcome.complete || written_end_ == whole_lines_end_) return;
-  if (RetryInterrupted([&] { return host::Ftruncate(fd_, whole_lines_end_); }) == 0 &&
+  if (host::Ftruncate(fd_, whole_lines_end_) == 0 &&
       host::Lseek(fd_, whole_lines_end_, SEEK_SET) == whole_lines_end_)
     written_end_ = whole_lines_end_;
 }
@@ -776,7 +775,7 @@ void TextFile::FlushForStop() noexcept {
   const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_ = 0;
   Account(bytes, WriteWithoutWaiting(fd_, bytes));
-  if (sync_) RetryInterrupted([&] { return host::Fsync(fd_); });
+  if (sync_) host::Fsync(fd_);
 }
 
 void TextFile::WriteForStop(std::string_view text) noexcept {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dos_names.hpp"
-#include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "system_calls.hpp"
 
@@ -73,7 +72,7 @@ struct Listing {
     names.clear();
     entries.clear();
     const char* path = dir.empty() ? "." : dir.c_str();
-    DIR* handle = RetryInterrupted([&] { return host::Opendir(path); });
+    DIR* handle = host::Opendir(path);
     if (handle == nullptr) CannotRead(path, errno);
     for (;;) {
       errno = 0;

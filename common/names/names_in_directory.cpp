@@ -14,7 +14,6 @@
 
 #include "dos_names.hpp"
 #include "file_exists.hpp"
-#include "interrupted_call.hpp"
 #include "names.hpp"
 #include "short_string.hpp"
 #include "system_calls.hpp"
@@ -163,8 +162,7 @@ EntryKind KindOfMode(mode_t mode) {
 
 int OpenDirectory(const std::string& path) {
   const char* name = path.empty() ? "." : path.c_str();
-  return RetryInterrupted(
-      [&] { return host::Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+  return host::Open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
 }
 
 // Calls offer(name, type) for every entry of the directory open as `fd`, the name's length
@@ -173,8 +171,7 @@ template <typename Offer>
 bool ForEachEntry(EntryBuffer& buffer, int fd, Offer&& offer) {
   char* const entry_buffer = buffer.data();
   for (;;) {
-    const ssize_t got =
-        RetryInterrupted([&] { return host::Getdents64(fd, entry_buffer, EntryBuffer::kBytes); });
+    const ssize_t got = host::Getdents64(fd, entry_buffer, EntryBuffer::kBytes);
     if (got < 0) return false;
     if (got == 0) return true;
     for (ssize_t offset = 0; offset < got;) {
