@@ -71,6 +71,7 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
   boot.fat_bytes = std::uint64_t{fat_sectors} * bytes_per_sector;
   boot.fat_count = fats;
   boot.root_offset = boot.fat_offset + boot.fat_bytes * fats;
+  boot.data_offset = meta * bytes_per_sector;
   boot.media = media;
   // The kind follows from the count of clusters alone, whatever the record's type text says.
   if (boot.cluster_count < 4085)
@@ -90,6 +91,10 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
       return NotFat("its FAT parameter block does not agree with itself");
     // Bit 7 of the extended flags: only the FAT that bits 0-3 name is kept up to date.
     boot.mirrored = (Le16(s, 40) & 0x80) == 0;
+    boot.active_fat = Le16(s, 40) & 0x0F;
+    boot.root_cluster = Le32(s, 44);
+    if (!boot.mirrored && boot.active_fat >= fats)
+      return NotFat("its FAT parameter block names a FAT copy it does not have");
     if (s[66] == 0x29) {
       boot.serial = Le32(s, 67);
       boot.label = LabelAt(s, 71);

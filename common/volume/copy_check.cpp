@@ -1,0 +1,98 @@
+#include "copy_check.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "case_fold.hpp"
+#include "image_reads.hpp"
+#include "volume_check.hpp"
+
+namespace volume {
+namespace {
+
+constexpr std::size_t kPiece = 64 * 1024;
+
+const DirectoryEntry* Named(const TreeDirectory& directory, std::string_view name) {
+  for (const DirectoryEntry& entry : directory.entries)
+    if (!entry.dot() &&
+        (dos::EqualFolded(entry.short_name, name) || dos::EqualFolded(entry.long_name, name)))
+      return &entry;
+  return nullptr;
+}
+
+// The entry at `path`, each directory on the way found by its first cluster; nullptr if none.
+const DirectoryEntry* Find(const BootSector& boot, const VolumeTree& tree, std::string_view path) {
+  const TreeDirectory* directory = tree.DirectoryAt(boot.type == FatType::kFat32 ? boot.root_cluster : 0);
+  while (directory != nullptr) {
+    const auto slash = std::min(path.find_first_of("/\\"), path.size());
+    const DirectoryEntry* entry = Named(*directory, path.substr(0, slash));
+    if (entry == nullptr || slash == path.size()) return entry;
+    path.remove_prefix(slash + 1);
+    directory = entry->directory() ? tree.DirectoryAt(entry->first_cluster) : nullptr;
+  }
+  return nullptr;
+}
+
+// "" when the clusters of `chain` hold the first `size` bytes of `source_fd`.
+std::string BytesDiffer(int fd, const BootSector& boot, const std::vector<std::uint32_t>& chain,
+                        int source_fd, std::uint64_t size, bool& unreadable) {
+  std::vector<unsigned char> copied(kPiece), source(kPiece);
+  std::uint64_t done = 0;
+  for (const std::uint32_t cluster : chain) {
+    for (std::uint64_t within = 0; within < boot.cluster_bytes && done < size;) {
+      const auto piece = static_cast<std::size_t>(
+          std::min<std::uint64_t>({kPiece, boot.cluster_bytes - within, size - done}));
+      const std::uint64_t offset = ClusterOffset(boot, cluster) + within;
+      if (!ReadWhole(fd, offset, std::span(copied.data(), piece))) {
+        unreadable = true;
+        return "the disk " + UnreadableAt(offset).substr(3);
+      }
+      if (!ReadWhole(source_fd, done, std::span(source.data(), piece))) {
+        unreadable = true;
+        return "the file copied " + UnreadableAt(done).substr(3);
+      }
+      if (std::memcmp(copied.data(), source.data(), piece) != 0)
+        return "the copy's bytes differ from the file copied, from byte " +
+               std::to_string(done + static_cast<std::uint64_t>(
+                                         std::mismatch(copied.begin(), copied.begin() +
+                                                                           static_cast<long>(piece),
+                                                       source.begin())
+                                             .first -
+                                         copied.begin()));
+      within += piece;
+      done += piece;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+CopyCheck CheckCopy(int fd, const BootSector& boot, std::string_view path, int source_fd,
+                    std::uint64_t size) {
+  const VolumeCheck check = CheckVolume(fd, boot);
+  switch (check.result) {
+    case VolumeCheck::Result::kConsistent: break;
+    case VolumeCheck::Result::kDamaged: return {CopyCheck::Result::kDamaged, check.Summary()};
+    case VolumeCheck::Result::kUnreadable: return {CopyCheck::Result::kUnreadable, check.Summary()};
+    case VolumeCheck::Result::kTooLarge: return {CopyCheck::Result::kNotChecked, check.Summary()};
+  }
+  const std::string shown = "/" + std::string(path);
+  const DirectoryEntry* entry = Find(boot, check.tree, path);
+  if (entry == nullptr) return {CopyCheck::Result::kNotThere, shown + " is not there"};
+  if (entry->directory()) return {CopyCheck::Result::kNotThere, shown + " is a directory"};
+  if (entry->size != size)
+    return {CopyCheck::Result::kNotThere, shown + " is " + std::to_string(entry->size) +
+                                              " bytes, the file copied " + std::to_string(size)};
+  // A consistent volume gives the entry a chain of exactly the clusters its size needs.
+  const std::vector<std::uint32_t> chain = ChainOf(check.table, entry->first_cluster);
+  if (source_fd < 0) return {CopyCheck::Result::kWhole, ""};
+  bool unreadable = false;
+  std::string differ = BytesDiffer(fd, boot, chain, source_fd, size, unreadable);
+  if (differ.empty()) return {CopyCheck::Result::kWhole, ""};
+  return {unreadable ? CopyCheck::Result::kUnreadable : CopyCheck::Result::kNotThere,
+          (unreadable ? "" : shown + ": ") + differ};
+}
+
+}  // namespace volume

@@ -1,0 +1,33 @@
+#include "image_reads.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "interrupted_call.hpp"
+#include "system_calls.hpp"
+
+namespace volume {
+
+bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t got = dos::RetryInterrupted([&] {
+      return host::Pread(fd, into.data() + done, into.size() - done,
+                         static_cast<off_t>(offset + done));
+    });
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+std::string UnreadableAt(std::uint64_t offset) {
+  return "it cannot be read at byte " + std::to_string(offset) + ": " + std::strerror(errno);
+}
+
+}  // namespace volume

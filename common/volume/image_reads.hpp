@@ -1,0 +1,18 @@
+// Whole reads at an offset of a volume's image or device, for the in-process reader of a FAT
+// volume: a read that ends early (the file is shorter than its file system) is a failure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace volume {
+
+// Reads all of `into` from `offset` of `fd`; false, errno set (EIO where the file ended), when
+// it could not.
+bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into);
+
+// "cannot be read at byte N: <the system's reason>", for a message.
+std::string UnreadableAt(std::uint64_t offset);
+
+}  // namespace volume
