@@ -11,6 +11,7 @@
 #include <string>
 
 #include "case_fold.hpp"
+#include "copy_check.hpp"
 #include "copy_off.hpp"
 #include "copy_source.hpp"
 #include "fat_drive_of.hpp"
@@ -183,6 +184,32 @@ bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
          entry->size == static_cast<std::uint64_t>(source.st.st_size);
 }
 
+// mtools exits 0 after writes of the image that failed or never reached it: the copy at `path`
+// is judged from the disk itself (copy_check.hpp), and where it is not whole there, why is said.
+// `damaged` is set when the volume itself is not consistent: a removal there follows chains
+// that may run into other files, so it is made only where the tables are put back after it.
+bool WholeOnDisk(const FatVolume& volume, char drive, const std::string& path,
+                 const CopySource& source, bool& damaged) {
+  const int bytes = S_ISREG(source.st.st_mode) ? source.fd : -1;  // a device's are not read again
+  const volume::CopyCheck check = volume::CheckCopy(
+      volume.fd(), volume.boot(), path, bytes, static_cast<std::uint64_t>(source.st.st_size));
+  if (check.whole()) return true;
+  damaged = check.result == volume::CopyCheck::Result::kDamaged;
+  const std::string on_drive = " drive " + std::string(1, drive) + ": ";
+  const std::string why =
+      damaged ? "The disk in" + on_drive + "is damaged: " + check.problem +
+                    "; fsck.fat can tell more."
+      : check.result == volume::CopyCheck::Result::kUnreadable
+          ? "The copy on" + on_drive + "cannot be checked: " + check.problem + "."
+          : "The copy on" + on_drive + "is not whole: " + check.problem + ".";
+  Say(why);
+  // Where the output goes to a file (the copier's USE.TXT), the operator is told too.
+  if (!host::Isatty(STDOUT_FILENO))
+    dos::WriteAll(STDERR_FILENO,
+                  std::string(dos::ProgramName()) + ": " + dos::PrintableText(why) + "\n");
+  return false;
+}
+
 // Removes a temporary file from the volume; whatever fails there, the copy has failed already.
 void RemoveFromVolume(FatVolume& volume, const std::string& path) {
   volume.Run("mdel", {"--", OnVolume(path)});
@@ -293,7 +320,7 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   if (volume::FindInRoot(volume.fd(), volume.boot(), name).kind != Kind::kNone)
     return std::nullopt;
   volume::FatMetadata tables;
-  tables.Take(volume);
+  const bool undoable = tables.Take(volume);
   const volume::VolumeStamp before = volume.stamp();
   const ToolRun copied = volume.Run(
       "mcopy", {"-m", "-D", "s", "--", volume::kHostFileName, OnVolume(name)}, source.fd);
@@ -301,12 +328,17 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   if (!copied.ok() && copied.started && copied.wait_error == 0 && copied.err.empty())
     return std::nullopt;  // there
   // Whole: mcopy said nothing but success, and the root holds the file at its full size.
+  bool damaged = false;
   const volume::RootEntry now = volume::FindInRoot(volume.fd(), volume.boot(), name);
   if (copied.ok() && copied.err.empty() && !VolumeWrite::StopAsked() &&
-      now.kind == Kind::kFile && now.size == static_cast<std::uint64_t>(source.st.st_size))
+      now.kind == Kind::kFile && now.size == static_cast<std::uint64_t>(source.st.st_size) &&
+      WholeOnDisk(volume, drive.drive, name, source, damaged))
     return KeptOnlyWhenSynced(volume, drive, name);
-  if (copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before))
+  if ((copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before)) &&
+      (!damaged || undoable))
     RemoveFromVolume(volume, name);
+  else if (damaged)
+    Say(name + " is left on the disk as it is, for fsck.fat to mend.");
   PutBack(tables, volume, drive.drive);
   if (VolumeWrite::StopAsked()) {
     volume.Sync();
@@ -330,16 +362,22 @@ Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive
   if (VolumeWrite::StopAsked()) return Stopped();
   const std::string temporary = InDirectory(directory, TemporaryName(listing, directory));
   volume::FatMetadata tables;
-  tables.Take(volume);
+  const bool undoable = tables.Take(volume);
   const ToolRun copied = volume.Run(
       "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
   volume.Changed();
+  bool damaged = false;
   const bool whole = copied.ok() && !VolumeWrite::StopAsked() &&
-                     Arrived(copied, volume, temporary, source);
+                     Arrived(copied, volume, temporary, source) &&
+                     WholeOnDisk(volume, drive.drive, temporary, source, damaged);
   const bool synced = whole && (!replacing || volume.Sync());
   const int sync_error = errno;
   if (!synced || VolumeWrite::StopAsked()) {
-    RemoveFromVolume(volume, temporary);  // mtools leaves none after a full disk; other ends may
+    // mtools leaves none after a full disk; other ends may
+    if (!damaged || undoable)
+      RemoveFromVolume(volume, temporary);
+    else
+      Say(temporary + " is left on the disk as it is, for fsck.fat to mend.");
     PutBack(tables, volume, drive.drive);
     volume.Sync();
     if (VolumeWrite::StopAsked()) return Stopped();

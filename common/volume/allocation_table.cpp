@@ -13,9 +13,12 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 std::uint32_t BadMark(FatType type) {
   switch (type) {
-    case FatType::kFat12: return 0xFF7;
-    case FatType::kFat16: return 0xFFF7;
-    case FatType::kFat32: return 0x0FFFFFF7;
+    case FatType::kFat12:
+      return 0xFF7;
+    case FatType::kFat16:
+      return 0xFFF7;
+    case FatType::kFat32:
+      return 0x0FFFFFF7;
   }
   return 0;
 }
@@ -63,8 +66,7 @@ AllocationTable::Read AllocationTable::Load(int fd, const BootSector& boot, std:
   }
   problem = FatTablesProblem(fd, boot);
   if (!problem.empty())
-    return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable
-                                                               : Read::kDamaged;
+    return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable : Read::kDamaged;
   const std::uint64_t used_bytes =
       boot.type == FatType::kFat12   ? (std::uint64_t{boot.cluster_count} + 2) * 3 / 2 + 1
       : boot.type == FatType::kFat16 ? (std::uint64_t{boot.cluster_count} + 2) * 2
@@ -78,8 +80,7 @@ AllocationTable::Read AllocationTable::Load(int fd, const BootSector& boot, std:
   }
   problem = RestDiffers(fd, boot, fat);
   if (!problem.empty())
-    return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable
-                                                               : Read::kDamaged;
+    return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable : Read::kDamaged;
   entries_.resize(std::size_t{boot.cluster_count} + 2);
   Decode(fat, boot.type, entries_);
   bad_ = BadMark(boot.type);

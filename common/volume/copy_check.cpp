@@ -23,7 +23,8 @@ const DirectoryEntry* Named(const TreeDirectory& directory, std::string_view nam
 
 // The entry at `path`, each directory on the way found by its first cluster; nullptr if none.
 const DirectoryEntry* Find(const BootSector& boot, const VolumeTree& tree, std::string_view path) {
-  const TreeDirectory* directory = tree.DirectoryAt(boot.type == FatType::kFat32 ? boot.root_cluster : 0);
+  const TreeDirectory* directory =
+      tree.DirectoryAt(boot.type == FatType::kFat32 ? boot.root_cluster : 0);
   while (directory != nullptr) {
     const auto slash = std::min(path.find_first_of("/\\"), path.size());
     const DirectoryEntry* entry = Named(*directory, path.substr(0, slash));
@@ -55,8 +56,8 @@ std::string BytesDiffer(int fd, const BootSector& boot, const std::vector<std::u
       if (std::memcmp(copied.data(), source.data(), piece) != 0)
         return "the copy's bytes differ from the file copied, from byte " +
                std::to_string(done + static_cast<std::uint64_t>(
-                                         std::mismatch(copied.begin(), copied.begin() +
-                                                                           static_cast<long>(piece),
+                                         std::mismatch(copied.begin(),
+                                                       copied.begin() + static_cast<long>(piece),
                                                        source.begin())
                                              .first -
                                          copied.begin()));
@@ -73,10 +74,14 @@ CopyCheck CheckCopy(int fd, const BootSector& boot, std::string_view path, int s
                     std::uint64_t size) {
   const VolumeCheck check = CheckVolume(fd, boot);
   switch (check.result) {
-    case VolumeCheck::Result::kConsistent: break;
-    case VolumeCheck::Result::kDamaged: return {CopyCheck::Result::kDamaged, check.Summary()};
-    case VolumeCheck::Result::kUnreadable: return {CopyCheck::Result::kUnreadable, check.Summary()};
-    case VolumeCheck::Result::kTooLarge: return {CopyCheck::Result::kNotChecked, check.Summary()};
+    case VolumeCheck::Result::kConsistent:
+      break;
+    case VolumeCheck::Result::kDamaged:
+      return {CopyCheck::Result::kDamaged, check.Summary()};
+    case VolumeCheck::Result::kUnreadable:
+      return {CopyCheck::Result::kUnreadable, check.Summary()};
+    case VolumeCheck::Result::kTooLarge:
+      return {CopyCheck::Result::kNotChecked, check.Summary()};
   }
   const std::string shown = "/" + std::string(path);
   const DirectoryEntry* entry = Find(boot, check.tree, path);

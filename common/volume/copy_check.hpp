@@ -16,10 +16,10 @@ namespace volume {
 struct CopyCheck {
   enum class Result {
     kWhole,
-    kDamaged,    // the volume is not consistent: `problem` says how
-    kNotThere,   // consistent, but the copy is not there whole: `problem` says how
-    kUnreadable, // the volume or the source could not be read back: `problem` says where
-    kNotChecked, // the volume is beyond the check's bounds: `problem` says which
+    kDamaged,     // the volume is not consistent: `problem` says how
+    kNotThere,    // consistent, but the copy is not there whole: `problem` says how
+    kUnreadable,  // the volume or the source could not be read back: `problem` says where
+    kNotChecked,  // the volume is beyond the check's bounds: `problem` says which
   };
   Result result = Result::kUnreadable;
   std::string problem;

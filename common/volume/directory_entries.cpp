@@ -10,7 +10,8 @@ constexpr unsigned char kLabelAttribute = 0x08;
 constexpr unsigned char kDeleted = 0xE5;
 constexpr unsigned char kLastPart = 0x40;
 // Where a long-name part keeps its 13 UTF-16 characters.
-constexpr std::array<std::size_t, 13> kCharacterAt = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+constexpr std::array<std::size_t, 13> kCharacterAt = {1,  3,  5,  7,  9,  14, 16,
+                                                      18, 20, 22, 24, 28, 30};
 
 std::uint32_t Le16(const unsigned char* at) {
   return static_cast<std::uint32_t>(at[0] | at[1] << 8);

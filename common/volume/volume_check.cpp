@@ -43,15 +43,19 @@ std::uint64_t Walk::Chain(const std::string& path, std::uint32_t first) {
     }
     if (owner_[cluster] != kNoOwner) {
       Problem(owner_[cluster] == me
-                  ? Named(path) + " has a chain that loops (cluster " + std::to_string(cluster) + ")"
+                  ? Named(path) + " has a chain that loops (cluster " + std::to_string(cluster) +
+                        ")"
                   : Named(paths_[owner_[cluster]]) + " and " + Named(path) + " share clusters");
       return length;
     }
     owner_[cluster] = me;
     ++length;
     switch (table.StateOf(cluster)) {
-      case ClusterState::kNext: cluster = table.Next(cluster); break;
-      case ClusterState::kEnd: return length;
+      case ClusterState::kNext:
+        cluster = table.Next(cluster);
+        break;
+      case ClusterState::kEnd:
+        return length;
       case ClusterState::kFree:
         Problem(Named(path) + " contains a free cluster (" + std::to_string(cluster) + ")");
         return length;
@@ -59,8 +63,8 @@ std::uint64_t Walk::Chain(const std::string& path, std::uint32_t first) {
         Problem(Named(path) + " contains a bad cluster (" + std::to_string(cluster) + ")");
         return length;
       case ClusterState::kOutside:
-        Problem(Named(path) + " points outside the disk (after cluster " +
-                std::to_string(cluster) + ")");
+        Problem(Named(path) + " points outside the disk (after cluster " + std::to_string(cluster) +
+                ")");
         return length;
     }
   }
@@ -126,7 +130,8 @@ VolumeCheck CheckVolume(int fd, const BootSector& boot) {
   VolumeCheck check;
   std::string why;
   switch (check.table.Load(fd, boot, why)) {
-    case AllocationTable::Read::kRead: break;
+    case AllocationTable::Read::kRead:
+      break;
     case AllocationTable::Read::kTooLarge:
       check.result = VolumeCheck::Result::kTooLarge;
       check.not_checked = why;
@@ -151,8 +156,8 @@ VolumeCheck CheckVolume(int fd, const BootSector& boot) {
   Walk walk(boot, check);
   walk.Directories();
   walk.Lost();
-  check.result = check.problem_count == 0 ? VolumeCheck::Result::kConsistent
-                                          : VolumeCheck::Result::kDamaged;
+  check.result =
+      check.problem_count == 0 ? VolumeCheck::Result::kConsistent : VolumeCheck::Result::kDamaged;
   return check;
 }
 

@@ -40,8 +40,8 @@ std::string VolumeTree::ReadOne(int fd, const BootSector& boot, const Allocation
     bytes.resize(clusters.size() * boot.cluster_bytes);
     for (std::size_t i = 0; i < clusters.size(); ++i) {
       const std::uint64_t offset = ClusterOffset(boot, clusters[i]);
-      if (!ReadWhole(fd, offset, std::span(bytes).subspan(i * boot.cluster_bytes,
-                                                           boot.cluster_bytes)))
+      if (!ReadWhole(fd, offset,
+                     std::span(bytes).subspan(i * boot.cluster_bytes, boot.cluster_bytes)))
         return UnreadableAt(offset);
     }
   }
@@ -60,8 +60,7 @@ std::string VolumeTree::Read(int fd, const BootSector& boot, const AllocationTab
   entries_read_ = 0;
   by_cluster_.clear();
   by_cluster_.emplace(boot.type == FatType::kFat32 ? boot.root_cluster : 0, 0);
-  directories_.push_back(
-      {"", "", boot.type == FatType::kFat32 ? boot.root_cluster : 0, {}});
+  directories_.push_back({"", "", boot.type == FatType::kFat32 ? boot.root_cluster : 0, {}});
   // Breadth first: each directory is read, and the directories it holds are added to be read.
   for (std::size_t index = 0; index < directories_.size(); ++index) {
     if (const std::string why = ReadOne(fd, boot, table, index); !why.empty()) return why;
@@ -70,10 +69,11 @@ std::string VolumeTree::Read(int fd, const BootSector& boot, const AllocationTab
       if (!entry.directory() || entry.dot() || !table.IsCluster(entry.first_cluster) ||
           !by_cluster_.emplace(entry.first_cluster, directories_.size()).second)
         continue;
-      TreeDirectory below{
-          Joined(directories_[index].path,
-                 entry.long_name.empty() ? entry.short_name : entry.long_name),
-          Joined(directories_[index].short_path, entry.short_name), entry.first_cluster, {}};
+      TreeDirectory below{Joined(directories_[index].path,
+                                 entry.long_name.empty() ? entry.short_name : entry.long_name),
+                          Joined(directories_[index].short_path, entry.short_name),
+                          entry.first_cluster,
+                          {}};
       directories_.push_back(std::move(below));
     }
   }

@@ -19,9 +19,9 @@ inline constexpr std::size_t kMostEntriesRead = 1u << 18;
 inline constexpr std::size_t kMostDirectoryBytes = 65536 * kEntryBytes;
 
 struct TreeDirectory {
-  std::string path;  // names joined by "/", each its long name where it has one; "" the root
-  std::string short_path;       // the same in short names
-  std::uint32_t first_cluster;  // 0: the fixed root of FAT12 and FAT16
+  std::string path;        // names joined by "/", each its long name where it has one; "" the root
+  std::string short_path;  // the same in short names
+  std::uint32_t first_cluster;          // 0: the fixed root of FAT12 and FAT16
   std::vector<DirectoryEntry> entries;  // "." and ".." among them, as stored
 };
 

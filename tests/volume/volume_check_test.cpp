@@ -3,8 +3,10 @@
 // attributes, subdirectories, entries deleted and chains fragmented by writing and deleting in
 // turn. The reader lists every directory entry for entry as mdir does, and the check says what
 // fsck.fat says of images damaged on purpose.
-#include <gtest/gtest.h>
+#include "volume_check.hpp"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +24,6 @@
 #include "case_fold.hpp"
 #include "fat_image.hpp"
 #include "program_runner.hpp"
-#include "volume_check.hpp"
 
 namespace {
 
@@ -55,7 +56,9 @@ const Kind kKinds[] = {
 class RandomImage {
  public:
   RandomImage(const fs::path& work, const Kind& kind, unsigned seed)
-      : work_(work), image_(work / (std::string(kind.name) + "-" + std::to_string(seed) + ".img")), random_(seed) {
+      : work_(work),
+        image_(work / (std::string(kind.name) + "-" + std::to_string(seed) + ".img")),
+        random_(seed) {
     fat_testing::MakeImage(image_, kind.kilobytes, kind.options);
     directories_ = {"::"};
     for (int i = 0; i < 4; ++i) MakeDirectory();
@@ -67,7 +70,9 @@ class RandomImage {
   const fs::path& path() const { return image_; }
 
  private:
-  std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  std::size_t Below(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
 
   std::string Letters(std::string_view from, std::size_t least, std::size_t most) {
     std::string text;
@@ -84,22 +89,25 @@ class RandomImage {
   }
 
   std::string LongForm() {
-    const std::string inner = Letters("abcdefghijkmnopqrtuvwxyz ABCDEFGHIJKMNOPQRTUVWXYZ0123456789-_+.", 7, 40);
+    const std::string inner =
+        Letters("abcdefghijkmnopqrtuvwxyz ABCDEFGHIJKMNOPQRTUVWXYZ0123456789-_+.", 7, 40);
     return "x" + inner + "z";
   }
 
   std::string FreshName() {
     for (;;) {
       const std::string name = Below(2) == 0 ? ShortForm() : LongForm();
-      if (!dos::EqualFolded(name.substr(0, 3), "sub") && !dos::EqualFolded(name.substr(0, 3), "big"))
+      if (!dos::EqualFolded(name.substr(0, 3), "sub") &&
+          !dos::EqualFolded(name.substr(0, 3), "big"))
         return name;
     }
   }
 
   void MakeDirectory() {
     const std::string parent = directories_[Below(directories_.size())];
-    const std::string name = Below(2) == 0 ? "SUB" + std::to_string(directories_.size())
-                                           : "sub Long Folder " + std::to_string(directories_.size());
+    const std::string name = Below(2) == 0
+                                 ? "SUB" + std::to_string(directories_.size())
+                                 : "sub Long Folder " + std::to_string(directories_.size());
     const std::string path = parent + "/" + name;
     ASSERT_EQ(Mtools("mmd", image_, {path}).exit_code, 0);
     directories_.push_back(path);
@@ -107,7 +115,8 @@ class RandomImage {
 
   void Put(const std::string& path, std::size_t size) {
     const fs::path staged = work_ / "staged";
-    std::ofstream(staged, std::ios::binary) << fat_testing::Bytes(size, static_cast<unsigned>(random_()));
+    std::ofstream(staged, std::ios::binary)
+        << fat_testing::Bytes(size, static_cast<unsigned>(random_()));
     const auto put = Mtools("mcopy", image_, {"-D", "o", staged.string(), path});
     ASSERT_EQ(put.exit_code, 0) << path << ": " << put.err;
     files_.push_back(path);
@@ -116,7 +125,8 @@ class RandomImage {
   void Step() {
     const std::size_t what = Below(10);
     if (what < 6 || files_.empty()) {
-      const std::size_t sizes[] = {0, 1 + Below(600), 512 * (1 + Below(8)), 1 + Below(9000), 1 + Below(70000)};
+      const std::size_t sizes[] = {0, 1 + Below(600), 512 * (1 + Below(8)), 1 + Below(9000),
+                                   1 + Below(70000)};
       Put(directories_[Below(directories_.size())] + "/" + FreshName(), sizes[Below(5)]);
     } else if (what < 9) {
       const std::size_t at = Below(files_.size());
@@ -157,7 +167,8 @@ std::string Shown(const DirectoryEntry& entry) {
   const auto dot = entry.short_name.find('.');
   std::string base = entry.short_name.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : entry.short_name.substr(dot + 1);
-  if ((entry.case_bits & 0x08) != 0) std::transform(base.begin(), base.end(), base.begin(), ::tolower);
+  if ((entry.case_bits & 0x08) != 0)
+    std::transform(base.begin(), base.end(), base.begin(), ::tolower);
   if ((entry.case_bits & 0x10) != 0)
     std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
   char when[40];
@@ -196,7 +207,8 @@ Listing MdirListing(const fs::path& image) {
       listing[directory];
       continue;
     }
-    if (line.size() < 13 || line[0] == ' ' || line[8] != ' ' || line.rfind("Total", 0) == 0) continue;
+    if (line.size() < 13 || line[0] == ' ' || line[8] != ' ' || line.rfind("Total", 0) == 0)
+      continue;
     std::string base(line.substr(0, 8)), extension(line.substr(9, 3));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     while (!extension.empty() && extension.back() == ' ') extension.pop_back();
@@ -288,7 +300,9 @@ class Damage {
                 boot_.fat_bytes, '\0');
   }
   std::uint32_t End() const {
-    return boot_.type == volume::FatType::kFat12 ? 0xFFF : boot_.type == volume::FatType::kFat16 ? 0xFFFF : 0x0FFFFFFF;
+    return boot_.type == volume::FatType::kFat12   ? 0xFFF
+           : boot_.type == volume::FatType::kFat16 ? 0xFFFF
+                                                   : 0x0FFFFFFF;
   }
   std::uint32_t last() const { return check_.table.last(); }
   bool Free(std::uint32_t cluster) const { return check_.table.Next(cluster) == 0; }
@@ -322,7 +336,7 @@ class Damage {
 struct DamageCase {
   const char* name;
   std::function<void(Damage&)> make;
-  const char* fsck_says;  // a phrase of fsck.fat -n's report
+  const char* fsck_says;   // a phrase of fsck.fat -n's report
   const char* check_says;  // a phrase of the check's
 };
 
@@ -331,18 +345,19 @@ const DamageCase kDamage[] = {
      "copy 2 of its FAT differs from the first"},
     {"first FAT copy zeroed", [](Damage& d) { d.ZeroCopy(0); }, "FATs differ",
      "its first FAT does not begin with the media byte"},
-    {"one entry differs between the copies",
-     [](Damage& d) { d.Set(d.Chain("BIGA.DAT")[1], 0, 1); }, "FATs differ",
-     "copy 2 of its FAT differs from the first"},
+    {"one entry differs between the copies", [](Damage& d) { d.Set(d.Chain("BIGA.DAT")[1], 0, 1); },
+     "FATs differ", "copy 2 of its FAT differs from the first"},
     // BIGA's chain runs on into BIGB's, as long as its size needs.
-    {"a cross-linked pair", [](Damage& d) {
+    {"a cross-linked pair",
+     [](Damage& d) {
        const auto a = d.Chain("BIGA.DAT"), b = d.Chain("BIGB.DAT");
        d.Set(a[a.size() - b.size()], b[1]);
      },
      "share clusters", "/BIGA.DAT and /BIGB.DAT share clusters"},
     {"a chain cut short", [](Damage& d) { d.Set(d.Chain("BIGA.DAT")[2], d.End()); },
      "cluster chain length is", "/BIGA.DAT is 40000 bytes, its cluster chain"},
-    {"a chain longer than its size", [](Damage& d) {
+    {"a chain longer than its size",
+     [](Damage& d) {
        const std::uint32_t tail = d.Chain("BIGB.DAT").back();
        for (std::uint32_t free = d.last(); free > 2; --free)
          if (d.Free(free)) {
@@ -350,20 +365,23 @@ const DamageCase kDamage[] = {
            d.Set(free, d.End());
            return;
          }
-     }, "cluster chain length is > ", "/BIGB.DAT is 30000 bytes, its cluster chain"},
+     },
+     "cluster chain length is > ", "/BIGB.DAT is 30000 bytes, its cluster chain"},
     {"a free cluster inside a chain", [](Damage& d) { d.Set(d.Chain("BIGA.DAT")[2], 0); },
      "Contains a free cluster", "/BIGA.DAT contains a free cluster"},
     {"a chain leading outside the disk",
      [](Damage& d) { d.Set(d.Chain("BIGB.DAT")[1], d.last() + 3); }, "out of range",
      "/BIGB.DAT points outside the disk"},
-    {"lost clusters", [](Damage& d) {
+    {"lost clusters",
+     [](Damage& d) {
        std::vector<std::uint32_t> lost;
        for (std::uint32_t free = d.last(); free > 2 && lost.size() < 3; --free)
          if (d.Free(free)) lost.push_back(free);
        d.Set(lost[0], lost[1]);
        d.Set(lost[1], d.End());
        d.Set(lost[2], d.End());
-     }, "Reclaimed 3 unused clusters", "3 clusters are taken, but no file or directory holds them"},
+     },
+     "Reclaimed 3 unused clusters", "3 clusters are taken, but no file or directory holds them"},
 };
 
 TEST(VolumeCheck, FindsTheDamageFsckFinds) {

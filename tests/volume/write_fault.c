@@ -4,7 +4,8 @@
 // of its own; a test has it preload this library by TOOLKIT_TEST_MTOOLS_PRELOAD, and sets
 //   TOOLKIT_TEST_MTOOLS_FAULT="PROGRAM OFFSET ERRNO"
 // for the command (mcopy, mformat) whose first write(2) into a regular file that covers byte
-// OFFSET of the file fails with ERRNO (a number); no other write fails.
+// OFFSET of the file fails with ERRNO (a number); no other write fails. ERRNO -1 drops that
+// write instead, as a medium that loses a write does: it is told as done, and nothing is written.
 // Written in C: it must bring no C++ run time into mtools.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -39,6 +40,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   static __typeof__(&write) real = NULL;
   if (!real) *(void**)(&real) = dlsym(RTLD_NEXT, "write");
   const int error = FaultFor(fd, count);
+  if (error < 0) return (ssize_t)count;
   if (error) {
     errno = error;
     return -1;

@@ -1,0 +1,105 @@
+// COMMAND.COM's copy onto a FAT image judged from the disk itself: mcopy whose write of the
+// image is lost (told as done, never written, as a medium that drops a write does) says nothing
+// and exits 0, and the disk is damaged or the copy's bytes are not the file's. Such a copy is
+// told as failed with what is wrong on which drive, and the disk is put back as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fat_image.hpp"
+#include "program_runner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+constexpr std::size_t kSize = 300000;
+// A 1.44 MB image as mkfs.fat makes it: the boot sector, two FATs of 9 sectors, the root's 224 entries, then
+// the clusters, SUB's the first, the copy's from the second on.
+constexpr long kSecondFat = 512 + 9 * 512;
+constexpr long kData = 19 * 512 + 224 * 32;
+constexpr long kCopyData = kData + 512;
+
+class CopyOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
+    fat_testing::MakeImage(blank_);
+    fat_testing::MakeDirectoryOnImage(blank_, "::/SUB");
+    dir_.Write("board/GAME.ZIP", bytes_);
+  }
+
+  RunResult Copy(const std::string& dest, const std::string& fault) {
+    fs::copy_file(blank_, floppy_, fs::copy_options::overwrite_existing);
+    testing_support::RunSpec spec;
+    spec.program = "COMMAND.COM";
+    spec.args = {"/c copy B:\\GAME.ZIP " + dest};
+    spec.cwd = dir_.path();
+    spec.close_stdin = true;
+    spec.env = {{"DOS_DRIVE_A", floppy_.string()}, {"DOS_DRIVE_B", (dir_ / "board").string()}};
+    if (!fault.empty()) {
+      spec.env["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
+      spec.env["TOOLKIT_TEST_MTOOLS_FAULT"] = fault;
+    }
+    return testing_support::Run(spec);
+  }
+
+  TempDir dir_;
+  fs::path blank_ = dir_ / "blank.img";
+  fs::path floppy_ = dir_ / "a.img";
+  std::string bytes_ = fat_testing::Bytes(kSize, 5);
+};
+
+TEST_F(CopyOnDisk, AWriteLostOnTheImageIsNoCopyAndTheDiskIsPutBack) {
+  const struct {
+    const char* name;
+    long at;
+    const char* said;
+  } cases[] = {
+      // mcopy writes both FATs at once: neither holds the copy's chain.
+      {"the FATs", kSecondFat + 20,
+       "The disk in drive A: is damaged: NAME contains a free cluster (3); fsck.fat can tell "
+       "more."},
+      {"the copy's bytes", kCopyData + 70000,
+       "The copy on drive A: is not whole: NAME: the copy's bytes differ from the file copied, "
+       "from byte 0."},
+  };
+  for (const auto& c : cases)
+    for (const std::string dest : {"A:", "A:\\SUB"}) {
+      SCOPED_TRACE(std::string(c.name) + " onto " + dest);
+      const RunResult result = Copy(dest, "mcopy " + std::to_string(c.at) + " -1");
+      EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+      // The copy is checked under the name it has then: its own in the root, a temporary one
+      // (five letters drawn at random) in a directory.
+      std::string said = c.said;
+      if (const auto name_at = said.find("NAME"); name_at != std::string::npos)
+        said.replace(name_at, 4, dest == "A:" ? "/GAME.ZIP" : "/SUB/~CP?????.$$$");
+      std::string first_line = result.out.substr(0, result.out.find("\r\n"));
+      if (const auto temporary = first_line.find("~CP"); temporary != std::string::npos)
+        first_line.replace(temporary + 3, 5, "?????");
+      EXPECT_EQ(first_line, said);
+      EXPECT_NE(result.out.find("File creation error\r\n        0 file(s) copied\r\n"),
+                std::string::npos)
+          << result.out;
+      // The copier sends the output to a file: the operator sees the line on standard error too.
+      EXPECT_NE(result.err.find(said.substr(0, 30)), std::string::npos) << result.err;
+      EXPECT_EQ(fat_testing::NamesOnImage(floppy_, "::/SUB"), std::vector<std::string>{});
+      EXPECT_EQ(fat_testing::NamesOnImage(floppy_), std::vector<std::string>{"SUB"});
+      std::string report;
+      EXPECT_TRUE(fat_testing::CleanImage(floppy_, &report)) << report;
+    }
+  // Without the lost write the same copies arrive whole.
+  for (const std::string dest : {"A:", "A:\\SUB"}) {
+    SCOPED_TRACE(dest);
+    EXPECT_EQ(Copy(dest, "").out, "        1 file(s) copied\r\n");
+    EXPECT_EQ(fat_testing::ReadFromImage(floppy_, dest == "A:" ? "::/GAME.ZIP" : "::/SUB/GAME.ZIP"),
+              bytes_);
+  }
+}
+
+}  // namespace
