@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "interrupted_call.hpp"
 #include "system_calls.hpp"
 
 namespace volume {
@@ -13,10 +12,9 @@ namespace volume {
 bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = dos::RetryInterrupted([&] {
-      return host::Pread(fd, into.data() + done, into.size() - done,
-                         static_cast<off_t>(offset + done));
-    });
+    // The seam makes a read again after a signal.
+    const ssize_t got = host::Pread(fd, into.data() + done, into.size() - done,
+                                    static_cast<off_t>(offset + done));
     if (got <= 0) {
       if (got == 0) errno = EIO;
       return false;
