@@ -211,6 +211,31 @@ std::vector<std::string> CheckCopiedOnto(const Tree& before, const Tree& after) 
   return found;
 }
 
+std::vector<std::string> CheckLeftovers(const Road& road, const RunRecord& clean,
+                                        const RunRecord& run) {
+  std::vector<std::string> found;
+  // Inputs unchanged; outputs whole or as they were; nothing new left behind.
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : run.before) names.insert(name);
+  for (const auto& [name, bytes] : run.after) names.insert(name);
+  for (const std::string& name : names) {
+    if (IsFloppy(name)) continue;
+    const bool work = StartsWith(name, "work/");
+    const auto rule = work ? road.outputs.find(name.substr(5)) : road.outputs.end();
+    if (rule != road.outputs.end()) {
+      if (auto broken = CheckOutput(road, rule->second, rule->first, clean, run))
+        found.push_back(*broken);
+      continue;
+    }
+    const auto old = Find(run.before, name), now = Find(run.after, name);
+    if (old && now != old)
+      found.push_back(name + " was changed: " + Shown(now));
+    else if (!old && (run.outcome.exit_code != 0 || !Find(clean.after, name)))
+      found.push_back("left " + name + " behind");
+  }
+  return found;
+}
+
 std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
                                        const RunRecord& run, const std::optional<Fired>& fired) {
   std::vector<std::string> found;
@@ -259,25 +284,8 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
     if (names_now != names_clean) found.push_back("exit 0, but files.lst lists other files");
   }
 
-  // Inputs unchanged; outputs whole or as they were; nothing new left behind.
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : run.before) names.insert(name);
-  for (const auto& [name, bytes] : run.after) names.insert(name);
-  for (const std::string& name : names) {
-    if (IsFloppy(name)) continue;
-    const bool work = StartsWith(name, "work/");
-    const auto rule = work ? road.outputs.find(name.substr(5)) : road.outputs.end();
-    if (rule != road.outputs.end()) {
-      if (auto broken = CheckOutput(road, rule->second, rule->first, clean, run))
-        found.push_back(*broken);
-      continue;
-    }
-    const auto old = Find(run.before, name), now = Find(run.after, name);
-    if (old && now != old)
-      found.push_back(name + " was changed: " + Shown(now));
-    else if (!old && (out.exit_code != 0 || !Find(clean.after, name)))
-      found.push_back("left " + name + " behind");
-  }
+  const auto leftovers = CheckLeftovers(road, clean, run);
+  found.insert(found.end(), leftovers.begin(), leftovers.end());
   if (out.shown.find("Runtime error") != std::string::npos && fired &&
       fired->program == road.program) {
     if (const auto name = NamedFile(*fired)) {

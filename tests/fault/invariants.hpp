@@ -23,6 +23,11 @@ struct RunRecord {
 std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
                                        const RunRecord& run, const std::optional<Fired>& fired);
 
+// Inputs unchanged; each output whole or as it was, by its rule; nothing new left behind (the
+// floppies are left to CheckFloppies and CheckCopiedOnto).
+std::vector<std::string> CheckLeftovers(const Road& road, const RunRecord& clean,
+                                        const RunRecord& run);
+
 // Every file on a floppy is listed in files.lst for that floppy and holds its board file's
 // bytes; every listed file is there; nothing else is on the floppies (no temporaries).
 std::vector<std::string> CheckFloppies(const Tree& after);

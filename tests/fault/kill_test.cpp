@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -35,10 +36,51 @@ struct KillCase {
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.road << " " << c.what; }
 
 std::string CaseName(const testing::TestParamInfo<KillCase>& info) {
-  return info.param.road + "_" + info.param.what;
+  std::string name = info.param.road + "_" + info.param.what;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 constexpr int kMoments = 25;
+
+// A copier's run: the floppies agree with files.lst, nothing new but its lists is left.
+std::vector<std::string> CopierBroken(const KillCase& c, const Tree& before, const Tree& after) {
+  std::vector<std::string> broken = CheckImages(after);
+  for (const std::string& b : CheckFloppies(after)) broken.push_back(b);
+  // SIGKILL leaves no moment to write a line: the one copy that had arrived when the copier
+  // died may stand on its floppy unlisted, whole (CheckFloppies compares its bytes).
+  if (c.signal == SIGKILL) {
+    const auto unlisted = std::count_if(broken.begin(), broken.end(), [](const std::string& b) {
+      return b.find("which files.lst does not list") != std::string::npos;
+    });
+    if (unlisted == 1)
+      broken.erase(std::remove_if(broken.begin(), broken.end(), [](const std::string& b) {
+                     return b.find("which files.lst does not list") != std::string::npos;
+                   }),
+                   broken.end());
+  }
+  for (const auto& [name, bytes] : after) {
+    if (name.rfind("work/", 0) != 0 || before.count(name)) continue;
+    if (name != "work/files.lst" && name != "work/USE.TXT" && name != "work/KOPALO.TXT")
+      broken.push_back("left " + name + " behind");
+  }
+  const auto list = after.find("work/files.lst");
+  if (list != after.end() && !list->second.empty() &&
+      list->second.compare(list->second.size() - 2, 2, "\r\n") != 0)
+    broken.push_back("files.lst ends in half a line");
+  return broken;
+}
+
+// A run of the interpreter or of floppy, stopped: each image clean, each file on a floppy as
+// it was or the whole copy, each output as it was or whole, nothing else left.
+std::vector<std::string> OneCopyBroken(const Road& road, const RunRecord& clean,
+                                       const RunRecord& run) {
+  std::vector<std::string> broken = CheckImages(run.after);
+  for (const std::string& b : CheckCopiedOnto(run.before, run.after)) broken.push_back(b);
+  for (const std::string& b : CheckLeftovers(road, clean, run)) broken.push_back(b);
+  return broken;
+}
 
 class KillTest : public testing::TestWithParam<KillCase> {};
 
@@ -48,8 +90,11 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
   testing_support::TempDir clean_dir;
   fs::create_directories(clean_dir / "library");
   SetUpCase(road, clean_dir / "case");
-  const Outcome clean = RunRoad(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
-  ASSERT_EQ(clean.exit_code, 0) << clean.shown;
+  RunRecord clean;
+  clean.before = Snapshot(clean_dir / "case");
+  clean.outcome = RunRoad(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
+  clean.after = Snapshot(clean_dir / "case");
+  ASSERT_EQ(clean.outcome.exit_code, 0) << clean.outcome.shown;
   WaitForProcesses(clean_dir / "library");
   // The moments are drawn over the calls of every program of the road: the copier, its
   // interpreter, and on the FAT road mtools.
@@ -70,7 +115,8 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     std::size_t p = 0;
     while (drawn > calls[p]) drawn -= calls[p++];
     Kill kill{road.programs[p], drawn, c.signal};
-    // The copier alone, or the terminal's whole process group, whoever makes the call.
+    // The program the terminal started alone, or the terminal's whole process group, whoever
+    // makes the call.
     if (kill.program == road.program)
       kill.target = c.group ? 'g' : 's';
     else if (kill.program == kInterpreter)
@@ -80,39 +126,22 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     testing_support::TempDir dir;
     fs::create_directories(dir / "library");
     SetUpCase(road, dir / "case");
-    const Tree before = Snapshot(dir / "case");
-    const Outcome outcome = RunRoad(road, dir / "case", KillingEnv(dir / "library", kill));
-    WaitForProcesses(dir / "library");  // an interpreter that outlived its copier
-    const Tree after = Snapshot(dir / "case");
+    RunRecord run;
+    run.before = Snapshot(dir / "case");
+    run.outcome = RunRoad(road, dir / "case", KillingEnv(dir / "library", kill));
+    WaitForProcesses(dir / "library");  // an interpreter or mtools that outlived the run
+    run.after = Snapshot(dir / "case");
+    const Outcome& outcome = run.outcome;
+    const Tree& after = run.after;
     ++runs;
 
-    std::vector<std::string> broken = CheckImages(after);
-    for (const std::string& b : CheckFloppies(after)) broken.push_back(b);
-    // SIGKILL leaves no moment to write a line: the one copy that had arrived when the copier
-    // died may stand on its floppy unlisted, whole (CheckFloppies compares its bytes).
-    if (c.signal == SIGKILL) {
-      const auto unlisted = std::count_if(broken.begin(), broken.end(), [](const std::string& b) {
-        return b.find("which files.lst does not list") != std::string::npos;
-      });
-      if (unlisted == 1)
-        broken.erase(std::remove_if(broken.begin(), broken.end(), [](const std::string& b) {
-                       return b.find("which files.lst does not list") != std::string::npos;
-                     }),
-                     broken.end());
-    }
+    std::vector<std::string> broken = road.copier ? CopierBroken(c, run.before, after)
+                                                  : OneCopyBroken(road, clean, run);
     if (outcome.exit_code == -2) broken.push_back("the run stood still");
     if (c.signal != SIGKILL)
       for (const std::string& b : CheckTerminal(outcome)) broken.push_back(b);
-    for (const auto& [name, bytes] : after) {
-      if (name.rfind("work/", 0) != 0 || before.count(name)) continue;
-      if (name != "work/files.lst" && name != "work/USE.TXT" && name != "work/KOPALO.TXT")
-        broken.push_back("left " + name + " behind");
-    }
-    const auto list = after.find("work/files.lst");
-    if (list != after.end() && !list->second.empty() &&
-        list->second.compare(list->second.size() - 2, 2, "\r\n") != 0)
-      broken.push_back("files.lst ends in half a line");
     if (broken.empty()) continue;
+    const auto list = after.find("work/files.lst");
     const auto fired = FiredCall(dir / "library");
     std::string text;
     for (const std::string& b : broken) text += "\n  " + b;
@@ -150,6 +179,21 @@ std::vector<KillCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Copiers, KillTest, testing::ValuesIn(AllCases()), CaseName);
+
+// The interpreter onto and off an image, and floppy's own roads, stopped while they or their
+// mtools run: SIGTERM to the program, a hang-up of the terminal's process group. (SIGKILL
+// leaves what the program was writing: nothing of its own can tidy it.)
+std::vector<KillCase> OneCopyCases() {
+  std::vector<KillCase> cases;
+  for (const char* road : {"COMMAND.COM_onto_fat", "COMMAND.COM_off_fat", "floppy_new",
+                           "floppy_insert"}) {
+    cases.push_back({road, "SIGTERM", SIGTERM, false});
+    cases.push_back({road, "SIGHUP", SIGHUP, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneCopy, KillTest, testing::ValuesIn(OneCopyCases()), CaseName);
 
 }  // namespace
 }  // namespace fault_test

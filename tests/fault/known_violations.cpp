@@ -27,6 +27,11 @@ const std::vector<KnownViolation>& KnownViolations() {
        "finishes on the floppy, the copier stops without listing it",
        "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
        R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
+      {"stopped-format-leaves-a-partial-image",
+       "floppy new stopped (SIGTERM, a hang-up) while it makes the image leaves a half-made "
+       "one under the name, which a new try will not write over",
+       "kill floppy_new SIG(TERM|HUP)", ".*",
+       R"(^(work/disk2\.img: fsck\.fat -n|disk2\.img is neither the older file nor the whole new one))"},
   };
   return known;
 }
