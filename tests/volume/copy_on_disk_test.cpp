@@ -19,8 +19,8 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 constexpr std::size_t kSize = 300000;
-// A 1.44 MB image as mkfs.fat makes it: the boot sector, two FATs of 9 sectors, the root's 224 entries, then
-// the clusters, SUB's the first, the copy's from the second on.
+// A 1.44 MB image as mkfs.fat makes it: the boot sector, two FATs of 9 sectors, the root's 224
+// entries, then the clusters, SUB's the first, the copy's from the second on.
 constexpr long kSecondFat = 512 + 9 * 512;
 constexpr long kData = 19 * 512 + 224 * 32;
 constexpr long kCopyData = kData + 512;
@@ -36,6 +36,9 @@ class CopyOnDisk : public ::testing::Test {
 
   RunResult Copy(const std::string& dest, const std::string& fault) {
     fs::copy_file(blank_, floppy_, fs::copy_options::overwrite_existing);
+    return CopyOnto(dest, fault);
+  }
+  RunResult CopyOnto(const std::string& dest, const std::string& fault) {
     testing_support::RunSpec spec;
     spec.program = "COMMAND.COM";
     spec.args = {"/c copy B:\\GAME.ZIP " + dest};
@@ -100,6 +103,32 @@ TEST_F(CopyOnDisk, AWriteLostOnTheImageIsNoCopyAndTheDiskIsPutBack) {
     EXPECT_EQ(fat_testing::ReadFromImage(floppy_, dest == "A:" ? "::/GAME.ZIP" : "::/SUB/GAME.ZIP"),
               bytes_);
   }
+}
+
+// A FAT32 volume keeps no copy of its tables to put back: a disk found damaged after the copy
+// is left as it is, the copy's temporary file named, for fsck.fat to mend; a removal there
+// would follow chains that may run into other files.
+TEST_F(CopyOnDisk, ADamagedFat32DiskIsLeftAsItIs) {
+  fat_testing::MakeImage(floppy_, 40000, {"-F", "32", "-s", "1"});
+  const long first_fat = 32 * 512;  // after mkfs.fat's 32 reserved sectors
+  const RunResult result = CopyOnto("A:", "mcopy " + std::to_string(first_fat + 20) + " -1");
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = result.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
+    lines.push_back(result.out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 5u) << result.out;
+  const std::vector<std::string> names = fat_testing::NamesOnImage(floppy_);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].starts_with("~CP") && names[0].ends_with(".$$$")) << names[0];
+  EXPECT_EQ(lines[0],
+            "The disk in drive A: is damaged: copy 2 of its FAT differs from the first; fsck.fat "
+            "can tell more.");
+  EXPECT_EQ(lines[1], names[0] + " is left on the disk as it is, for fsck.fat to mend.");
+  EXPECT_EQ(lines[3], "File creation error");
+  std::string report;
+  EXPECT_FALSE(fat_testing::CleanImage(floppy_, &report));
+  EXPECT_NE(report.find("FATs differ"), std::string::npos) << report;
 }
 
 }  // namespace
