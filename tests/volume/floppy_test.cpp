@@ -211,6 +211,29 @@ TEST_F(Floppy, NewLeavesNoImageWhenTheSlotFailsLate) {
   }
 }
 
+// The same with the link's own calls refused (by a preloaded library), where even root cannot
+// get past the slot: the image made a moment before goes again, the slot keeps its image.
+TEST_F(Floppy, NewLeavesNoImageWhenTheLinkCannotBePutIn) {
+  for (const char* call : {"symlink", "rename"}) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(Run({"new", "A:", "first.img"}).exit_code, 0);
+    std::map<std::string, std::string> failing = env_;
+    failing.insert({{"LD_PRELOAD", LINK_FAULT_LIBRARY}, {"LINK_FAULT", call}});
+    std::swap(env_, failing);
+    const RunResult failed = Run({"new", "A:", "late.img"});
+    std::swap(env_, failing);
+    EXPECT_EQ(failed.exit_code, 1) << failed.out;
+    EXPECT_NE(failed.err.find("Input/output error"), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(dir_ / "late.img")) << "the image was left behind";
+    EXPECT_EQ(fs::read_symlink(slot_), dir_ / "first.img") << "the slot was changed";
+    const RunResult again = Run({"new", "A:", "late.img"});
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(fs::read_symlink(slot_), dir_ / "late.img");
+    for (const char* image : {"first.img", "late.img"}) fs::remove(dir_ / image);
+    fs::remove(slot_);
+  }
+}
+
 // mformat exits 0 when the write of its boot sector fails: the image is read back before it
 // counts as made, and one that is no blank floppy is removed, the drive left empty.
 TEST_F(Floppy, NewKeepsNoImageThatMformatFailedToWrite) {
