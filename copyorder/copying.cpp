@@ -16,6 +16,7 @@
 #include "disk_in_drive.hpp"
 #include "dos_names.hpp"
 #include "edition.hpp"
+#include "fat_arrival.hpp"
 #include "file_exists.hpp"
 #include "missing_drive.hpp"
 #include "order_names.hpp"
@@ -54,6 +55,14 @@ struct CopyRun {
   dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
   // The disk the destination led to when the latest question was answered, where it is known.
   std::optional<DiskIdentity> disk_at_question;
+  // The disk the copies onto this floppy go onto, where it is known (a FAT drive): another
+  // disk there before a copy, or under it, is a new floppy.
+  std::optional<DiskIdentity> disk_in_use;
+  // The copy under way onto a FAT drive: the disk it started on, and SIGTERM and SIGHUP held
+  // back until it is settled and listed (its tools are never cut off half-way through).
+  bool onto_volume = false;
+  DiskOfCopy disk_of_copy;
+  std::optional<dos::StopsHeld> held_for_copy;
   dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
 };
 
@@ -131,7 +140,21 @@ bool AskForFloppy(CopyRun& run) {
   run.copy_ok = true;
   run.names_on_floppy.Clear();
   run.disk_at_question = DiskAt(run.context, run.destination.view());
+  run.disk_in_use = run.disk_at_question;
   return true;
+}
+
+// The copies go onto `disk` now. Another disk than the floppy's so far was put in the drive
+// between two copies, or while one was made: it is a new floppy in files.lst, as after a
+// floppy question.
+void NoteDisk(CopyRun& run, const DiskIdentity& disk) {
+  if (run.disk_in_use && *run.disk_in_use != disk) {
+    customer_list::WriteSeparator(run.customer_list);
+    ++run.disk_number;
+    run.names_on_floppy.Clear();
+    run.disk_at_question = disk;
+  }
+  run.disk_in_use = disk;
 }
 
 // Where the entry's file is looked for, and whether it may be there at all. A directory
@@ -166,6 +189,7 @@ void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
   // seconds or before) still finds it logged.
   dos::TextFile log;
   log.SyncToDisk();
+  log.ReplaceLink();
   dos::AppendOrCreate(run.context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, " not found!"));
   log.Close();
@@ -219,10 +243,19 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
       return false;
     }
   }
+  OpenDiskOfCopy(run.context, run.destination.view(), run.disk_of_copy);
+  if (run.disk_of_copy.identity) NoteDisk(run, *run.disk_of_copy.identity);
   if (RefusedAsOnThisFloppy(run, entry)) return false;
-  ExpectArrival(run.customer_list,
-                customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
-                {});
+  run.onto_volume = true;
+  run.held_for_copy.emplace();
+  std::string path_on_disk = "::/";
+  for (const std::string& part : run.disk_of_copy.directory) path_on_disk += part + "/";
+  const volume::ShortName short_name = volume::ToShortName(entry.name.view());
+  path_on_disk += short_name.ok() ? short_name.name : std::string(entry.name.view());
+  ExpectArrivalOnVolume(
+      run.customer_list,
+      customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
+      run.disk_of_copy.volume ? &*run.disk_of_copy.volume : nullptr, path_on_disk);
   return Interpret(run.context, run.screen, tail);
 }
 
@@ -296,6 +329,7 @@ void LogCannotGoOnDisk(dos::RunContext& context, console::Console& screen,
                        std::string_view source_path, std::string_view why) {
   dos::TextFile log;
   log.SyncToDisk();
+  log.ReplaceLink();
   dos::AppendOrCreate(context, log, kNotFoundLog);
   log.WriteLine(dos::Join(source_path, why));
   log.Close();
@@ -329,6 +363,39 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
   return size && *size > now->capacity && CopyFailedForSpace(run.context);
 }
 
+// Whether the copy arrived, and its line in files.lst when it did, before anything is shown:
+// a stop at any moment leaves the copy listed once or not on the floppy at all, and a line
+// that cannot be written takes the copy off the floppy again before the run stops.
+void SettleCopy(CopyRun& run, const OrderEntry& entry, bool copied) {
+  CopyOnDisk on_disk;
+  if (run.onto_volume) {
+    if (copied)
+      on_disk = FindCopy(run.context, run.destination.view(), entry.name.view(), run.disk_of_copy);
+    run.copy_ok = on_disk.arrived();
+  } else {
+    run.copy_ok = copied &&
+                  dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
+  }
+  {
+    const dos::StopsHeld held;
+    if (run.copy_ok) {
+      if (run.onto_volume) {
+        NoteDisk(run, on_disk.identity);  // it went onto a disk put in as it started
+        LineOwedOnVolume(*on_disk.disk, on_disk.path);
+      } else {
+        LineOwed();
+      }
+      customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
+                                   run.disk_number);
+      run.names_on_floppy.Add(LandingName(entry.name));
+    }
+    ArrivalSettled();
+  }
+  // A SIGTERM or SIGHUP that came while a copy onto a FAT disk was made stops the run here.
+  run.held_for_copy.reset();
+  run.onto_volume = false;
+}
+
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   console::Console& screen = run.screen;
   const Source source = SourceOf(entry);
@@ -346,20 +413,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   screen.Pause(500);
 
   if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
-  const bool copied = RunCopy(run, source.path, entry);
-  run.copy_ok =
-      copied && dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
-  {
-    // Settled and listed together, before anything is shown: a stop at any moment leaves the
-    // copy listed once or not on the floppy at all.
-    const dos::StopsHeld held;
-    ArrivalSettled();
-    if (run.copy_ok) {
-      customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
-                                   run.disk_number);
-      run.names_on_floppy.Add(LandingName(entry.name));
-    }
-  }
+  SettleCopy(run, entry, RunCopy(run, source.path, entry));
   screen.Clear();
   if (!run.copy_ok && TooBigForTheDisk(run, source)) {
     LogCannotGoOnDisk(run.context, screen, source.path.view(), " too big for a floppy!");
@@ -382,6 +436,7 @@ RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const Order
   run.customer_list.Assign(context, customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop.
   run.customer_list.SyncToDisk();
+  run.customer_list.ReplaceLink();  // the copier's own file: a link planted there is replaced
   run.customer_list.Rewrite();
   customer_list::WriteHeading(run.customer_list);
   Always(screen, 15);

@@ -6,6 +6,7 @@
 
 #include "copy_command_tail.hpp"
 #include "dos_names.hpp"
+#include "fat_arrival.hpp"
 #include "file_exists.hpp"
 #include "run_context.hpp"
 #include "system_calls.hpp"
@@ -17,9 +18,7 @@ namespace copier {
 std::optional<DiskIdentity> DiskAt(dos::RunContext& run, std::string_view destination) {
   const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, destination);
   if (on_volume.place != dos::VolumePlace::kOnVolume) return std::nullopt;
-  const volume::FatVolume& disk = *on_volume.volume;
-  const volume::VolumeStamp stamp = disk.stamp();
-  return DiskIdentity{stamp.device, stamp.inode, disk.boot().serial, disk.boot().capacity};
+  return IdentityOf(*on_volume.volume);
 }
 
 std::optional<std::uint64_t> FileSizeOf(dos::RunContext& run, std::string_view dos_name) {

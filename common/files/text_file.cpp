@@ -133,8 +133,9 @@ void TextFile::OpenResolved(int flags, std::string_view operation, struct stat& 
     Fail(error::kFileNotFound, operation, "no such file", where);
   // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
   const auto open_file = [&] {
-    if (replace_link_ && (flags & O_CREAT))
-      return OpenReplacingLink(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    // A link taken away is made anew as a file of its own: O_CREAT for appending too.
+    if (replace_link_)
+      return OpenReplacingLink(host_path_.c_str(), flags | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     return WaitUnlessStopped(
         [&] { return host::Open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
@@ -335,7 +336,11 @@ bool TextFile::OpenReplacement(struct stat& st, const Where& where) {
     Fail(error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
-  const bool exists = host::Lstat(target.c_str(), &old) == 0;
+  bool exists = host::Lstat(target.c_str(), &old) == 0;
+  // A link planted under a name the program makes for itself is replaced, name and all, by
+  // the rename at Close, as if no file were there: neither what it leads to nor its other
+  // names are touched.
+  if (exists && replace_link_ && (S_ISLNK(old.st_mode) || old.st_nlink > 1)) exists = false;
   if (exists && S_ISLNK(old.st_mode)) {
     // What the link leads to is replaced; the link stays. A dangling one is written through.
     char* real = host::Realpath(target.c_str(), nullptr);
@@ -778,10 +783,12 @@ void TextFile::FlushForStop() noexcept {
   if (sync_) host::Fsync(fd_);
 }
 
-void TextFile::WriteForStop(std::string_view text) noexcept {
-  if (mode_ != Mode::kOutput || fd_ < 0) return;
+bool TextFile::WriteForStop(std::string_view text) noexcept {
+  if (mode_ != Mode::kOutput || fd_ < 0) return false;
   FlushForStop();
-  WriteAll(fd_, text);
+  const WriteOutcome outcome = WriteAll(fd_, text);
+  Account(text, outcome);
+  return outcome.complete;
 }
 
 }  // namespace dos

@@ -94,8 +94,10 @@ class TextFile {
   // What is written is on the disk (fsync, then the directory's entry) when the file is
   // closed, and the file's bytes at every stop.
   void SyncToDisk() { sync_ = true; }
-  // For a file the program makes for itself under a fixed name: Rewrite replaces a symbolic
-  // link found under the name, never writes through it.
+  // For a file the program makes for itself under a fixed name: a symbolic link found under
+  // the name, or a hard link (a regular file with other names too), is replaced by a file of
+  // its own, never written through, by Rewrite and by Append alike (Append then starts on an
+  // empty file). A regular file of that one name is appended to as ever.
   void ReplaceLink() { replace_link_ = true; }
 
   // The unread bytes, lent to the one-pass line reader (line_search.hpp) so that it can take
@@ -115,12 +117,17 @@ class TextFile {
 
   // Writes out what is buffered; called at line ends and from the stop hooks.
   void Flush(Where where = Where::current());
+  // Where the last whole line that reached the file ends, for a file written line by line in
+  // place (0 for any other): a stop hook tells by it whether a line was written.
+  off_t WholeLinesEnd() const noexcept { return whole_lines_end_; }
   // Async-signal-safe variant for the stop hooks: no error stop, plain write(2). A file
   // written whole loses its temporary instead: the old file stays.
   void FlushForStop() noexcept;
   // For a stop hook that has one more line to give a file open for writing (a copy that
-  // arrived while the stop came): what is buffered, then `text`, with plain write(2).
-  void WriteForStop(std::string_view text) noexcept;
+  // arrived while the stop came): what is buffered, then `text`, with plain write(2). False
+  // when `text` did not reach the file whole (a file written line by line is then cut back to
+  // its last whole line).
+  bool WriteForStop(std::string_view text) noexcept;
 
   // For the handler of a fault on a mapped file's lost pages (the file was cut short by
   // another program while it is read): the read error stop of the file mapped at `address`,

@@ -2,19 +2,39 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <array>
 #include <optional>
 #include <cstdlib>
 
 #include "case_fold.hpp"
 #include "fat_volume.hpp"
+#include "run_error.hpp"
 #include "system_calls.hpp"
 
 namespace dos {
 
+namespace {
+
+// A drive's path that leads to nothing answers so; a look that fails for another reason (an
+// I/O error) says nothing of what is there: the run-time error stop, never "not there".
+bool NothingThere(int errno_value) {
+  return errno_value == ENOENT || errno_value == ENOTDIR || errno_value == EACCES ||
+         errno_value == ELOOP || errno_value == ENAMETOOLONG;
+}
+
+}  // namespace
+
 DriveMap::Identity DriveMap::IdentityOf(const std::string& path) {
   struct stat st {};
-  if (host::Stat(path.c_str(), &st) != 0) return {};
+  if (host::Stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    if (!NothingThere(error))
+      RunErrorStop(ErrorCodeFromErrno(error), {"look at the drive", path, path, std::strerror(error)});
+    return {};
+  }
   Identity identity{true, static_cast<mode_t>(st.st_mode & S_IFMT), volume::StampOf(st)};
   if (S_ISDIR(st.st_mode)) identity.stamp.size = 0;
   return identity;

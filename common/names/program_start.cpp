@@ -187,6 +187,10 @@ int EndChildForStop() noexcept {
   return latest_exit_code;
 }
 
+void ForgetLatestChild() noexcept {
+  if (running_child == 0) latest_exit_code = kNoExitCode;
+}
+
 ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
                       ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops

@@ -49,5 +49,10 @@ ProgramRun RunProgram(Names& names, std::string_view program, std::string_view c
 // never ran, or while a new one is being started. Async-signal-safe.
 int EndChildForStop() noexcept;
 
+// Forgets how the latest child ended, so that EndChildForStop says kNoExitCode until the next
+// child has run: for a caller that is about to start one, whose stop must never take the
+// previous child's exit code for the new one's. Async-signal-safe.
+void ForgetLatestChild() noexcept;
+
 
 }  // namespace dos

@@ -69,6 +69,7 @@ class TerminalSession {
   int WaitExit(double seconds = 10);
   int signal() const { return signal_; }
   bool running() const { return pid_ > 0 && !ended_; }
+  pid_t pid() const { return pid_; }  // the program's process, for a look at its state in /proc
   // Closes the terminal, as a hang-up does.
   void HangUp();
   // Sends a signal to the program.
