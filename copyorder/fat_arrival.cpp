@@ -9,11 +9,13 @@ namespace copier {
 namespace {
 
 [[noreturn]] void CannotLook(std::string_view copy_name, std::string_view disk_path,
-                             std::string_view problem) {
+                             std::string_view problem,
+                             dos::SourcePlace where = dos::SourcePlace::current()) {
   dos::RunErrorStop(dos::error::kDiskReadError,
                     {"look for the copy on the disk", copy_name, disk_path,
                      problem.empty() ? std::string_view("the drive holds no FAT disk now")
-                                     : problem});
+                                     : problem},
+                    where);
 }
 
 std::string PathOnDisk(const volume::VolumeDirectory& directory, const volume::VolumeEntry& entry) {
