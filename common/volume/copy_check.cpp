@@ -1,7 +1,7 @@
 #include "copy_check.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 #include <vector>
 
 #include "case_fold.hpp"
@@ -35,35 +35,54 @@ const DirectoryEntry* Find(const BootSector& boot, const VolumeTree& tree, std::
   return nullptr;
 }
 
-// "" when the clusters of `chain` hold the first `size` bytes of `source_fd`.
+// Both sides of a comparison, a piece at a time.
+struct Pieces {
+  std::vector<unsigned char> copied = std::vector<unsigned char>(kPiece);
+  std::vector<unsigned char> source = std::vector<unsigned char>(kPiece);
+};
+
+// "" when `length` bytes at `offset` of the volume are those at `at` of `source_fd`.
+std::string Differ(int fd, std::uint64_t offset, int source_fd, std::uint64_t at,
+                   std::uint64_t length, Pieces& pieces, bool& unreadable) {
+  std::vector<unsigned char>& copied = pieces.copied;
+  std::vector<unsigned char>& source = pieces.source;
+  for (std::uint64_t done = 0; done < length;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - done));
+    if (!ReadWhole(fd, offset + done, std::span(copied.data(), piece))) {
+      unreadable = true;
+      return UnreadableAt(offset + done, "the disk");
+    }
+    if (!ReadWhole(source_fd, at + done, std::span(source.data(), piece))) {
+      unreadable = true;
+      return UnreadableAt(at + done, "the file copied");
+    }
+    const auto end = copied.begin() + static_cast<std::ptrdiff_t>(piece);
+    const auto first = std::mismatch(copied.begin(), end, source.begin()).first;
+    if (first != end)
+      return "the copy's bytes differ from the file copied, from byte " +
+             std::to_string(at + done + static_cast<std::uint64_t>(first - copied.begin()));
+    done += piece;
+  }
+  return "";
+}
+
+// "" when the clusters of `chain` hold the first `size` bytes of `source_fd`: each run of
+// clusters that follow one another on the disk read as one.
 std::string BytesDiffer(int fd, const BootSector& boot, const std::vector<std::uint32_t>& chain,
                         int source_fd, std::uint64_t size, bool& unreadable) {
-  std::vector<unsigned char> copied(kPiece), source(kPiece);
+  Pieces pieces;
   std::uint64_t done = 0;
-  for (const std::uint32_t cluster : chain) {
-    for (std::uint64_t within = 0; within < boot.cluster_bytes && done < size;) {
-      const auto piece = static_cast<std::size_t>(
-          std::min<std::uint64_t>({kPiece, boot.cluster_bytes - within, size - done}));
-      const std::uint64_t offset = ClusterOffset(boot, cluster) + within;
-      if (!ReadWhole(fd, offset, std::span(copied.data(), piece))) {
-        unreadable = true;
-        return "the disk " + UnreadableAt(offset).substr(3);
-      }
-      if (!ReadWhole(source_fd, done, std::span(source.data(), piece))) {
-        unreadable = true;
-        return "the file copied " + UnreadableAt(done).substr(3);
-      }
-      if (std::memcmp(copied.data(), source.data(), piece) != 0)
-        return "the copy's bytes differ from the file copied, from byte " +
-               std::to_string(done + static_cast<std::uint64_t>(
-                                         std::mismatch(copied.begin(),
-                                                       copied.begin() + static_cast<long>(piece),
-                                                       source.begin())
-                                             .first -
-                                         copied.begin()));
-      within += piece;
-      done += piece;
-    }
+  for (std::size_t i = 0; i < chain.size() && done < size;) {
+    std::size_t run = 1;
+    while (i + run < chain.size() && chain[i + run] == chain[i] + run &&
+           run * boot.cluster_bytes < kPiece)
+      ++run;
+    const std::uint64_t length = std::min<std::uint64_t>(run * boot.cluster_bytes, size - done);
+    std::string differ =
+        Differ(fd, ClusterOffset(boot, chain[i]), source_fd, done, length, pieces, unreadable);
+    if (!differ.empty()) return differ;
+    done += length;
+    i += run;
   }
   return "";
 }

@@ -13,8 +13,8 @@ bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into) {
   std::size_t done = 0;
   while (done < into.size()) {
     // The seam makes a read again after a signal.
-    const ssize_t got = host::Pread(fd, into.data() + done, into.size() - done,
-                                    static_cast<off_t>(offset + done));
+    const ssize_t got =
+        host::Pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (got <= 0) {
       if (got == 0) errno = EIO;
       return false;
@@ -24,8 +24,9 @@ bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into) {
   return true;
 }
 
-std::string UnreadableAt(std::uint64_t offset) {
-  return "it cannot be read at byte " + std::to_string(offset) + ": " + std::strerror(errno);
+std::string UnreadableAt(std::uint64_t offset, std::string_view what) {
+  return std::string(what) + " cannot be read at byte " + std::to_string(offset) + ": " +
+         std::strerror(errno);
 }
 
 }  // namespace volume

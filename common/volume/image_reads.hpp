@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace volume {
 
@@ -12,7 +13,7 @@ namespace volume {
 // it could not.
 bool ReadWhole(int fd, std::uint64_t offset, std::span<unsigned char> into);
 
-// "cannot be read at byte N: <the system's reason>", for a message.
-std::string UnreadableAt(std::uint64_t offset);
+// "it cannot be read at byte N: <the system's reason>" (`what` for "it"), for a message.
+std::string UnreadableAt(std::uint64_t offset, std::string_view what = "it");
 
 }  // namespace volume

@@ -22,6 +22,7 @@
 
 #include "boot_sector.hpp"
 #include "case_fold.hpp"
+#include "copy_check.hpp"
 #include "fat_image.hpp"
 #include "program_runner.hpp"
 
@@ -66,6 +67,7 @@ class RandomImage {
     // Two files of several clusters in the root, for the damage done on purpose.
     Put("::/BIGA.DAT", 40000);
     Put("::/BIGB.DAT", 30000);
+    EXPECT_EQ(Mtools("mmd", image_, {"::/BIGDIR"}).exit_code, 0);
   }
   const fs::path& path() const { return image_; }
 
@@ -372,6 +374,12 @@ const DamageCase kDamage[] = {
     {"a chain leading outside the disk",
      [](Damage& d) { d.Set(d.Chain("BIGB.DAT")[1], d.last() + 3); }, "out of range",
      "/BIGB.DAT points outside the disk"},
+    {"a chain that loops",
+     [](Damage& d) { d.Set(d.Chain("BIGA.DAT").back(), d.Chain("BIGA.DAT")[2]); },
+     "Circular cluster chain", "/BIGA.DAT has a chain that loops"},
+    {"a directory's chain that loops",
+     [](Damage& d) { d.Set(d.Chain("BIGDIR")[0], d.Chain("BIGDIR")[0]); }, "Circular cluster chain",
+     "/BIGDIR has a chain that loops"},
     {"lost clusters",
      [](Damage& d) {
        std::vector<std::uint32_t> lost;
@@ -405,6 +413,69 @@ TEST(VolumeCheck, FindsTheDamageFsckFinds) {
       EXPECT_EQ(check.result, VolumeCheck::Result::kDamaged);
       EXPECT_NE(check.Summary().find(c.check_says), std::string::npos) << check.Summary();
     }
+  }
+}
+
+// A copy checked on the disk against its source: whole, or what is not, with the first byte
+// that differs counted across the runs of clusters read one after another.
+TEST(VolumeCheck, TellsACopyFromItsSource) {
+  if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const RandomImage made(dir.path(), kind, 11);
+    // More than one read's 64 KiB, in runs of clusters that follow one another.
+    const std::string bytes = fat_testing::Bytes(140000, 4);
+    fat_testing::PutOnImage(made.path(), "::/BIGC.DAT", bytes);
+    const fs::path source = dir.path() / "source";
+    std::ofstream(source, std::ios::binary) << bytes;
+    const int source_fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source_fd, 0);
+    std::vector<std::uint32_t> chain;
+    std::uint64_t changed_at = 0;
+    {
+      const int fd = ::open(made.path().c_str(), O_RDWR | O_CLOEXEC);
+      const BootSector boot = BootOf(fd);
+      const struct {
+        const char* path;
+        std::uint64_t size;
+        volume::CopyCheck::Result result;
+        std::string problem;
+      } cases[] = {
+          {"BIGC.DAT", 140000, volume::CopyCheck::Result::kWhole, ""},
+          {"bigc.dat", 140000, volume::CopyCheck::Result::kWhole, ""},
+          {"BIGC.DAT", 139999, volume::CopyCheck::Result::kNotThere,
+           "/BIGC.DAT is 140000 bytes, the file copied 139999"},
+          {"BIGDIR", 0, volume::CopyCheck::Result::kNotThere, "/BIGDIR is a directory"},
+          {"BIGDIR/BIGC.DAT", 140000, volume::CopyCheck::Result::kNotThere,
+           "/BIGDIR/BIGC.DAT is not there"},
+      };
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.size));
+        const volume::CopyCheck check = volume::CheckCopy(fd, boot, c.path, source_fd, c.size);
+        EXPECT_EQ(check.result, c.result);
+        EXPECT_EQ(check.problem, c.problem);
+      }
+      // One byte changed in the chain's last run but one.
+      const VolumeCheck before = volume::CheckVolume(fd, boot);
+      for (const DirectoryEntry& entry : before.tree.directories().front().entries)
+        if (entry.short_name == "BIGC.DAT")
+          chain = volume::ChainOf(before.table, entry.first_cluster);
+      ASSERT_GE(chain.size(), 3u);
+      const std::size_t k = chain.size() - 2;
+      changed_at = k * boot.cluster_bytes + 7;
+      const char flipped = static_cast<char>(bytes[changed_at] ^ 0x5A);
+      ASSERT_EQ(
+          ::pwrite(fd, &flipped, 1, static_cast<off_t>(volume::ClusterOffset(boot, chain[k]) + 7)),
+          1);
+      const volume::CopyCheck check = volume::CheckCopy(fd, boot, "BIGC.DAT", source_fd, 140000);
+      EXPECT_EQ(check.result, volume::CopyCheck::Result::kNotThere);
+      EXPECT_EQ(check.problem,
+                "/BIGC.DAT: the copy's bytes differ from the file copied, from byte " +
+                    std::to_string(changed_at));
+      ::close(fd);
+    }
+    ::close(source_fd);
   }
 }
 
