@@ -352,6 +352,30 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   return WriteProblem(copied, "mcopy");
 }
 
+// mren exited 0 and said nothing, yet the disk does not hold the copy whole under its name: a
+// write of mren's that failed or was lost. Where the copy is still under its temporary name
+// and the name holds the old file (or never held one), the temporary file goes and nothing has
+// changed; where the old file went, the copy stays under its temporary name, which is said.
+Outcome NotRenamed(FatVolume& volume, const std::string& temporary, const std::string& target,
+                   bool replacing, bool damaged) {
+  if (damaged) {
+    Say("What mren left on the disk stays as it is, for fsck.fat to mend.");
+    return Outcome::kCreationError;
+  }
+  const bool temporary_there = OnVolumeNow(volume, temporary);
+  if (temporary_there && (!replacing || OnVolumeNow(volume, target))) {
+    RemoveFromVolume(volume, temporary);
+    volume.Sync();
+    Say("mren said it renamed the copy, but did not; nothing was copied.");
+  } else if (temporary_there) {
+    Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
+  } else {
+    Say("mren said it renamed the copy, but the disk does not hold it whole as " + target + ".");
+  }
+  if (VolumeWrite::StopAsked()) return Stopped();
+  return Outcome::kCreationError;
+}
+
 // The copy written under a temporary name in `directory`, then renamed to `target`. A file it
 // replaces goes only once the copy is whole and on the medium, so that a failed flush or a
 // stop before the rename leaves the old file as it was; after the rename the new one stays.
@@ -390,6 +414,9 @@ Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive
       volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
   volume.Changed();
   if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target, replacing);
+  // mren too exits 0 after a write of the image that failed: the copy is judged again there.
+  if (!WholeOnDisk(volume, drive.drive, target, source, damaged))
+    return NotRenamed(volume, temporary, target, replacing, damaged);
   if (!replacing) return KeptOnlyWhenSynced(volume, drive, target);
   if (!volume.Sync()) {
     Say(DriveName(drive) + ": the copy may not have reached the disk: " + std::strerror(errno) +

@@ -131,4 +131,46 @@ TEST_F(CopyOnDisk, ADamagedFat32DiskIsLeftAsItIs) {
   EXPECT_NE(report.find("FATs differ"), std::string::npos) << report;
 }
 
+// Over an older file, and under a new name in a directory: the copy goes through a temporary
+// name, and mren's write of the directory is lost (mren says nothing and exits 0). The name
+// then holds the older file, or nothing, and the temporary file goes: nothing was copied.
+TEST_F(CopyOnDisk, ARenameLostOnTheImageIsNoCopy) {
+  constexpr long kRoot = 19 * 512;
+  const std::string older = fat_testing::Bytes(1000, 9);
+  fat_testing::PutOnImage(blank_, "::/GAME.ZIP", older);
+  const struct {
+    const char* name;
+    const char* dest;
+    long at;
+    const char* said;
+    const char* directory;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"over an older file in the root",
+       "A:",
+       kRoot + 10,
+       "The copy on drive A: is not whole: /GAME.ZIP is 1000 bytes, the file copied 300000.",
+       "::/",
+       {"GAME.ZIP", "SUB"}},
+      {"a new name in a directory",
+       "A:\\SUB",
+       kData + 10,
+       "The copy on drive A: is not whole: /SUB/GAME.ZIP is not there.",
+       "::/SUB",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = Copy(c.dest, "mren " + std::to_string(c.at) + " -1");
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_EQ(result.out, std::string(c.said) +
+                              "\r\nmren said it renamed the copy, but did not; nothing was "
+                              "copied.\r\nFile creation error\r\n        0 file(s) copied\r\n");
+    EXPECT_EQ(fat_testing::NamesOnImage(floppy_, c.directory), c.names);
+    EXPECT_EQ(fat_testing::ReadFromImage(floppy_, "::/GAME.ZIP"), older);
+    std::string report;
+    EXPECT_TRUE(fat_testing::CleanImage(floppy_, &report)) << report;
+  }
+}
+
 }  // namespace
