@@ -113,11 +113,18 @@ std::string NameOnVolume(std::string_view name) {
   return "";
 }
 
-bool ReadOnlyEntry(const FatVolume& volume, const std::string& path) {
+// Whether the file at `path` is read-only, by the attribute letters mattrib shows before its
+// name ("  A    R     ::/GAME.ZIP"); std::nullopt, said why, when mattrib does not show them:
+// mren replaces a read-only file as any other, so one not known to be writable stays.
+std::optional<bool> ReadOnlyEntry(const FatVolume& volume, const std::string& path) {
   const ToolRun run = volume.Run("mattrib", {"--", OnVolume(path)});
-  // "  A    R     ::/GAME.ZIP": the attribute letters come before the name.
-  const auto name_at = run.out.find("::/");
-  return run.ok() && run.out.substr(0, name_at).find('R') != std::string::npos;
+  const auto name_at = run.out.find(OnVolume(path));
+  if (run.ok() && run.err.empty() && name_at != std::string::npos)
+    return run.out.substr(0, name_at).find('R') != std::string::npos;
+  Say("The attributes of " + path + " cannot be read (" +
+      (run.ok() ? "mattrib did not show them" : run.Problem("mattrib")) +
+      "); nothing was copied.");
+  return std::nullopt;
 }
 
 // "~CP" and five letters or digits, ".$$$": an 8.3 name no copy is asked to make, and not
@@ -160,26 +167,38 @@ Room RoomFor(const FatVolume& volume, const VolumeListing& listing,
   return needed > listing.free_bytes() ? Room::kNoSpace : Room::kEnough;
 }
 
-// The entry at `path` ("NAME" or "DIR/NAME") in the volume's listing as it is now; nullptr
-// when it is not there or the volume cannot be listed.
+// The entry at `path` ("NAME" or "DIR/NAME") in `listing`; nullptr when it is not there.
+const VolumeEntry* EntryIn(const VolumeListing& listing, const std::string& path) {
+  const auto slash = path.rfind('/');
+  const VolumeDirectory* directory =
+      listing.FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
+  if (directory == nullptr) return nullptr;
+  return listing.Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The entry at `path` in the volume's listing as it is now; nullptr when it is not there or
+// the volume cannot be listed.
 const VolumeEntry* EntryNow(FatVolume& volume, const std::string& path) {
   std::string problem;
   const VolumeListing* listing = volume.Listing(problem);
-  if (listing == nullptr) return nullptr;
-  const auto slash = path.rfind('/');
-  const VolumeDirectory* directory =
-      listing->FindDirectory(slash == std::string::npos ? "" : path.substr(0, slash));
-  if (directory == nullptr) return nullptr;
-  return listing->Find(*directory, slash == std::string::npos ? path : path.substr(slash + 1));
+  return listing == nullptr ? nullptr : EntryIn(*listing, path);
+}
+
+bool OnVolumeNow(FatVolume& volume, const std::string& path) {
+  return EntryNow(volume, path) != nullptr;
 }
 
 // mcopy exits 0 after a short write, and warns with the listed size right over data that is
 // not: a copy is whole only when mcopy said nothing but success and a fresh listing gives the
-// file the source's size.
+// file the source's size. `free_bytes`: the room that listing shows left.
 bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
-             const CopySource& source) {
+             const CopySource& source, std::uint64_t& free_bytes) {
   if (!run.ok() || !run.err.empty()) return false;
-  const VolumeEntry* entry = EntryNow(volume, path);
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr) return false;
+  free_bytes = listing->free_bytes();
+  const VolumeEntry* entry = EntryIn(*listing, path);
   return entry != nullptr && !entry->directory &&
          entry->size == static_cast<std::uint64_t>(source.st.st_size);
 }
@@ -244,10 +263,6 @@ Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
   return Outcome::kCreationError;
 }
 
-bool OnVolumeNow(FatVolume& volume, const std::string& path) {
-  return EntryNow(volume, path) != nullptr;
-}
-
 std::string DriveName(const FatDriveName& drive) { return "Drive " + std::string(1, drive.drive); }
 
 // A stop (Ctrl-C, SIGTERM, SIGHUP) came during the copy, and what it must not leave is gone:
@@ -257,30 +272,107 @@ Outcome Stopped() {
   return Outcome::kCreationError;
 }
 
-// The copy is whole under its temporary name and the rename failed. Where the old file is
-// still there, the temporary one goes and nothing has changed; where mren took the old one
-// away first, the new copy is the only one left, and it stays under its temporary name. Where
-// mren's end is not known and the temporary name is gone, a new name goes too; a file it was
-// to replace may be the old or the new one, which is said.
-Outcome RenameFailed(const ToolRun& renamed, FatVolume& volume, const std::string& temporary,
-                     const std::string& target, bool replacing) {
-  const bool target_there = OnVolumeNow(volume, target);
-  if (!target_there && OnVolumeNow(volume, temporary)) {
-    Say(renamed.Problem("mren"));
-    Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
+// A copy whole under its temporary name, to be renamed to `target`.
+struct RenamePlan {
+  std::string directory;  // where both names are, "" the root
+  std::string temporary;
+  std::string target;
+  std::uint64_t size = 0;                     // the copy's
+  std::optional<std::uint64_t> replaced;      // the size of the file it replaces, if any
+  std::uint64_t free_before = 0;              // the volume's free bytes before the rename
+};
+
+// mren exits 0 when a write of the image failed or was lost (it warns, or says nothing), having
+// written all, some or none of what it meant to: a rename is made only when the disk itself
+// holds the copy whole under its name, the volume consistent (WholeOnDisk, which sets `damaged`
+// and says what is wrong), mren said nothing but success, and a fresh listing shows no
+// temporary and the room of a file it replaced free again.
+bool Renamed(const ToolRun& run, FatVolume& volume, const FatDriveName& drive,
+             const CopySource& source, const RenamePlan& plan, bool& damaged) {
+  if (!run.ok() || !WholeOnDisk(volume, drive.drive, plan.target, source, damaged) ||
+      !run.err.empty())
+    return false;
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  if (listing == nullptr || EntryIn(*listing, plan.temporary) != nullptr) return false;
+  const std::uint64_t cluster = volume.boot().cluster_bytes;
+  const std::uint64_t freed = (plan.replaced.value_or(0) + cluster - 1) / cluster * cluster;
+  return listing->free_bytes() >= plan.free_before + freed;
+}
+
+// What went wrong with mren, in one line; `as_before` when nothing is changed on the disk.
+std::string RenameProblem(const ToolRun& renamed, bool as_before) {
+  if (!renamed.ok()) return renamed.Problem("mren");
+  if (!renamed.err.empty())
+    return "mren could not rename the copy: " + renamed.err.substr(0, renamed.err.find('\n'));
+  return std::string("mren said it renamed the copy, but did not") +
+         (as_before ? "; nothing was copied." : "");
+}
+
+// Without the directory kept with the tables (FAT32, or its clusters not learnt): the
+// temporary file goes where the rename did not happen, and so does a new name whose rename's
+// end is not known; the tables are put back only where the directory then holds what it held
+// before the copy. False when the name holds the new copy.
+bool UndoInDirectory(const volume::FatMetadata& tables, FatVolume& volume, char drive,
+                     const RenamePlan& plan, bool temporary_there) {
+  if (temporary_there) RemoveFromVolume(volume, plan.temporary);
+  else if (plan.replaced) return false;  // the rename was made in the directory
+  else RemoveFromVolume(volume, plan.target);
+  if (!OnVolumeNow(volume, plan.temporary) &&
+      (plan.replaced || !OnVolumeNow(volume, plan.target)))
+    PutBack(tables, volume, drive);
+  return true;
+}
+
+// After a copy that failed: the temporary file taken off the volume, and the tables put back.
+// Where the directory was not kept with them, they go back unless the listing still shows the
+// temporary: an entry left over clusters marked free would hand them to the next file.
+void TakeBackCopy(const volume::FatMetadata& tables, FatVolume& volume, char drive,
+                  const RenamePlan& plan) {
+  RemoveFromVolume(volume, plan.temporary);  // mtools leaves none after a full disk; other ends may
+  if (tables.Holds(plan.directory) || !OnVolumeNow(volume, plan.temporary))
+    PutBack(tables, volume, drive);
+  else
+    Say("The copy's temporary file " + plan.temporary + " could not be taken off the disk.");
+}
+
+// The rename is not known to be made. Where mren took the older file away and the new copy is
+// still under its temporary name, that is the only copy left, and it stays. Otherwise the
+// volume is put back as it was before the copy: the older file whole under its name (mren may
+// have freed its clusters, or written one FAT and not the other), no temporary, no new name.
+// What is left is said; the copy has failed.
+Outcome RenameFailed(const ToolRun& renamed, const volume::FatMetadata& tables,
+                     FatVolume& volume, const FatDriveName& drive, const RenamePlan& plan,
+                     bool damaged) {
+  std::string problem;
+  const VolumeListing* listing = volume.Listing(problem);
+  const bool target_there = listing != nullptr && EntryIn(*listing, plan.target) != nullptr;
+  const bool temporary_there = listing != nullptr && EntryIn(*listing, plan.temporary) != nullptr;
+  if (!target_there && temporary_there && plan.replaced) {
+    Say(RenameProblem(renamed, false));
+    Say("The copy stays on the disk as " + plan.temporary + "; " + plan.target + " is gone.");
     return Outcome::kCreationError;
   }
-  RemoveFromVolume(volume, temporary);
-  if (target_there && renamed.wait_error != 0) {
-    if (!replacing) RemoveFromVolume(volume, target);
-    volume.Sync();
-    if (VolumeWrite::StopAsked()) return Stopped();
-    Say(renamed.Problem("mren"));
-    if (replacing) Say(target + " may be the old file or the new copy.");
-    return Outcome::kCreationError;
-  }
+  bool undone = true;
+  if (tables.Holds(plan.directory))
+    PutBack(tables, volume, drive.drive);
+  else if (!damaged)
+    undone = UndoInDirectory(tables, volume, drive.drive, plan, temporary_there);
+  volume.Sync();
   if (VolumeWrite::StopAsked()) return Stopped();
-  return WriteProblem(renamed, "mren");
+  const bool no_space = SaysNoSpace(renamed);
+  const bool left_as_is = damaged && !tables.Holds(plan.directory);
+  if (!no_space) Say(RenameProblem(renamed, undone && !left_as_is));
+  if (left_as_is)  // a removal could follow chains into other files
+    Say("What mren left on the disk stays as it is, for fsck.fat to mend.");
+  else if (!undone)
+    Say(plan.target + " is the new copy; the room of the older file may stay taken on the " +
+        "disk: fsck.fat can give it back.");
+  else if (plan.replaced && OnVolumeNow(volume, plan.target))
+    Say(plan.target + " is the older file, as it was.");
+  else if (plan.replaced)
+    Say(plan.target + " is gone: neither the older file nor the copy could be kept.");
+  return no_space ? Outcome::kNoSpace : Outcome::kCreationError;
 }
 
 // A copy under a name the disk did not hold, flushed to the medium. One whose flush failed is
@@ -352,57 +444,38 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   return WriteProblem(copied, "mcopy");
 }
 
-// mren exited 0 and said nothing, yet the disk does not hold the copy whole under its name: a
-// write of mren's that failed or was lost. Where the copy is still under its temporary name
-// and the name holds the old file (or never held one), the temporary file goes and nothing has
-// changed; where the old file went, the copy stays under its temporary name, which is said.
-Outcome NotRenamed(FatVolume& volume, const std::string& temporary, const std::string& target,
-                   bool replacing, bool damaged) {
-  if (damaged) {
-    Say("What mren left on the disk stays as it is, for fsck.fat to mend.");
-    return Outcome::kCreationError;
-  }
-  const bool temporary_there = OnVolumeNow(volume, temporary);
-  if (temporary_there && (!replacing || OnVolumeNow(volume, target))) {
-    RemoveFromVolume(volume, temporary);
-    volume.Sync();
-    Say("mren said it renamed the copy, but did not; nothing was copied.");
-  } else if (temporary_there) {
-    Say("The copy stays on the disk as " + temporary + "; " + target + " is gone.");
-  } else {
-    Say("mren said it renamed the copy, but the disk does not hold it whole as " + target + ".");
-  }
-  if (VolumeWrite::StopAsked()) return Stopped();
-  return Outcome::kCreationError;
-}
-
 // The copy written under a temporary name in `directory`, then renamed to `target`. A file it
-// replaces goes only once the copy is whole and on the medium, so that a failed flush or a
-// stop before the rename leaves the old file as it was; after the rename the new one stays.
+// replaces (of `replaced` bytes) goes only once the copy is whole and on the medium, so that a
+// failed flush or a stop before the rename leaves the old file as it was; after the rename the
+// new one stays.
 Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive,
                              FatVolume& volume, const VolumeListing& listing,
                              const VolumeDirectory& directory, const std::string& target,
-                             bool replacing) {
+                             std::optional<std::uint64_t> replaced) {
   if (VolumeWrite::StopAsked()) return Stopped();
-  const std::string temporary = InDirectory(directory, TemporaryName(listing, directory));
+  RenamePlan plan{directory.path, InDirectory(directory, TemporaryName(listing, directory)),
+                  target, static_cast<std::uint64_t>(source.st.st_size), replaced, 0};
   volume::FatMetadata tables;
   const bool undoable = tables.Take(volume);
+  // A directory's own clusters too: mcopy may write the entry and fail on the FAT, and mren
+  // leave the new copy under the name with the older file's clusters taken. Putting back the
+  // directory with the tables undoes either, whatever mdel then does.
+  if (undoable && !directory.path.empty()) tables.KeepDirectory(volume, directory.path);
   const ToolRun copied = volume.Run(
-      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(temporary)}, source.fd);
+      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(plan.temporary)},
+      source.fd);
   volume.Changed();
   bool damaged = false;
   const bool whole = copied.ok() && !VolumeWrite::StopAsked() &&
-                     Arrived(copied, volume, temporary, source) &&
-                     WholeOnDisk(volume, drive.drive, temporary, source, damaged);
-  const bool synced = whole && (!replacing || volume.Sync());
+                     Arrived(copied, volume, plan.temporary, source, plan.free_before) &&
+                     WholeOnDisk(volume, drive.drive, plan.temporary, source, damaged);
+  const bool synced = whole && (!replaced || volume.Sync());
   const int sync_error = errno;
   if (!synced || VolumeWrite::StopAsked()) {
-    // mtools leaves none after a full disk; other ends may
     if (!damaged || undoable)
-      RemoveFromVolume(volume, temporary);
+      TakeBackCopy(tables, volume, drive.drive, plan);
     else
-      Say(temporary + " is left on the disk as it is, for fsck.fat to mend.");
-    PutBack(tables, volume, drive.drive);
+      Say(plan.temporary + " is left on the disk as it is, for fsck.fat to mend.");
     volume.Sync();
     if (VolumeWrite::StopAsked()) return Stopped();
     if (!whole) return WriteProblem(copied, "mcopy");
@@ -411,13 +484,11 @@ Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive
     return Outcome::kCreationError;
   }
   const ToolRun renamed =
-      volume.Run("mren", {"-D", "o", "--", OnVolume(temporary), OnVolume(target)});
+      volume.Run("mren", {"-D", "o", "--", OnVolume(plan.temporary), OnVolume(target)});
   volume.Changed();
-  if (!renamed.ok()) return RenameFailed(renamed, volume, temporary, target, replacing);
-  // mren too exits 0 after a write of the image that failed: the copy is judged again there.
-  if (!WholeOnDisk(volume, drive.drive, target, source, damaged))
-    return NotRenamed(volume, temporary, target, replacing, damaged);
-  if (!replacing) return KeptOnlyWhenSynced(volume, drive, target);
+  if (!Renamed(renamed, volume, drive, source, plan, damaged))
+    return RenameFailed(renamed, tables, volume, drive, plan, damaged);
+  if (!replaced) return KeptOnlyWhenSynced(volume, drive, target);
   if (!volume.Sync()) {
     Say(DriveName(drive) + ": the copy may not have reached the disk: " + std::strerror(errno) +
         "; " + target + " is the new copy, which may not be whole on it.");
@@ -462,7 +533,11 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
         "; nothing was copied.");
     return Outcome::kAccessDenied;
   }
-  if (existing != nullptr && ReadOnlyEntry(volume, target)) return Outcome::kAccessDenied;
+  if (existing != nullptr) {
+    const std::optional<bool> read_only = ReadOnlyEntry(volume, target);
+    if (!read_only) return Outcome::kCreationError;
+    if (*read_only) return Outcome::kAccessDenied;
+  }
   // Room for the whole copy beside what is there, the file it replaces included: the old
   // file goes only once the new one is whole.
   switch (RoomFor(volume, *listing, *directory, static_cast<std::uint64_t>(source.st.st_size))) {
@@ -475,7 +550,7 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
   }
 
   return CopyThroughTemporary(source, drive, volume, *listing, *directory, target,
-                              existing != nullptr);
+                              existing != nullptr ? std::optional(existing->size) : std::nullopt);
 }
 
 }  // namespace

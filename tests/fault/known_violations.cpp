@@ -17,11 +17,6 @@ const std::vector<KnownViolation>& KnownViolations() {
        "a stop between a files.lst line and its copy leaves a listed file off its floppy",
        "(kill )?copy(order|spcl)_fat( SIG\\w+)?", "copyorder|copyspcl",
        R"(^files\.lst lists \S+ on disk \d+, floppy . does not hold it$)"},
-      {"failed-rename-said-copied",
-       "over an older file on an image, a failed mren is said to be a copy: the older file "
-       "stays, the new one under its temporary name",
-       "COMMAND\\.COM_onto_fat", "mtools",
-       R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
       {"copy-finished-after-the-copier-stopped",
        "the copier stopped (SIGTERM, a hang-up) while its interpreter copies: the copy "
        "finishes on the floppy, the copier stops without listing it",

@@ -133,7 +133,8 @@ TEST_F(CopyOnDisk, ADamagedFat32DiskIsLeftAsItIs) {
 
 // Over an older file, and under a new name in a directory: the copy goes through a temporary
 // name, and mren's write of the directory is lost (mren says nothing and exits 0). The name
-// then holds the older file, or nothing, and the temporary file goes: nothing was copied.
+// then holds the older file, which is said, or nothing, and the temporary file goes: nothing
+// was copied.
 TEST_F(CopyOnDisk, ARenameLostOnTheImageIsNoCopy) {
   constexpr long kRoot = 19 * 512;
   const std::string older = fat_testing::Bytes(1000, 9);
@@ -145,19 +146,22 @@ TEST_F(CopyOnDisk, ARenameLostOnTheImageIsNoCopy) {
     const char* said;
     const char* directory;
     std::vector<std::string> names;
+    const char* left;  // what the name holds, said after mren's line
   } cases[] = {
       {"over an older file in the root",
        "A:",
        kRoot + 10,
        "The copy on drive A: is not whole: /GAME.ZIP is 1000 bytes, the file copied 300000.",
        "::/",
-       {"GAME.ZIP", "SUB"}},
+       {"GAME.ZIP", "SUB"},
+       "GAME.ZIP is the older file, as it was.\r\n"},
       {"a new name in a directory",
        "A:\\SUB",
        kData + 10,
        "The copy on drive A: is not whole: /SUB/GAME.ZIP is not there.",
        "::/SUB",
-       {}},
+       {},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +169,8 @@ TEST_F(CopyOnDisk, ARenameLostOnTheImageIsNoCopy) {
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     EXPECT_EQ(result.out, std::string(c.said) +
                               "\r\nmren said it renamed the copy, but did not; nothing was "
-                              "copied.\r\nFile creation error\r\n        0 file(s) copied\r\n");
+                              "copied.\r\n" + c.left +
+                              "File creation error\r\n        0 file(s) copied\r\n");
     EXPECT_EQ(fat_testing::NamesOnImage(floppy_, c.directory), c.names);
     EXPECT_EQ(fat_testing::ReadFromImage(floppy_, "::/GAME.ZIP"), older);
     std::string report;

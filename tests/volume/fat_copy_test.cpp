@@ -379,17 +379,69 @@ TEST_F(FatCopy, AnImageSwappedBetweenTwoCopiesTakesTheSecond) {
 
 namespace {
 
-// mren failing, by a script of the test's own started in its place: before it did anything, or
-// after it took the old file away. Neither way are both copies lost.
-class FailingRename : public FatCopy {
+// An mtools command failing, by a script of the test's own started in its place.
+class FailingTool : public FatCopy {
  protected:
-  void UseRename(const std::string& script) {
-    dir_.Write("tools/mren", "#!/bin/sh\n" + script);
-    fs::permissions(dir_ / "tools/mren", fs::perms::owner_all);
+  void UseTool(const std::string& tool, const std::string& script) {
+    dir_.Write("tools/" + tool, "#!/bin/sh\n" + script);
+    fs::permissions(dir_ / "tools" / tool, fs::perms::owner_all);
     program_ = "COMMAND.COM.interposable";
     env_["LD_PRELOAD"] = TOOL_SWAP_LIBRARY;
-    env_["TOOL_SWAP"] = "mren=" + (dir_ / "tools/mren").string();
+    env_["TOOL_SWAP"] = tool + "=" + (dir_ / "tools" / tool).string();
   }
+};
+
+// mattrib failing, or saying nothing of the file: mren replaces a read-only file as any other,
+// so a file not known to be writable is left as it is, read-only or not.
+TEST_F(FailingTool, AFileWhoseAttributesCannotBeReadIsNotReplaced) {
+  const struct {
+    const char* name;
+    const char* script;
+    const char* why;
+  } cases[] = {
+      {"it fails", "echo 'mattrib: out of luck' >&2; exit 1\n", "mattrib: out of luck"},
+      {"it shows nothing", "exit 0\n", "mattrib did not show them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(image_);
+    fat_testing::MakeImage(image_);
+    fat_testing::PutOnImage(image_, "::/GAME.ZIP", "old");
+    fat_testing::RunTool("mattrib", {"-i", image_.string(), "+r", "::/GAME.ZIP"});
+    UseTool("mattrib", c.script);
+    const RunResult result = Copy("N:\\12\\GAME.ZIP", "A:");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, Failed({std::string("The attributes of GAME.ZIP cannot be read (") +
+                                      c.why + "); nothing was copied.",
+                                  "File creation error"}));
+    EXPECT_EQ(NamesOnImage(image_), std::vector<std::string>{"GAME.ZIP"});
+    EXPECT_TRUE(ReadFromImage(image_, "::/GAME.ZIP") == "old") << "GAME.ZIP was replaced";
+    ExpectClean(image_);
+  }
+}
+
+// In a directory, mcopy's write of the FAT fails (it writes the entry all the same, and exits
+// 0), and mdel, which is to take that entry away, fails too: the directory and the tables are
+// both put back as they were, and nothing is left under any name.
+TEST_F(FailingTool, AFailedCopyWhoseTemporaryCannotBeDeletedLeavesNothing) {
+  fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
+  env_["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
+  env_["TOOLKIT_TEST_MTOOLS_FAULT"] = "mcopy 612 " + std::to_string(EIO);  // the first FAT
+  UseTool("mdel", "echo 'mdel: out of luck' >&2; exit 1\n");
+  const RunResult result = Copy("N:\\12\\GAME.ZIP", "A:\\ORDER");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, Failed({"mcopy could not write the whole file: plain_io: Input/output "
+                                "error; nothing was copied.",
+                                "File creation error"}));
+  EXPECT_TRUE(NamesOnImage(image_, "::/ORDER").empty());
+  ExpectClean(image_);
+}
+
+// mren failing: before it did anything, or after it took the old file away. Neither way are
+// both copies lost.
+class FailingRename : public FailingTool {
+ protected:
+  void UseRename(const std::string& script) { UseTool("mren", script); }
 };
 
 TEST_F(FailingRename, BeforeItsWorkLeavesTheOldFileAndNoTemporary) {
@@ -397,9 +449,27 @@ TEST_F(FailingRename, BeforeItsWorkLeavesTheOldFileAndNoTemporary) {
   UseRename("echo 'mren: out of luck' >&2; exit 1\n");
   const RunResult result = Copy("N:\\12\\GAME.ZIP", "A:");
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, Failed({"mren: out of luck", "File creation error"}));
+  EXPECT_EQ(result.out, Failed({"mren: out of luck", "GAME.ZIP is the older file, as it was.",
+                                "File creation error"}));
   EXPECT_EQ(NamesOnImage(image_), std::vector<std::string>{"GAME.ZIP"});
   EXPECT_EQ(ReadFromImage(image_, "::/GAME.ZIP"), "old");
+  ExpectClean(image_);
+}
+
+// mren says nothing and exits 0, having renamed nothing: no copy, and no temporary left.
+TEST_F(FailingRename, ThatSaysNothingAndDoesNothingIsNoCopy) {
+  fat_testing::PutOnImage(image_, "::/GAME.ZIP", "old");
+  UseRename("exit 0\n");
+  const RunResult result = Copy("N:\\12\\GAME.ZIP", "A:");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out,
+            Failed({"The copy on drive A: is not whole: /GAME.ZIP is 3 bytes, the file copied "
+                    "5000.",
+                    "mren said it renamed the copy, but did not; nothing was copied.",
+                    "GAME.ZIP is the older file, as it was.", "File creation error"}));
+  EXPECT_EQ(NamesOnImage(image_), std::vector<std::string>{"GAME.ZIP"});
+  EXPECT_EQ(ReadFromImage(image_, "::/GAME.ZIP"), "old");
+  ExpectClean(image_);
 }
 
 TEST_F(FailingRename, AfterTheOldFileWentKeepsTheNewCopy) {

@@ -220,7 +220,67 @@ TEST_F(FatResults, AWriteThatFailsOnTheImageIsNoCopy) {
     EXPECT_EQ(Copy("B:\\1\\BIG.ZIP", dest).out, kCopied);
   }
   EXPECT_EQ(ReadFromImage(floppy_, "::/BIG.ZIP"), big_);
-  EXPECT_EQ(ReadFromImage(floppy_, "::/SUB/BIG.ZIP"), big_);
+  EXPECT_TRUE(ReadFromImage(floppy_, "::/SUB/BIG.ZIP") == big_);
+  ExpectClean(floppy_);
+}
+
+// Over an older file, through a temporary name and mren: mren's own write of the image fails
+// (it warns and exits 0). The rename did not happen, or only in part: never "copied" with the
+// older file still under the name. The older file is left whole under its name, the temporary
+// goes, and the image is as fsck.fat wants it. In a directory whose cluster lies far from the
+// FAT, mren writes the directory first: the name then holds the new copy while the older
+// file's clusters stay taken, and the disk is put back as it was before the copy.
+TEST_F(FatResults, ARenameThatFailsOnTheImageLeavesTheOlderFile) {
+  const std::string older = "an older copy\r\n";
+  const struct {
+    const char* name;
+    const char* dest;
+    const char* directory;
+    bool far_directory;  // a file before the directory, so its cluster is written apart
+    const char* disk;    // what the disk shows after mren
+  } cases[] = {
+      {"root", "A:", "::/", false,
+       "The copy on drive A: is not whole: /BIG.ZIP is 15 bytes, the file copied 600000."},
+      {"directory", "A:\\SUB", "::/SUB/", false,
+       "The copy on drive A: is not whole: /SUB/BIG.ZIP is 15 bytes, the file copied 600000."},
+      {"directory far from the FAT", "A:\\SUB", "::/SUB/", true,
+       "The disk in drive A: is damaged: 1 cluster is taken, but no file or directory holds "
+       "them (lost clusters); fsck.fat can tell more."},
+  };
+  for (const auto& c : cases) {
+    for (const int error : {EIO, ENOSPC}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::strerror(error));
+      fs::remove(floppy_);
+      fat_testing::MakeImage(floppy_);
+      if (c.far_directory) fat_testing::PutOnImage(floppy_, "::/FIRST.BIN", Bytes(30000, 5));
+      fat_testing::MakeDirectoryOnImage(floppy_, "::/SUB");
+      fat_testing::PutOnImage(floppy_, std::string(c.directory) + "BIG.ZIP", older);
+      const std::vector<std::string> names = NamesOnImage(floppy_, c.directory);
+      FailWrite("mren", kFirstFat + 100, error);
+      const RunResult result = Copy("B:\\1\\BIG.ZIP", c.dest);
+      EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+      const std::string target = std::string(c.directory) == "::/" ? "BIG.ZIP" : "SUB/BIG.ZIP";
+      const std::vector<std::string> said =
+          error == EIO ? std::vector<std::string>{"mren could not rename the copy: plain_io: "
+                                                  "Input/output error",
+                                                  target + " is the older file, as it was.",
+                                                  "File creation error"}
+                       : std::vector<std::string>{target + " is the older file, as it was.",
+                                                  "Insufficient disk space"};
+      std::vector<std::string> lines = {c.disk};
+      lines.insert(lines.end(), said.begin(), said.end());
+      lines.push_back("        0 file(s) copied");
+      EXPECT_EQ(result.out, CrLfLines(lines));
+      EXPECT_EQ(NamesOnImage(floppy_, c.directory), names);
+      const std::string left = ReadFromImage(floppy_, std::string(c.directory) + "BIG.ZIP");
+      EXPECT_TRUE(left == older) << "BIG.ZIP holds " << left.size() << " bytes, not the older file";
+      ExpectClean(floppy_);
+    }
+  }
+  // Without the fault the same copy replaces the older file.
+  env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
+  EXPECT_EQ(Copy("B:\\1\\BIG.ZIP", "A:\\SUB").out, kCopied);
+  EXPECT_TRUE(ReadFromImage(floppy_, "::/SUB/BIG.ZIP") == big_);
   ExpectClean(floppy_);
 }
 
