@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "fat_image.hpp"
 #include "fault_plan.hpp"
 #include "invariants.hpp"
 #include "known_violations.hpp"
@@ -87,6 +88,8 @@ class KillTest : public testing::TestWithParam<KillCase> {};
 TEST_P(KillTest, FloppiesAgreeWithTheList) {
   const KillCase& c = GetParam();
   const Road& road = RoadNamed(c.road);
+  if (road.drives != Drives::kDirectories)
+    if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
   testing_support::TempDir clean_dir;
   fs::create_directories(clean_dir / "library");
   SetUpCase(road, clean_dir / "case");

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "fat_image.hpp"
 #include "fault_plan.hpp"
 #include "invariants.hpp"
 #include "known_violations.hpp"
@@ -100,6 +101,8 @@ class FaultSweep : public testing::TestWithParam<SweepCase> {};
 
 TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
   const Road& road = RoadNamed(GetParam().road);
+  if (road.drives != Drives::kDirectories)
+    if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
   const std::string& error = GetParam().error;
 
   testing_support::TempDir clean_dir;
