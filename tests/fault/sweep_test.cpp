@@ -162,10 +162,10 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
 
 std::vector<SweepCase> AllCases() {
   std::vector<SweepCase> cases;
-  // The copiers onto images are the longest roads: a case for each program, to run side by side.
+  // The roads onto images are the longest: a case for each program, to run side by side.
   for (const Road& road : Roads())
     for (const char* error : {"EIO", "ENOSPC", "EINTR", "EACCES", "ENOMEM", "short"}) {
-      if (!road.copier || road.drives == Drives::kDirectories) {
+      if (road.drives == Drives::kDirectories || road.programs.size() == 1) {
         cases.push_back({road.name, error, ""});
         continue;
       }
