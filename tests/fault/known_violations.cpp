@@ -8,20 +8,11 @@ namespace fault_test {
 
 const std::vector<KnownViolation>& KnownViolations() {
   static const std::vector<KnownViolation> known = {
-      {"copy-taken-as-failed-stays-unlisted",
-       "a copy the copier takes as failed (the image's sync failed, or its arrival check) stays "
-       "whole on the floppy, not in files.lst",
-       "copy(order|spcl)_fat", ".*",
-       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
-      {"files-lst-ahead-of-a-stop",
-       "a stop between a files.lst line and its copy leaves a listed file off its floppy",
-       "(kill )?copy(order|spcl)_fat( SIG\\w+)?", "copyorder|copyspcl",
-       R"(^files\.lst lists \S+ on disk \d+, floppy . does not hold it$)"},
-      {"copy-finished-after-the-copier-stopped",
-       "the copier stopped (SIGTERM, a hang-up) while its interpreter copies: the copy "
-       "finishes on the floppy, the copier stops without listing it",
-       "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
-       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
+      {"failed-rename-said-copied",
+       "over an older file on an image, a failed mren is said to be a copy: the older file "
+       "stays, the new one under its temporary name",
+       "COMMAND\\.COM_onto_fat", "mtools",
+       R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
       {"stopped-format-leaves-a-partial-image",
        "floppy new stopped (SIGTERM, a hang-up) leaves what it was making: a half-made image "
        "under the name, which a new try will not write over, or the slot's new link beside it",
