@@ -13,6 +13,11 @@ const std::vector<KnownViolation>& KnownViolations() {
        "stays, the new one under its temporary name",
        "COMMAND\\.COM_onto_fat", "mtools",
        R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
+      {"copy-finished-after-the-copier-stopped",
+       "a hang-up or SIGTERM just after the interpreter's copy arrived (while it writes its "
+       "message): the copier stops without listing the copy that is on the floppy",
+       "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
+       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
       {"stopped-format-leaves-a-partial-image",
        "floppy new stopped (SIGTERM, a hang-up) leaves what it was making: a half-made image "
        "under the name, which a new try will not write over, or the slot's new link beside it",
