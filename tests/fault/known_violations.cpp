@@ -8,11 +8,6 @@ namespace fault_test {
 
 const std::vector<KnownViolation>& KnownViolations() {
   static const std::vector<KnownViolation> known = {
-      {"failed-rename-said-copied",
-       "over an older file on an image, a failed mren is said to be a copy: the older file "
-       "stays, the new one under its temporary name",
-       "COMMAND\\.COM_onto_fat", "mtools",
-       R"(^(floppy A: ~CP\w+\.\$\$\$ is neither|exit 0, but floppyA/))"},
       {"copy-finished-after-the-copier-stopped",
        "a hang-up or SIGTERM just after the interpreter's copy arrived (while it writes its "
        "message): the copier stops without listing the copy that is on the floppy",
