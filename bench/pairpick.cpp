@@ -1,7 +1,8 @@
 // pairpick against its one-pass floor (bench/floor/pairpick_floor.cpp: the names in a hash of
-// their folded texts, one pass over the lookup file through a 64 KiB buffer, the output
-// written at once), on lookup files of file-name and description pairs as a board's listing
-// gives them: few names and many, a small lookup file and one of 150 MB. Also pairpick's
+// their folded texts, one pass over the lookup file in 64 KiB reads, partners kept where they
+// are first copied, the output written in 256 KiB blocks), on lookup files of file-name and
+// description pairs as a board's listing gives them: few names and many, a small lookup file
+// and one of 150 MB. The outputs must be the same, byte for byte. Also pairpick's
 // peak memory over that of a hello-world C++ program, on the largest lookup file.
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   const Row rows[] = {
       {100, 10000, 31, "pairpick 100 names x 20,000-line lookup / one-pass floor"},
       {10000, 10000, 31, "pairpick 10,000 names x 20,000-line lookup / one-pass floor"},
+      {100000, 100000, 31, "pairpick 100,000 names x 200,000-line lookup / one-pass floor"},
       {100, 1000000, 21, "pairpick 100 names x 2,000,000-line lookup (150 MB) / one-pass floor"},
   };
   bool ok = true;

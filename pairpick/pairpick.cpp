@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
   RefuseOutputThatIsAnInput(run, args);
   output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
   output_file.Rewrite();
-  while (!names_file.Eof()) table.AddName(names_file.ReadLineView());
+  dos::ForEachLine(names_file, [&table](std::string_view name) {
+    table.AddName(name);
+    return true;
+  });
   // An empty names file never opens the lookup file; otherwise the first name is written
   // before it is opened, so a lookup file that cannot be read stops the run after it.
   if (table.name_count() > 0) {

@@ -7,18 +7,14 @@ void PartnerTable::AddName(std::string_view name) {
   if (key == keys_.size()) keys_.emplace_back();
   ++keys_[key].uses;
   lengths_.set(name.size());
-  names_.push_back({text_.size(), name.size(), key});
-  text_.append(name);
+  names_.push_back({text_.Keep(name), key});
 }
 
-std::string_view PartnerTable::Name(std::size_t i) const {
-  return std::string_view(text_).substr(names_[i].at, names_[i].length);
-}
+std::string_view PartnerTable::Name(std::size_t i) const { return names_[i].text; }
 
 void PartnerTable::AddPartner(std::size_t key, std::string_view partner) {
   const std::size_t p = partners_.size();
-  partners_.push_back({text_.size(), partner.size(), kNone});
-  text_.append(partner);
+  partners_.push_back({text_.Keep(partner), kNone});
   Key& k = keys_[key];
   (k.last == kNone ? k.first : partners_[k.last].next) = p;
   k.last = p;

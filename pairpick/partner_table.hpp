@@ -12,6 +12,7 @@
 
 #include "folded_index.hpp"
 #include "short_string.hpp"
+#include "text_store.hpp"
 
 namespace pairpick {
 
@@ -37,13 +38,12 @@ class PartnerTable {
   template <typename Write>
   void ForEachPartner(std::size_t key, Write write_partner) const {
     for (std::size_t p = keys_[key].first; p != kNone; p = partners_[p].next)
-      write_partner(std::string_view(text_).substr(partners_[p].at, partners_[p].length));
+      write_partner(partners_[p].text);
   }
 
  private:
   struct NameAt {
-    std::size_t at;  // in text_
-    std::size_t length;
+    std::string_view text;  // in text_
     std::size_t key;
   };
   struct Key {
@@ -52,14 +52,13 @@ class PartnerTable {
     std::size_t last = kNone;
   };
   struct Partner {
-    std::size_t at;  // in text_
-    std::size_t length;
+    std::string_view text;  // in text_
     std::size_t next;
   };
 
   dos::FoldedIndex index_;
   std::bitset<dos::kMaxStringLength + 1> lengths_;  // the lengths the names have
-  std::string text_;  // the names' and the partners' bytes as read, one after another
+  dos::TextStore text_;  // the names' and the partners' bytes as read
   std::vector<NameAt> names_;
   std::vector<Key> keys_;
   std::vector<Partner> partners_;

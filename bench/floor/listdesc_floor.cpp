@@ -1,8 +1,10 @@
 // The floor of listdesc, run in the board's directory with DOS_DRIVE_P set: reads files.lst,
-// looks each change of directory up in finddsc.drs, reads each directory group's listing once
-// with a hash of the group's folded names (the first line that begins with each, and the
-// lines after it that begin with a blank), shows the listing's path once a file line and
-// writes files.dsc at once, then erases files.lst.
+// looks each change of directory up in finddsc.drs, reads each directory group's listing once,
+// 64 KiB at a time, with a hash of the group's folded names (the first line that begins with
+// each, and the lines after it that begin with a blank; a line is looked up only when its first
+// letter is some name's), stops reading once every entry is complete, shows the listing's path
+// once a file line, and writes files.dsc (the same letter, byte for byte) in 256 KiB blocks,
+// then erases files.lst.
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +13,40 @@
 
 namespace {
 
+constexpr std::string_view kRule =
+    "--------------------------------------------------------------------------------";
+constexpr std::string_view kLetter[] = {
+    "Dear Customer:",
+    "",
+    "    This text-file contains the listing of files and",
+    "their descriptions of the files that are on the disks/tapes",
+    "which you have recieved.",
+    "",
+    "    In some cases we may have had to omitt one or more",
+    "of the requested files because of problems finding it",
+    "or space limitations on the disks, and in some cases",
+    "where we could not find a file we may have replaced it",
+    "with a different one. But there should not be many (if any)",
+    "cases where we have had to do one of these things.",
+    "",
+    "    Thanks for choosing Skyport 4 for your",
+    "         telecommunications needs!",
+    "",
+    "        Mira Vandt and Corin Tavish,",
+    "           Main System Operators",
+    "",
+    kRule,
+};
+
 // "P:\A\B" on drive P's directory.
 std::string HostPath(std::string_view dos_path) {
-  std::string path = std::getenv("DOS_DRIVE_P") != nullptr ? std::getenv("DOS_DRIVE_P") : ".";
+  const char* drive = std::getenv("DOS_DRIVE_P");
+  std::string path = drive != nullptr ? drive : ".";
   for (char c : dos_path.substr(2)) path += c == '\\' ? '/' : c;
   return path;
 }
 
-std::string ListingPath(std::string_view directory) {
+std::string ListingPath(const std::string& directory) {
   std::string path = "NONE";
   bool take = false;
   floor_pass::ForEachLine("finddsc.drs", [&](std::string_view line) {
@@ -29,9 +57,25 @@ std::string ListingPath(std::string_view directory) {
   return path;
 }
 
+void Heading(floor_pass::BlockOutput& letter, const std::string& directory) {
+  std::string heading(20 - (directory.size() + 1) / 2, ' ');
+  heading += "FILES FROM DIRECTORY (";
+  if (directory.size() < 2) heading += '0';
+  heading += directory + ") ->";
+  letter.Line({});
+  letter.Line(heading);
+  letter.Line({});
+}
+
+struct Entry {
+  bool found = false;
+  std::vector<std::string_view> lines;  // in the group's store
+};
+
 bool CopyGroup(const std::string& dos_path, const std::vector<std::string>& names,
-               std::string& letter) {
+               floor_pass::BlockOutput& letter, std::string& screen) {
   floor_pass::FoldedSet keys;
+  floor_pass::Store store;
   std::vector<std::size_t> key_of;
   std::bitset<13> lengths;
   std::bitset<256> first_bytes;
@@ -40,36 +84,36 @@ bool CopyGroup(const std::string& dos_path, const std::vector<std::string>& name
     lengths.set(name.size());
     if (!name.empty()) first_bytes.set(static_cast<unsigned char>(floor_pass::Fold(name[0])));
   }
-  std::vector<std::vector<std::string>> entries(keys.size());
-  std::vector<char> found(keys.size(), 0);
+  std::vector<Entry> entries(keys.size());
   std::vector<std::size_t> open;
   std::size_t wanted = keys.size();
   const bool read = floor_pass::ForEachLine(HostPath(dos_path).c_str(), [&](std::string_view line) {
     if (!open.empty()) {
       if (!line.empty() && line[0] == ' ') {
-        for (std::size_t key : open) entries[key].emplace_back(line);
-      } else {
-        open.clear();
-        if (wanted == 0) return false;
+        const std::string_view kept(store.Keep(line), line.size());
+        for (std::size_t key : open) entries[key].lines.push_back(kept);
+        return true;
       }
+      open.clear();
+      if (wanted == 0) return false;
     }
     if (line.empty() || !first_bytes[static_cast<unsigned char>(floor_pass::Fold(line[0]))])
       return true;
     for (std::size_t length = std::min<std::size_t>(line.size(), 12); length > 0; --length) {
       if (!lengths[length]) continue;
       const long key = keys.Find(line.substr(0, length));
-      if (key >= 0 && !found[static_cast<std::size_t>(key)]) {
-        found[static_cast<std::size_t>(key)] = 1;
-        entries[static_cast<std::size_t>(key)].emplace_back(line);
-        open.push_back(static_cast<std::size_t>(key));
-        --wanted;
-      }
+      if (key < 0 || entries[static_cast<std::size_t>(key)].found) continue;
+      Entry& entry = entries[static_cast<std::size_t>(key)];
+      entry.found = true;
+      entry.lines.emplace_back(store.Keep(line), line.size());
+      open.push_back(static_cast<std::size_t>(key));
+      --wanted;
     }
     return true;
   });
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::fprintf(stderr, "%s\n", dos_path.c_str());
-    for (const std::string& line : entries[key_of[i]]) letter.append(line).append("\r\n");
+    screen.append(dos_path).append("\r\n");
+    for (std::string_view line : entries[key_of[i]].lines) letter.Line(line);
   }
   return read;
 }
@@ -77,16 +121,16 @@ bool CopyGroup(const std::string& dos_path, const std::vector<std::string>& name
 }  // namespace
 
 int main() {
-  std::string letter;
-  for (int i = 0; i < 20; ++i) letter += "    A line of the letter to the customer, as long.\r\n";
-  std::string previous = "00", path;
-  std::vector<std::string> group;
   std::vector<std::string> lines;
   if (!floor_pass::ForEachLine("files.lst", [&](std::string_view line) {
         lines.emplace_back(line);
         return true;
       }))
     return 1;
+  floor_pass::BlockOutput letter("files.dsc");
+  for (std::string_view line : kLetter) letter.Line(line);
+  std::string previous = "00", path, screen;
+  std::vector<std::string> group;
   bool ok = true;
   for (std::size_t i = 8; i + 1 < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -96,15 +140,17 @@ int main() {
     const std::size_t close = line.find(']', 26);
     const std::string directory = line.size() > 26 ? line.substr(26, close - 26) : "";
     if (directory != previous) {
-      if (!group.empty()) ok = CopyGroup(path, group, letter) && ok;
+      if (!group.empty()) ok = CopyGroup(path, group, letter, screen) && ok;
       group.clear();
       path = ListingPath(directory);
-      letter += "\r\n                   FILES FROM DIRECTORY (" + directory + ") ->\r\n\r\n";
+      Heading(letter, directory);
       previous = directory;
     }
     group.push_back(name);
   }
-  if (!group.empty()) ok = CopyGroup(path, group, letter) && ok;
-  letter += "\r\n" + std::string(80, '-') + "\r\n";
-  return ok && floor_pass::WriteFile("files.dsc", letter) && ::unlink("files.lst") == 0 ? 0 : 1;
+  if (!group.empty()) ok = CopyGroup(path, group, letter, screen) && ok;
+  letter.Line({});
+  letter.Line(kRule);
+  ok = ::write(2, screen.data(), screen.size()) == static_cast<ssize_t>(screen.size()) && ok;
+  return ok && letter.Finish() && ::unlink("files.lst") == 0 ? 0 : 1;
 }

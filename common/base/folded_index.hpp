@@ -1,7 +1,9 @@
 // A set of texts compared with the ASCII letters folded, as DOS compares names, each numbered
 // in the order it was first added: a file read once is looked up line by line against it
 // (pairpick's names, listdesc's file names), so one look-up costs a hash of the line, never a
-// walk over every name.
+// walk over every name. Each byte of a looked-up text is folded once, into a buffer that the
+// hash and the compare share; the table holds each entry's hash beside its number, so a probe
+// that meets another text reads nothing else.
 #pragma once
 
 #include <cstddef>
@@ -33,15 +35,23 @@ class FoldedIndex {
   struct Entry {
     std::size_t at;  // in folded_
     std::size_t length;
-    std::uint64_t hash;
   };
-  static std::uint64_t Hash(std::string_view text);
-  std::size_t Slot(std::string_view text, std::uint64_t hash) const;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t number = 0;  // entry number + 1, 0 for a free slot
+  };
+  // Folds `text` into `out` (room for kFoldedRoom bytes; a longer text is hashed over that
+  // much of it) and returns its hash.
+  static constexpr std::size_t kFoldedRoom = 256;
+  static std::uint32_t FoldAndHash(std::string_view text, char* out);
+  // The slot that holds `text` (`folded` its first kFoldedRoom bytes folded), or the free
+  // slot where it would go.
+  std::size_t SlotOf(std::string_view text, const char* folded, std::uint32_t hash) const;
   void Grow();
 
   std::string folded_;          // every entry's text upper-cased, one after another
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry number + 1, 0 for a free slot; a power of two
+  std::vector<Slot> slots_;     // a power of two, at most half full
 };
 
 }  // namespace dos

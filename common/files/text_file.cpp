@@ -185,7 +185,8 @@ bool TextFile::OpenOnVolume(bool reading, std::string_view operation, struct sta
 
 void TextFile::UseBuffer(std::size_t size) {
   if (buffer_size_ == size) return;
-  buffer_ = std::make_unique<char[]>(size);
+  // Not cleared: only the pages that bytes are put in are ever touched.
+  buffer_ = std::make_unique_for_overwrite<char[]>(size);
   buffer_size_ = size;
 }
 
@@ -379,7 +380,7 @@ void TextFile::StartOutput(const struct stat& st, off_t offset) {
   cut_back_ = owns_fd_ && regular_ && !replacement_.active();
   written_end_ = whole_lines_end_ = offset;
   in_flight_ = 0;
-  UseBuffer(kOutputBuffer);
+  UseBuffer(flush_lines_ ? kLineOutputBuffer : kBlockOutputBuffer);
   mode_ = Mode::kOutput;
   begin_ = end_ = 0;
   Register(this);
@@ -695,8 +696,8 @@ void TextFile::Write(std::string_view text, Where where) {
     return;
   }
   while (!text.empty()) {
-    if (end_ == kOutputBuffer) Flush(where);
-    const std::size_t take = std::min(text.size(), kOutputBuffer - end_);
+    if (end_ == buffer_size_) Flush(where);
+    const std::size_t take = std::min(text.size(), buffer_size_ - end_);
     std::memcpy(buffer_.get() + end_, text.data(), take);
     end_ += take;
     text.remove_prefix(take);
@@ -710,8 +711,17 @@ void TextFile::WriteNumber(long value, Where where) {
 }
 
 void TextFile::WriteLine(std::string_view text, Where where) {
-  Write(text, where);
-  Write("\r\n", where);
+  if (mode_ == Mode::kOutput && !console_ && buffer_size_ - end_ >= text.size() + 2) {
+    // The usual case: the line and its end fit what the buffer has left.
+    char* const at = buffer_.get() + end_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    end_ += text.size() + 2;
+  } else {
+    Write(text, where);
+    Write("\r\n", where);
+  }
   if (flush_lines_) Flush(where);
   else CheckCtrlBreak();
 }

@@ -138,7 +138,10 @@ class TextFile {
  private:
   enum class Mode { kClosed, kInput, kOutput };
   static constexpr std::size_t kInputBuffer = 64 * 1024;
-  static constexpr std::size_t kOutputBuffer = 4 * 1024;
+  // A file written line by line needs room for a line or so; one written in blocks gets few
+  // large writes, each under one hold of the stop signals.
+  static constexpr std::size_t kLineOutputBuffer = 4 * 1024;
+  static constexpr std::size_t kBlockOutputBuffer = 256 * 1024;
 
   [[noreturn]] void Fail(int code, std::string_view operation, std::string_view reason,
                          const Where& where) const;
