@@ -16,6 +16,7 @@
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 #include "run_context.hpp"
+#include "system_calls.hpp"
 #include "text_file.hpp"
 
 namespace {
@@ -419,6 +420,68 @@ TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
   file.Assign(run, "w:\\kopalo.txt");
   file.Erase();
   EXPECT_FALSE(dir.Exists("Kopalo.Txt"));
+}
+
+// What the writes of a file look like from the system's side: their sizes, and how often the
+// stop signals were held meanwhile.
+struct WriteTrace {
+  std::vector<std::size_t> writes;
+  int holds = 0;
+};
+WriteTrace& Trace() {
+  static WriteTrace trace;
+  return trace;
+}
+ssize_t TracedWrite(int fd, const void* bytes, std::size_t size) {
+  Trace().writes.push_back(size);
+  return host::Libc().write(fd, bytes, size);
+}
+int TracedSigprocmask(int how, const sigset_t* set, sigset_t* previous) {
+  if (how == SIG_BLOCK) ++Trace().holds;
+  return host::Libc().sigprocmask(how, set, previous);
+}
+
+// A file of use only whole, or written in blocks, gets few large writes, each under one hold
+// of the stop signals; one whose lines must reach the disk as written still gets every line
+// at its end.
+TEST(TextFileWrite, BlocksAreLargeAndHeldOnceEachWhileLinesStayLineByLine) {
+  enum class Way { kWhole, kInBlocks, kLineByLine };
+  const struct {
+    Way way;
+    const char* what;
+  } cases[] = {{Way::kWhole, "written whole"},
+               {Way::kInBlocks, "written in blocks"},
+               {Way::kLineByLine, "written line by line"}};
+  const std::string line(98, 'x');  // 100 bytes with its CR LF
+  constexpr int kLines = 10000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dos::RunContext run;
+    TempDir dir;
+    dos::TextFile file;
+    file.Assign(run, (dir / "out.txt").string());
+    if (c.way == Way::kWhole) file.WriteWhole();
+    if (c.way == Way::kInBlocks) file.WriteInBlocks();
+    file.Rewrite();
+    Trace() = {};
+    {
+      host::ScopedOverride calls;
+      calls.calls().write = TracedWrite;
+      calls.calls().sigprocmask = TracedSigprocmask;
+      for (int i = 0; i < kLines; ++i) file.WriteLine(line);
+    }
+    const WriteTrace trace = Trace();
+    file.Close();
+    EXPECT_EQ(dir.Read("out.txt").size(), kLines * (line.size() + 2));
+    if (c.way == Way::kLineByLine) {
+      EXPECT_EQ(trace.writes, std::vector<std::size_t>(kLines, line.size() + 2));
+      continue;
+    }
+    ASSERT_FALSE(trace.writes.empty());
+    for (std::size_t size : trace.writes) EXPECT_GE(size, 64u * 1024);
+    EXPECT_LE(trace.writes.size(), kLines * (line.size() + 2) / (64 * 1024));
+    EXPECT_EQ(trace.holds, static_cast<int>(trace.writes.size()));
+  }
 }
 
 }  // namespace
