@@ -1,5 +1,6 @@
 // listdesc against its one-pass floor (bench/floor/listdesc_floor.cpp: each directory group's
-// listing read once through a 64 KiB buffer with a hash of the group's folded names), on
+// listing read once in 64 KiB reads with a hash of the group's folded names, the letter written
+// in 256 KiB blocks; the two letters must be the same, byte for byte), on
 // boards whose listings are large and hold the wanted entries near their end, so that every
 // group reads nearly its whole listing: many groups, one group of many files, and a few files
 // in a listing of 100 MB. Also listdesc's peak memory over that of a hello-world C++ program,
@@ -78,6 +79,11 @@ std::string CustomerList(const Row& row) {
   return bytes + separator + "\r\n";
 }
 
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::size_t WantedEntries(const fs::path& letter_path) {
   std::size_t found = 0;
   if (std::ifstream letter(letter_path, std::ios::binary); letter) {
@@ -108,6 +114,7 @@ bool TimeRow(const std::string& bin, const Row& row, long& peak) {
   const std::string drive = "DOS_DRIVE_P=" + (board / "P").string();
   bool failed = false;
   std::size_t floor_found = 0;
+  std::string floor_letter;
   peak = 0;
   const bench::PairedRatio ratio = bench::TimePairs(
       row.pairs,
@@ -132,15 +139,17 @@ bool TimeRow(const std::string& bin, const Row& row, long& peak) {
                                                     (board / "floor_screen.txt").string());
         failed = failed || run.exit_code != 0;
         floor_found = WantedEntries(board / "files.dsc");
+        floor_letter = ReadAll(board / "files.dsc");
         fs::rename(board / "program.dsc", board / "files.dsc");
         return run.seconds;
       });
   // Every file line must have found its entry, or the run measured the wrong thing.
   const std::size_t wanted = static_cast<std::size_t>(row.directories * row.files_per_directory);
   const std::size_t found = WantedEntries(board / "files.dsc");
+  const bool same = ReadAll(board / "files.dsc") == floor_letter;
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board);
   else std::printf("board kept in %s\n", board.c_str());
-  if (failed || found != wanted || floor_found != wanted) {
+  if (failed || found != wanted || floor_found != wanted || !same) {
     std::fprintf(stderr, "bench_listdesc: listdesc or its floor failed (%s)\n", row.title);
     return false;
   }
@@ -156,6 +165,7 @@ int main(int argc, char** argv) {
   const Row rows[] = {
       {10, 20, 1 << 20, 31, "listdesc 200 files in 10 listings of 1 MB / one-pass floor"},
       {1, 1000, 1 << 20, 31, "listdesc 1,000 files in one listing of 1 MB / one-pass floor"},
+      {1, 10000, 1 << 20, 31, "listdesc 10,000 files in one listing of 1 MB / one-pass floor"},
       {1, 20, 100 << 20, 21, "listdesc 20 files in one listing of 100 MB / one-pass floor"},
   };
   bool ok = true;
