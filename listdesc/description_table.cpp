@@ -34,7 +34,8 @@ bool DescriptionTable::TakeAnyLine(std::string_view line) {
   bool settled = false;
   if (!open_.empty()) {
     if (Continues(line)) {
-      for (std::size_t key : open_) entries_[key].lines.emplace_back(line);
+      const std::string_view kept = text_.Keep(line);
+      for (std::size_t key : open_) entries_[key].lines.push_back(kept);
     } else {
       for (std::size_t key : open_) Settle(key);
       open_.clear();
@@ -50,7 +51,7 @@ bool DescriptionTable::TakeAnyLine(std::string_view line) {
       const std::size_t key = index_.Find(line.substr(0, length));
       if (key != dos::FoldedIndex::kNotFound && entries_[key].state == kWanted) {
         entries_[key].state = kOpen;
-        entries_[key].lines.emplace_back(line);
+        entries_[key].lines.push_back(text_.Keep(line));
         open_.push_back(key);
         --wanted_;
       }

@@ -15,6 +15,7 @@
 #include "case_fold.hpp"
 #include "folded_index.hpp"
 #include "lookup.hpp"
+#include "text_store.hpp"
 
 namespace listdesc {
 
@@ -40,19 +41,20 @@ class DescriptionTable {
 
   template <typename Write>
   void ForEachLine(std::size_t i, Write write_line) const {
-    for (const std::string& line : entries_[key_of_name_[i]].lines) write_line(line);
+    for (std::string_view line : entries_[key_of_name_[i]].lines) write_line(line);
   }
 
  private:
   enum State : std::uint8_t { kWanted, kOpen, kSettled };
   struct Entry {
     State state = kWanted;
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;  // in text_
   };
   bool TakeAnyLine(std::string_view line);
   void Settle(std::size_t key);
 
   dos::FoldedIndex index_;  // the names, upper-cased
+  dos::TextStore text_;     // the entries' lines, each kept once however many names share it
   std::vector<std::size_t> key_of_name_;
   std::vector<Entry> entries_;
   std::vector<std::size_t> open_;  // the entries whose continuation lines are being taken

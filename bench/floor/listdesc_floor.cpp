@@ -2,9 +2,10 @@
 // looks each change of directory up in finddsc.drs, reads each directory group's listing once,
 // 64 KiB at a time, with a hash of the group's folded names (the first line that begins with
 // each, and the lines after it that begin with a blank; a line is looked up only when its first
-// letter is some name's), stops reading once every entry is complete, shows the listing's path
-// once a file line, and writes files.dsc (the same letter, byte for byte) in 256 KiB blocks,
-// then erases files.lst.
+// letter is some name's), stops reading once every entry is complete, and writes files.dsc (the
+// same letter, byte for byte) in 256 KiB blocks, then erases files.lst. The listing's path is
+// shown on standard error once a file line, a write each, as the program shows it: each as its
+// file's lookup starts, so that one watching the screen sees the run go on.
 #include <bitset>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +74,7 @@ struct Entry {
 };
 
 bool CopyGroup(const std::string& dos_path, const std::vector<std::string>& names,
-               floor_pass::BlockOutput& letter, std::string& screen) {
+               floor_pass::BlockOutput& letter) {
   floor_pass::FoldedSet keys;
   floor_pass::Store store;
   std::vector<std::size_t> key_of;
@@ -111,8 +112,9 @@ bool CopyGroup(const std::string& dos_path, const std::vector<std::string>& name
     }
     return true;
   });
+  const std::string shown = dos_path + "\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    screen.append(dos_path).append("\r\n");
+    if (::write(2, shown.data(), shown.size()) != static_cast<ssize_t>(shown.size())) return false;
     for (std::string_view line : entries[key_of[i]].lines) letter.Line(line);
   }
   return read;
@@ -129,7 +131,7 @@ int main() {
     return 1;
   floor_pass::BlockOutput letter("files.dsc");
   for (std::string_view line : kLetter) letter.Line(line);
-  std::string previous = "00", path, screen;
+  std::string previous = "00", path;
   std::vector<std::string> group;
   bool ok = true;
   for (std::size_t i = 8; i + 1 < lines.size(); ++i) {
@@ -140,7 +142,7 @@ int main() {
     const std::size_t close = line.find(']', 26);
     const std::string directory = line.size() > 26 ? line.substr(26, close - 26) : "";
     if (directory != previous) {
-      if (!group.empty()) ok = CopyGroup(path, group, letter, screen) && ok;
+      if (!group.empty()) ok = CopyGroup(path, group, letter) && ok;
       group.clear();
       path = ListingPath(directory);
       Heading(letter, directory);
@@ -148,9 +150,8 @@ int main() {
     }
     group.push_back(name);
   }
-  if (!group.empty()) ok = CopyGroup(path, group, letter, screen) && ok;
+  if (!group.empty()) ok = CopyGroup(path, group, letter) && ok;
   letter.Line({});
   letter.Line(kRule);
-  ok = ::write(2, screen.data(), screen.size()) == static_cast<ssize_t>(screen.size()) && ok;
   return ok && letter.Finish() && ::unlink("files.lst") == 0 ? 0 : 1;
 }

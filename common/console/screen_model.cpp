@@ -73,9 +73,13 @@ void ScreenModel::MarkAllUntouched() {
 }
 
 void ScreenModel::ScrollWindow() {
-  for (int row = window_.top; row < window_.bottom; ++row) {
-    std::copy_n(cells_.begin() + Index(window_.left, row + 1), window_.width(),
-                cells_.begin() + Index(window_.left, row));
+  if (window_.full_width() && window_.top == 1 && window_.bottom == kRows) {
+    first_row_ = first_row_ + 1 < kRows ? first_row_ + 1 : 0;  // the old top row is the new bottom
+  } else {
+    for (int row = window_.top; row < window_.bottom; ++row) {
+      std::copy_n(cells_.begin() + Index(window_.left, row + 1), window_.width(),
+                  cells_.begin() + Index(window_.left, row));
+    }
   }
   std::fill_n(cells_.begin() + Index(window_.left, window_.bottom), window_.width(),
               Cell{' ', attribute_, false});

@@ -90,11 +90,17 @@ class ScreenModel {
   void MarkAllDirty() { changes_.dirty_rows = (1u << kRows) - 1; }
 
  private:
-  static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  // Rows are kept in a ring: scrolling the whole screen moves where the top row is kept
+  // instead of copying every row up.
+  int Index(int column, int row) const {
+    const int kept = row - 1 + first_row_;
+    return (kept < kRows ? kept : kept - kRows) * kColumns + (column - 1);
+  }
   void ScrollWindow();
   void MarkDirty(int row) { changes_.dirty_rows |= 1u << (row - 1); }
 
   std::array<Cell, kColumns * kRows> cells_{};
+  int first_row_ = 0;  // where row 1 is kept in cells_
   Window window_{};
   Attribute attribute_{};
   int cursor_column_ = 1;
