@@ -114,9 +114,7 @@ int main(int argc, char** argv) {
     if (!Searchable(number)) continue;
     const std::string number_text = dos::IntToText(static_cast<long>(number));
     screen.LineEnd();
-    screen.Write("Searching Directory #");
-    screen.Write(number_text);
-    screen.Write("... ");
+    screen.Write("Searching Directory #" + number_text + "... ");  // in one write
     checkers::SearchDirectory(screen, run, order, numbered_dirs.At(number).view(), number_text,
                               found_list, missing_drives);
   }

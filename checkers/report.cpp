@@ -1,5 +1,7 @@
 #include "report.hpp"
 
+#include <string>
+
 #include "append_or_create.hpp"
 #include "console.hpp"
 #include "missing_drive.hpp"
@@ -31,9 +33,10 @@ void WriteHeader(dos::TextFile& report, const dos::Date& date, const dos::Argume
 }
 
 void ShowNote(console::Console& screen, std::string_view name) {
-  screen.Write("NOTE:   ");
-  screen.Write(name);
-  screen.Write(" was not found.");
+  // One piece, so the screen gets the line in one write.
+  std::string note = "NOTE:   ";
+  note.append(name).append(" was not found.");
+  screen.Write(note);
   screen.LineEnd();
 }
 

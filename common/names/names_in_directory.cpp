@@ -74,24 +74,26 @@ struct WantedName {
 
 class NameTable {
  public:
+  // At most a quarter full, so that an entry that is no name (most of them) meets a free slot
+  // at once.
   explicit NameTable(std::size_t names) {
-    std::size_t size = 16;
-    while (size < names * 2) size *= 2;
-    slots_.assign(size, 0);
+    std::size_t size = 64;
+    while (size < names * 4) size *= 2;
+    slots_.assign(size, Slot{});
   }
 
   void Add(std::string_view key) {
     const std::uint32_t hash = FoldedHash(key);
     std::size_t slot = hash & (slots_.size() - 1);
-    for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-      const FoldedGroup& group = groups_[slots_[slot] - 1];
+    for (; slots_[slot].group != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+      const FoldedGroup& group = groups_[slots_[slot].group - 1];
       if (group.hash == hash && EqualFolded(group.key, key)) break;
     }
-    if (slots_[slot] == 0) {
+    if (slots_[slot].group == 0) {
       groups_.push_back({key, hash, {}, DT_UNKNOWN, false});
-      slots_[slot] = static_cast<std::uint32_t>(groups_.size());
+      slots_[slot] = {hash, static_cast<std::uint32_t>(groups_.size())};
     }
-    names_.push_back({key, slots_[slot] - 1, false, DT_UNKNOWN});
+    names_.push_back({key, slots_[slot].group - 1, false, DT_UNKNOWN});
     longest_ = std::max(longest_, key.size());
   }
 
@@ -104,17 +106,19 @@ class NameTable {
       hash = (hash ^ static_cast<unsigned char>(FoldCase(entry[length]))) * kHashPrime;
     }
     const std::string_view name(entry, length);
-    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != 0;
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].group != 0;
          slot = (slot + 1) & (slots_.size() - 1)) {
-      FoldedGroup& group = groups_[slots_[slot] - 1];
-      if (group.hash != hash || !EqualFolded(group.key, name)) continue;
+      if (slots_[slot].hash != hash) continue;
+      const std::size_t index = slots_[slot].group - 1;
+      FoldedGroup& group = groups_[index];
+      if (!EqualFolded(group.key, name)) continue;
       if (!group.matched || name < std::string_view(group.first)) {
         group.first.assign(name);
         group.first_type = type;
         group.matched = true;
       }
       for (WantedName& wanted : names_)
-        if (wanted.group == slots_[slot] - 1 && wanted.key == name) {
+        if (wanted.group == index && wanted.key == name) {
           wanted.exact = true;
           wanted.exact_type = type;
         }
@@ -137,7 +141,11 @@ class NameTable {
   }
 
  private:
-  std::vector<std::uint32_t> slots_;  // open addressing by folded hash: group index + 1, 0 empty
+  struct Slot {
+    std::uint32_t hash = 0;   // the group's, so that a probe that misses reads nothing else
+    std::uint32_t group = 0;  // group index + 1, 0 empty
+  };
+  std::vector<Slot> slots_;  // open addressing by folded hash
   std::vector<FoldedGroup> groups_;
   std::vector<WantedName> names_;
   std::size_t longest_ = 0;
