@@ -47,6 +47,11 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
   wait4(pid, &status, 0, &usage);
   ChildRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // BENCH_CLOCK=cpu: the child's processor time (user and system) instead of the wall clock,
+  // steadier on a machine that others load, blind to what the child waits for.
+  if (const char* clock = std::getenv("BENCH_CLOCK"); clock != nullptr && std::string_view(clock) == "cpu")
+    run.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   run.peak_rss_kib = usage.ru_maxrss;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;

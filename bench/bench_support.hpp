@@ -12,8 +12,9 @@
 namespace bench {
 
 // Runs `argv` (argv[0] a path) in `cwd` with `env` added, stdin/stdout/stderr from the given
-// files ("" for /dev/null); returns the wall time in seconds, the peak RSS in KiB and the exit
-// code (-1 when killed).
+// files ("" for /dev/null); returns the wall time in seconds (with BENCH_CLOCK=cpu in the
+// environment, the child's processor time), the peak RSS in KiB and the exit code (-1 when
+// killed).
 struct ChildRun {
   double seconds = 0;
   long peak_rss_kib = 0;

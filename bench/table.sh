@@ -5,7 +5,9 @@ results="$1"
 cores=$(nproc 2>/dev/null || echo "?")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 echo
-echo "Benchmarks: time over its floor, median of the pairs (middle half), $cores cores${cpu:+, $cpu}"
+clock="time"
+[ "${BENCH_CLOCK:-}" = cpu ] && clock="processor time (BENCH_CLOCK=cpu)"
+echo "Benchmarks: $clock over its floor, median of the pairs (middle half), $cores cores${cpu:+, $cpu}, load $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null)"
 awk -F '\t' '
   BEGIN { printf "| %-70s | %5s | %-11s | %5s | %7s | %-4s |\n", "benchmark", "ratio", "middle half", "pairs", "goal", "";
           printf "|:%s|%s:|:%s:|%s:|%s:|:%s:|\n", "----------------------------------------------------------------------", "------", "-----------", "------", "-------", "----" }
