@@ -13,11 +13,6 @@ const std::vector<KnownViolation>& KnownViolations() {
        "message): the copier stops without listing the copy that is on the floppy",
        "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
        R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
-      {"stopped-format-leaves-a-partial-image",
-       "floppy new stopped (SIGTERM, a hang-up) leaves what it was making: a half-made image "
-       "under the name, which a new try will not write over, or the slot's new link beside it",
-       "kill floppy_new SIG(TERM|HUP)", ".*",
-       R"(^(work/disk2\.img: fsck\.fat -n|disk2\.img is neither the older file nor the whole new one|left work/\.A\.new\d+-\d+ behind$))"},
   };
   return known;
 }
