@@ -12,8 +12,11 @@
 namespace console::output {
 
 void PlainPath::Write(std::string_view text) {
+  pending_.reserve(pending_.size() + text.size());
   PutText(text, [this](unsigned char c, bool) {
-    pending_ += Glyph(c, unicode_);
+    // Printable ASCII is its own glyph, in UTF-8 and in ASCII alike.
+    if (c >= 0x20 && c < 0x7f) pending_.push_back(static_cast<char>(c));
+    else pending_ += Glyph(c, unicode_);
     line_open_ = true;
   });
   Show();

@@ -1,6 +1,7 @@
 #include "screen_model.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 
@@ -72,6 +73,16 @@ void ScreenModel::MarkAllUntouched() {
   MarkAllDirty();
 }
 
+void ScreenModel::BlankRow(int row) {
+  // One blank cell, then copies of what is blank so far: a few copies instead of a store of
+  // every field of every cell.
+  Cell* const at = &cells_[static_cast<std::size_t>(Index(window_.left, row))];
+  const auto width = static_cast<std::size_t>(window_.width());
+  at[0] = {' ', attribute_, false};
+  for (std::size_t done = 1; done < width; done *= 2)
+    std::memcpy(at + done, at, std::min(done, width - done) * sizeof(Cell));
+}
+
 void ScreenModel::ScrollWindow() {
   if (window_.full_width() && window_.top == 1 && window_.bottom == kRows) {
     first_row_ = first_row_ + 1 < kRows ? first_row_ + 1 : 0;  // the old top row is the new bottom
@@ -81,8 +92,7 @@ void ScreenModel::ScrollWindow() {
                   cells_.begin() + Index(window_.left, row));
     }
   }
-  std::fill_n(cells_.begin() + Index(window_.left, window_.bottom), window_.width(),
-              Cell{' ', attribute_, false});
+  BlankRow(window_.bottom);
   Changes& c = changes_;
   if (window_.full_width() && c.scroll_count == 0 && !c.scroll_mixed) {
     c.scroll_top = window_.top;

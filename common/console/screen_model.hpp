@@ -97,6 +97,7 @@ class ScreenModel {
     return (kept < kRows ? kept : kept - kRows) * kColumns + (column - 1);
   }
   void ScrollWindow();
+  void BlankRow(int row);  // the window's part of it, in the current colours
   void MarkDirty(int row) { changes_.dirty_rows |= 1u << (row - 1); }
 
   std::array<Cell, kColumns * kRows> cells_{};
