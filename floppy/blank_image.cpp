@@ -1,6 +1,5 @@
 #include "blank_image.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "fat_volume.hpp"
 #include "mtools_runner.hpp"
+#include "own_image.hpp"
 #include "system_calls.hpp"
 #include "write_all.hpp"
 
@@ -50,7 +50,7 @@ std::string WhyNotBlank(const std::string& path, const volume::ToolRun& run) {
 }  // namespace
 
 bool MakeBlankImage(const std::string& path, const std::string& label, std::string& problem) {
-  const int fd = host::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = CreateOwnImage(path);
   if (fd < 0) {
     problem = errno == EEXIST ? "\"" + path + "\" is there already; floppy new never writes "
                                               "over a file (floppy insert puts an image in)"
@@ -76,7 +76,7 @@ bool MakeBlankImage(const std::string& path, const std::string& label, std::stri
     problem = "cannot write \"" + path + "\" to the disk: " + std::strerror(errno);
   }
   host::Close(fd);
-  if (!made) host::Unlink(path.c_str());
+  if (!made) RemoveOwnImage();
   return made;
 }
 

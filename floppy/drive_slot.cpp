@@ -1,4 +1,6 @@
 #include "drive_slot.hpp"
+
+#include "stops_held.hpp"
 #include "system_calls.hpp"
 
 #include <sys/stat.h>
@@ -69,8 +71,11 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
               std::strerror(errno);
     return false;
   }
-  // A new link beside the slot, then renamed over it: the slot is never without a disk.
+  // A new link beside the slot, then renamed over it: the slot is never without a disk. The
+  // stops are held from the link to its rename, so that none leaves the link beside the slot:
+  // one that comes meanwhile is taken once the slot holds the new image (or the link is gone).
   for (unsigned attempt = 0;; ++attempt) {
+    const dos::StopsHeld held;
     const std::string fresh = (directory / ("." + path.filename().string() + ".new" +
                                             std::to_string(host::Getpid()) + "-" +
                                             std::to_string(attempt)))

@@ -23,6 +23,7 @@
 #include "dos_system.hpp"
 #include "drive_slot.hpp"
 #include "fat_volume.hpp"
+#include "own_image.hpp"
 #include "short_name.hpp"
 #include "stop.hpp"
 #include "stops_held.hpp"
@@ -129,6 +130,7 @@ void TellHolding(const floppy::Slot& slot, const volume::FatVolume& volume,
 }
 
 void PutIn(const floppy::Slot& slot, const std::string& image) {
+  dos::CheckCtrlBreak();  // the last moment before the drive changes
   std::string problem;
   if (!floppy::PutInSlot(slot, image, problem)) Fail(problem);
 }
@@ -154,10 +156,21 @@ int New(char drive, const std::string& file, std::string_view label_word, bool l
   const dos::StopsHeld held;
   std::string problem;
   if (!floppy::MakeBlankImage(image, label, problem)) Fail(problem);
-  if (!floppy::PutInSlot(slot, image, problem)) {
+  // A Ctrl-C typed while the image was made stops the run here, before the drive changes: the
+  // stop removes the image, as SIGTERM's or SIGHUP's would have.
+  dos::CheckCtrlBreak();
+  bool in_slot = false;
+  {
+    // The image stops being this run's own in the hold of the rename that puts it in: a stop
+    // then leaves it in the drive, never takes it from under the slot.
+    const dos::StopsHeld held;
+    in_slot = floppy::PutInSlot(slot, image, problem);
+    if (in_slot) floppy::KeepOwnImage();
+  }
+  if (!in_slot) {
     // The image is this run's own, made a moment ago: it goes again, so that nothing was
     // changed and the same command can be given once the slot is mended.
-    if (host::Unlink(image.c_str()) != 0)
+    if (!floppy::RemoveOwnImage())
       problem += "; the blank image " + image + " stays (" + std::strerror(errno) +
                  "): floppy insert puts it in";
     Fail(problem);
@@ -217,6 +230,7 @@ int Eject(char drive) {
   if (slot.kind != floppy::SlotKind::kLink)
     Fail(slot.variable + " names \"" + slot.path + "\", which is no slot floppy made: "
          "nothing was taken out");
+  dos::CheckCtrlBreak();  // the last moment before the drive changes
   std::string problem;
   if (!floppy::EmptySlot(slot, problem)) Fail(problem);
   Print("Drive " + name + " is empty now; " + slot.target + " stays where it is.");
