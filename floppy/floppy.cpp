@@ -150,10 +150,6 @@ int New(char drive, const std::string& file, std::string_view label_word, bool l
     }
   }
   const std::string image = Absolute(file);
-  // Made and put in together: a SIGTERM or hang-up meanwhile ends the program only after
-  // both, never on a half-made image under the name (which a new try would not write over)
-  // or with the slot's new link left beside it.
-  const dos::StopsHeld held;
   std::string problem;
   if (!floppy::MakeBlankImage(image, label, problem)) Fail(problem);
   // A Ctrl-C typed while the image was made stops the run here, before the drive changes: the
