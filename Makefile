@@ -18,7 +18,7 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test bench demo fuzz deps fuzz-deps install uninstall package clean
+.PHONY: all build test sanitize bench demo fuzz deps fuzz-deps install uninstall package clean
 
 all: build
 
@@ -57,6 +57,22 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  if [ -f fault-summary.txt ]; then cat fault-summary.txt; fi; exit $$status
+
+# The whole suite again in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (its own build dir). A finding is reported on standard error, ends its process with exit code
+# 66 and leaves a note of the process in sanitizer-reports/ (tests/support/sanitizer_options.cpp):
+# any note fails the run, whatever the test made of its program's end.
+SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLKIT_SANITIZE=ON \
+	  -DTOOLKIT_WERROR=$(WERROR)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@rm -rf $(SANITIZE_DIR)/sanitizer-reports && mkdir -p $(SANITIZE_DIR)/sanitizer-reports
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	reports=$$(ls sanitizer-reports); \
+	for r in $$reports; do echo "sanitizer finding in $$(cat sanitizer-reports/$$r) ($$r)"; done; \
+	if [ -n "$$reports" ]; then echo "$$(echo $$reports | wc -w) sanitizer findings"; exit 1; fi; \
+	exit $$status
 
 # Every bench_* program adds its result lines to one file; the table of them comes last.
 bench: build
@@ -127,4 +143,4 @@ fuzz: fuzz-deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize

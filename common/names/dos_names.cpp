@@ -287,8 +287,9 @@ HostName ResolveDosNameForReading(Names& names, std::string_view dos_name) {
 
 bool IsReadableRegularFile(const HostName& name) {
   if (name.missing != Missing::kNone || !name.regular_file) return false;
-  static const bool privileged = host::Geteuid() == 0;
-  if (privileged) return true;
+  // The kernel is asked each time: whether the process may read the file is its answer
+  // (root without the capability to pass over permissions may not), never a guess from who
+  // the process is.
   if (RetryInterrupted([&] {
         return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS);
       }) == 0)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +127,10 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
     latest_exit_code = kNoExitCode;
     ChildStart start{path, argv, parent, report[1]};
     child = host::StartSharing(RunChild, child_stack + sizeof child_stack, &start);
+    // Under AddressSanitizer the child's frames marked parts of its stack as guard areas
+    // that no return unmarked (the exec ended it): this frame's memory is whole again. A
+    // no-op in a build without it.
+    ASAN_UNPOISON_MEMORY_REGION(child_stack, sizeof child_stack);
     fork_error = child < 0 ? errno : 0;
     if (child > 0) running_child = child;
     host::Sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -11,16 +11,14 @@
 namespace console {
 namespace {
 
+// Read at each pause (a pause is rare and long): the environment as the run has it now.
 double Scale() {
-  static const double scale = [] {
-    const char* text = host::Getenv("TOOLKIT_PAUSE_SCALE");
-    if (text == nullptr || *text == '\0') return 1.0;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (*end != '\0' || !std::isfinite(value) || value < 0) return 1.0;
-    return value;
-  }();
-  return scale;
+  const char* text = host::Getenv("TOOLKIT_PAUSE_SCALE");
+  if (text == nullptr || *text == '\0') return 1.0;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(value) || value < 0) return 1.0;
+  return value;
 }
 
 }  // namespace

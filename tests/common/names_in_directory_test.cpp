@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "scoped_environment.hpp"
 #include "scoped_environment.hpp"
 #include "short_string.hpp"
+#include "system_calls.hpp"
 #include "unprivileged.hpp"
 
 namespace {
@@ -123,6 +125,22 @@ TEST_F(NamesInDirectory, AFileThatMayNotBeReadIsNotThere) {
   ASSERT_EQ(::chmod(At("12/README.TXT").c_str(), 0), 0);
   ExpectAsUnprivilegedUser(
       "T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
+}
+
+// Whether a file may be read is the kernel's answer at each look-up, whoever runs it and
+// whatever was looked up before (root without the capability to pass over permissions is
+// refused too): a file the seam says may not be read is not there, in one pass or alone.
+TEST_F(NamesInDirectory, TheKernelIsAskedAtEachLookUpWhetherAFileMayBeRead) {
+  Check("T:\\12\\", {{"README.TXT", true}, {"GAME.ZIP", true}});
+  host::ScopedOverride seam;
+  seam.calls().faccessat = [](int dir, const char* path, int mode, int flags) {
+    if (std::string_view(path).ends_with("/README.TXT")) {
+      errno = EACCES;
+      return -1;
+    }
+    return host::Libc().faccessat(dir, path, mode, flags);
+  };
+  Check("T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
 }
 
 TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Lists the state that outlives a call: variables at namespace scope (named or anonymous,
 `static` or not) that are not constant, static data members, and function-local statics that
-are not constant. Fails when one stands anywhere but in the allow-list given, one
+are not constant or whose initializer is computed when the function first runs (a call, a
+lambda run there: a value the first caller's moment fixed for every later one). Fails when one stands anywhere but in the allow-list given, one
 `file:name` a line (a `#` starts a comment; each entry says why it must be a variable).
 
 usage: mutable_state.py ALLOW_LIST ROOT DIRECTORY...   (DIRECTORY and the list's files are
@@ -31,6 +32,22 @@ def is_constant(head):
         last_star = len(words) - 1 - words[::-1].index("*")
         return "const" in words[last_star:]
     return True
+
+
+# Words followed by a parenthesis that are no call: what the compiler works out by itself.
+NOT_A_CALL = {"sizeof", "alignof", "decltype", "noexcept", "static_cast", "reinterpret_cast",
+              "const_cast", "bit_cast"}
+
+
+def computed(initializer):
+    """Whether an initializer runs code when the variable is first reached: a lambda, or a call
+    of a function (a constructor with arguments in parentheses is one too)."""
+    if initializer.lstrip().startswith("["):
+        return True
+    for match in re.finditer(r"([A-Za-z_][\w:]*)\s*(<[^<>]*>)?\s*\(", initializer):
+        if match.group(1).split("::")[-1] not in NOT_A_CALL:
+            return True
+    return False
 
 
 def declared_name(head):
@@ -63,8 +80,16 @@ def mutable_variable(declaration):
     before_bound = head.split("[")[0]
     if "(" in before_bound and not re.search(r"\(\s*\*", before_bound):
         return None
-    if "operator" in head or is_constant(head):
+    if "operator" in head:
         return None
+    if is_constant(head):
+        # A constant worked out at the first call is still a remembered value, unless the
+        # compiler had to work it out.
+        words = re.findall(r"\w+", head)
+        initializer = text[len(head) + 1:] if text[len(head):].startswith("=") else ""
+        if FUNCTION not in declaration.scopes or "constexpr" in words or "constinit" in words \
+                or not computed(initializer):
+            return None
     return declared_name(head.split("[")[0])
 
 

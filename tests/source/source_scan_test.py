@@ -32,6 +32,12 @@ class MutableState(unittest.TestCase):
             ("alignas(64) char stack[64 * 1024];", ["stack"]),
             ("namespace { alignas(dirent64) char buffer[kBytes]; }", ["buffer"]),
             ("alignas(alignof(long)) static unsigned char raw[sizeof(long) * 4];", ["raw"]),
+            # A constant computed at the first call keeps that call's answer for every later one.
+            ("bool F() { static const bool root = host::Geteuid() == 0; return root; }", ["root"]),
+            ("double F() { static const double scale = [] { return G(); }(); return scale; }",
+             ["scale"]),
+            ("void F() { static const std::string home = std::getenv(\"HOME\"); }", ["home"]),
+            ("void F() { static const auto* const t = Table<int>(3); }", ["t"]),
             # Constants, types, functions and locals are no state.
             ("constexpr int kMost = 3;", []),
             ("const std::string kName = \"a;b\";", []),
@@ -47,6 +53,9 @@ class MutableState(unittest.TestCase):
             ("bool S::operator==(const S& other) const { return true; }", []),
             ("S::S() : a_{1}, b_(2) { static_assert(true); }", []),
             ("alignas(16) constexpr char kBlock[16] = {};", []),
+            ("void F() { static const int kBits = sizeof(long) * 8; }", []),
+            ("void F() { static const std::string kName = \"x\"; }", []),
+            ("void F() { static constexpr int kMost = Most(3); }", []),
         ]
         for source, expected in cases:
             with self.subTest(source=source):
