@@ -18,7 +18,7 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test sanitize bench demo fuzz deps fuzz-deps install uninstall package clean
+.PHONY: all build test shuffle sanitize bench demo fuzz deps fuzz-deps install uninstall package clean
 
 all: build
 
@@ -57,6 +57,11 @@ build: deps $(BUILD_DIR)/build.ninja
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  if [ -f fault-summary.txt ]; then cat fault-summary.txt; fi; exit $$status
+
+# Every test program run whole, its tests shuffled in one process (SEED=N repeats an order).
+SEED ?= 0
+shuffle: build
+	./tests/whole_shuffled.sh $(BUILD_DIR)/bin $(JOBS) $(SEED)
 
 # The whole suite again in a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 # (its own build dir). A finding is reported on standard error, ends its process with exit code
