@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "dos_system.hpp"
@@ -86,9 +87,21 @@ TEST(ErrorStop, ErrnoMapping) {
         << c.errno_value;
 }
 
+// The number a report gives a source file is the same in every build and on every machine:
+// reports kept from older runs name the same files. Pinned values (FNV-1a of the base name,
+// 32 bits folded to 16, worked out apart from the code).
 TEST(ErrorStop, SourceFileNumberIsStableAndIgnoresTheDirectory) {
-  EXPECT_EQ(dos::SourceFileNumber("/a/b/pairpick.cpp"), dos::SourceFileNumber("pairpick.cpp"));
-  EXPECT_NE(dos::SourceFileNumber("pairpick.cpp"), dos::SourceFileNumber("dir_list.cpp"));
+  const struct {
+    const char* name;
+    std::uint16_t number;
+  } pinned[] = {
+      {"pairpick.cpp", 0x0548}, {"dir_list.cpp", 0xE641}, {"text_file.cpp", 0xACEC},
+      {"copier.cpp", 0x5F76},   {"run_error.cpp", 0xEE2A},
+  };
+  for (const auto& p : pinned) {
+    EXPECT_EQ(dos::SourceFileNumber(p.name), p.number) << p.name;
+    EXPECT_EQ(dos::SourceFileNumber(std::string("/a/b/") + p.name), p.number) << p.name;
+  }
   static_assert(dos::SourceFileNumber("x.cpp") == dos::SourceFileNumber("/y/x.cpp"));
 }
 

@@ -36,7 +36,7 @@ TEST_P(CopyScreenTest, KeyMoments) {
   ASSERT_TRUE(copier.FileName("order.txt"));
   ASSERT_TRUE(copier.WaitForFloppyQuestion(false));
   TerminalSession& t = copier.t();
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   // The question: its two first lines, five coloured pieces, the normal cursor after them.
   EXPECT_EQ(WindowText(t, 8), "Please enter a new disk.");
   ExpectSpans(t, 8, {{12, 36, colour(9)}}, "first line");
@@ -101,7 +101,7 @@ TEST(CopyScreen, OutOfSpaceQuestion) {
   ASSERT_TRUE(copier.Floppy("C:"));
   ASSERT_TRUE(copier.WaitForFloppyQuestion(true));
   TerminalSession& t = copier.t();
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_EQ(t.RowText(4), std::string(19, ' ') + kTitle);
   ExpectSpans(t, 8, {{12, 40, 9}}, "out of space");
   ExpectSpans(t, 10, {{12, 17, 15}, {18, 22, 12}, {23, 23, 9}, {24, 27, 12}, {28, 40, 15}},

@@ -1,5 +1,5 @@
-// The kill test: copy runs of both editions stopped at moments drawn at random (a fixed seed,
-// so a failure can be run again): SIGTERM to the copier, a hang-up of the whole terminal's
+// The kill test: copy runs of both editions stopped at moments drawn at random (a fixed seed
+// for each case, told with a failure, so that it can be run again): SIGTERM to the copier, a hang-up of the whole terminal's
 // process group, SIGKILL of the copier alone and of the whole group, each at a call of the
 // copier, of its interpreter or, onto FAT images, of mtools. Whatever the moment, the
 // floppies must agree with files.lst: every file on a floppy is listed for it and holds its
@@ -14,6 +14,8 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "fat_image.hpp"
 #include "fault_plan.hpp"
@@ -32,6 +34,7 @@ struct KillCase {
   std::string what;
   int signal;
   bool group;  // the whole process group, as a hang-up or a killed session does
+  unsigned seed;  // of the moments drawn: a fixed number, told with any failure
 };
 
 void PrintTo(const KillCase& c, std::ostream* out) { *out << c.road << " " << c.what; }
@@ -109,7 +112,8 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     all_calls += calls.back();
   }
 
-  std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(c.road + c.what)));
+  SCOPED_TRACE("moments drawn with seed " + std::to_string(c.seed));
+  std::mt19937 random(c.seed);
   std::uniform_int_distribution<long> moment(1, all_calls);
   long runs = 0, broken_runs = 0;
   std::map<std::string, long> known;  // runs of a known class, by its id
@@ -172,11 +176,13 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
 
 std::vector<KillCase> AllCases() {
   std::vector<KillCase> cases;
-  for (const char* road : {"copyorder", "copyspcl", "copyorder_fat", "copyspcl_fat"}) {
-    cases.push_back({road, "SIGTERM", SIGTERM, false});
-    cases.push_back({road, "SIGHUP", SIGHUP, true});
-    cases.push_back({road, "SIGKILL", SIGKILL, false});
-    cases.push_back({road, "SIGKILL_group", SIGKILL, true});
+  for (const auto& [road, seeds] : {std::pair{"copyorder", 110u}, std::pair{"copyspcl", 210u},
+                                    std::pair{"copyorder_fat", 310u},
+                                    std::pair{"copyspcl_fat", 410u}}) {
+    cases.push_back({road, "SIGTERM", SIGTERM, false, seeds + 1});
+    cases.push_back({road, "SIGHUP", SIGHUP, true, seeds + 2});
+    cases.push_back({road, "SIGKILL", SIGKILL, false, seeds + 3});
+    cases.push_back({road, "SIGKILL_group", SIGKILL, true, seeds + 4});
   }
   return cases;
 }

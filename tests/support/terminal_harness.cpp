@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <cstdlib>
+#include <string>
 
 #include "program_runner.hpp"
 
@@ -277,6 +281,60 @@ void TerminalSession::Settle(int quiet_ms) {
       return;
     }
   }
+}
+
+namespace {
+
+// A process's state letter from /proc/PID/stat (after the name, which may hold blanks).
+char StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return '?';
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+// The system call a sleeping process sleeps in, from /proc/PID/syscall: -1 while it runs,
+// -2 when that cannot be read (where /proc hides it from this user only the state is known).
+long AsleepIn(pid_t pid) {
+  std::ifstream calls("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(calls >> first)) return -2;
+  if (first == "running") return -1;
+  return std::strtol(first.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+char TerminalSession::ForegroundState() const {
+  if (master_ < 0) return '?';
+  const pid_t group = tcgetpgrp(master_);
+  return group > 0 ? StateOf(group) : '?';
+}
+
+bool TerminalSession::WaitUntilAsleepIn(std::initializer_list<long> calls, double seconds) {
+  return WaitUntil(
+      [&] {
+        if (master_ < 0) return false;
+        const pid_t group = tcgetpgrp(master_);
+        if (group <= 0 || StateOf(group) != 'S') return false;
+        const long call = AsleepIn(group);
+        if (call == -2) return true;
+        for (const long wanted : calls) {
+          if (call == wanted) return true;
+        }
+        return false;
+      },
+      seconds);
+}
+
+bool TerminalSession::WaitUntilWaitingForKey(double seconds) {
+  // The console's wait for a key (ppoll), or a read of the keyboard in line mode.
+  return WaitUntilAsleepIn({SYS_ppoll, SYS_poll, SYS_pselect6, SYS_read}, seconds);
+}
+
+bool TerminalSession::WaitUntilPausing(double seconds) {
+  return WaitUntilAsleepIn({SYS_clock_nanosleep, SYS_nanosleep}, seconds);
 }
 
 int TerminalSession::WaitExit(double seconds) {

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,8 +62,20 @@ class TerminalSession {
   bool WaitForText(std::string_view text, int row = 0, double seconds = 10);
   // Until the cursor stands at the column and row.
   bool WaitForCursor(int column, int row, double seconds = 10);
-  // Takes output until none came for `quiet_ms` (or the program ended).
+  // Takes output until none came for `quiet_ms` (or the program ended). Only for showing
+  // screens (make demo): a test waits for what it can see instead.
   void Settle(int quiet_ms = 150);
+  // Takes output until the program in the terminal's foreground (the job a shell runs there,
+  // or the program itself) sleeps in one of the system calls given, as /proc shows it; false
+  // when it did not within `seconds` or ended.
+  bool WaitUntilAsleepIn(std::initializer_list<long> calls, double seconds = 10);
+  // ...in its wait for a key: everything before the question is written.
+  bool WaitUntilWaitingForKey(double seconds = 10);
+  // ...in a pause.
+  bool WaitUntilPausing(double seconds = 10);
+  // The process state letter of the foreground program ('S' asleep, 'T' stopped, ...), or
+  // '?' when there is none.
+  char ForegroundState() const;
 
   // Takes the output to the end and waits for the program: its exit code, or -1 when a
   // signal ended it (signal() tells which), or -2 when it did not end in `seconds`.

@@ -98,7 +98,7 @@ TEST(TerminalCapabilities, TerminalThatCannotPlaceItsCursorGetsThePlainStream) {
                              "line", "read"},
                             {{"TERM", "dumb"}, {"LC_ALL", utf8 ? "C.UTF-8" : "C"}}));
     ASSERT_TRUE(t.WaitForText("hi", 1));
-    t.Settle();
+    ASSERT_TRUE(t.WaitUntilWaitingForKey()) << utf8;
     EXPECT_TRUE(t.ModesCanonical()) << utf8;
     t.Type("ab\r");
     ASSERT_EQ(t.WaitExit(), 0) << utf8;

@@ -48,7 +48,7 @@ TEST(TerminalJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   t.Type(BinPath("console_probe") + " clear color 12 cursor off write hello read\r");
   ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(1) == "hello" && !t.CursorVisible(); }))
       << t.ScreenText();
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
 
   // Ctrl-Z from the shell's job control: the shell's report is in its own colours, with its
   // cursor, on the terminal in its own modes.
@@ -73,7 +73,7 @@ TEST(TerminalJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   std::string redrawn = "hello\n";
   for (int row = 2; row <= 25; ++row) redrawn += "\n";
   ASSERT_TRUE(t.WaitUntil([&] { return t.ScreenText() == redrawn; })) << t.ScreenText();
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_FALSE(t.CursorVisible());
   EXPECT_FALSE(t.ModesCanonical());
   EXPECT_EQ(t.Cell(1, 1).foreground, 12);
@@ -119,9 +119,18 @@ TEST(TerminalJobControl, StopWithoutAShellGoesStraightOn) {
   options.cwd = "/tmp";
   TerminalSession t(options);
   ASSERT_TRUE(t.WaitForText("w", 1));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
+  // The stop gives the terminal back (colours and cursor put back), and the system's drop of
+  // it lets the program take the terminal again and draw its screen anew (the cursor hidden
+  // again): only then is the handler done.
+  const std::size_t before = t.Output().size();
   t.Kill(SIGTSTP);
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntil([&] {
+    const std::size_t given_back = t.Output().find(kRestore, before);
+    return given_back != std::string::npos &&
+           t.Output().find("\x1b[?25l", given_back) != std::string::npos;
+  })) << t.Output().substr(before);
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_FALSE(t.ModesCanonical());
   t.Type("x\r");
   ASSERT_EQ(t.WaitExit(), 0);

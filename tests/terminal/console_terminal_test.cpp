@@ -151,12 +151,12 @@ TEST(TerminalConsole, CursorOffAndOnAndGivenBack) {
   TerminalSession t(Probe({"clear", "cursor", "off", "write", "a", "read", "cursor", "on",
                            "write", "b", "read"}));
   ASSERT_TRUE(t.WaitForText("a", 1));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_FALSE(t.CursorVisible());
   EXPECT_FALSE(t.ModesCanonical()) << "the keyboard is raw while the program runs";
   t.Type("\r");
   ASSERT_TRUE(t.WaitForText("b", 2));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_TRUE(t.CursorVisible());
   EXPECT_EQ(t.CursorShape(), 2) << "underline";
   t.Type("\r");
@@ -288,17 +288,18 @@ TEST(TerminalConsole, CtrlCIsCtrlBreak) {
     const char* name;
     std::vector<std::string> ops;
     std::string before;  // shown before Ctrl-C is typed
+    bool pausing;
   } cases[] = {
-      {"while reading", {"clear", "cursor", "off", "write", "ab", "read"}, "ab"},
+      {"while reading", {"clear", "cursor", "off", "write", "ab", "read"}, "ab", false},
       {"while pausing", {"clear", "cursor", "off", "write", "ab", "pause", "600000", "write", "x"},
-       "ab"},
+       "ab", true},
   };
   for (const auto& c : cases) {
     TerminalOptions options = Probe(c.ops);
     options.env["TOOLKIT_PAUSE_SCALE"] = "1";
     TerminalSession t(options);
     ASSERT_TRUE(t.WaitForText(c.before, 1)) << c.name;
-    t.Settle();
+    ASSERT_TRUE(c.pausing ? t.WaitUntilPausing() : t.WaitUntilWaitingForKey()) << c.name;
     t.Type("\x03");
     ASSERT_EQ(t.WaitExit(), 255) << c.name;
     EXPECT_EQ(t.RowText(1), c.before + "^C") << c.name;
@@ -324,7 +325,7 @@ TEST(TerminalConsole, TerminalGivenBackAtEveryStop) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     TerminalSession t(Probe({"clear", "cursor", "off", "color", "12", "write", "w", "read"}));
     ASSERT_TRUE(t.WaitForText("w", 1));
-    t.Settle();
+    ASSERT_TRUE(t.WaitUntilWaitingForKey());
     t.Kill(signal_number);
     EXPECT_EQ(t.WaitExit(), -1);
     EXPECT_EQ(t.signal(), signal_number);

@@ -56,7 +56,7 @@ void ExpectSpans(const TerminalSession& t, int row, const std::vector<Span>& spa
 void WaitForMenu(TerminalSession& t) {
   ASSERT_TRUE(t.WaitForText("By Input? ", 8));
   ASSERT_TRUE(t.WaitForCursor(kMenuEnd, 8));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
 }
 
 // Columns `first` to `last` of a row as UTF-8, trailing blanks dropped.
@@ -327,7 +327,7 @@ TEST(TerminalCopierStart, AnswerOfAtMost126Characters) {
   t.Type(std::string(126, 'x') + "yz");
   // 32 on the menu's row, 57 on the next, 37 on the third: all inside the work window.
   ASSERT_TRUE(t.WaitForCursor(12 + 37, 10));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_EQ(Text(t, 8), "1] By File  2] By Input? " + std::string(32, 'x'));
   EXPECT_EQ(Text(t, 9), std::string(57, 'x'));
   EXPECT_EQ(Text(t, 10), std::string(37, 'x'));
@@ -347,7 +347,7 @@ TEST(TerminalCopierStart, RedrawStartsOneColumnFurtherLeftWithoutTheMenu) {
   t.Type("1\r");
   ASSERT_TRUE(t.WaitForText("Tarn", 4));
   ASSERT_TRUE(t.WaitForCursor(12, 8));
-  t.Settle();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   ExpectLayout(t, std::string(19, ' ') + kTitle, "redraw");
   ExpectSpans(t, 4, {{1, 20, 12}, {21, 24, 7}, {25, 25, 12}}, 0, "redraw");
   for (int row = 8; row <= 15; ++row) {
