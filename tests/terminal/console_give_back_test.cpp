@@ -95,8 +95,13 @@ TEST(TerminalJobControl, ContinueOnALargerTerminalClearsTheShellsLinesPastTheScr
   ASSERT_TRUE(t.WaitForText("$", 1));
   // The shell's report of the command line, its full path among it, runs past column 80.
   t.Type(BinPath("console_probe") + " clear color 12 write hello read\r");
-  ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(1) == "hello"; })) << t.ScreenText();
-  t.Settle();
+  // (The start clears the program's 80 columns: the end of a command line longer than that,
+  // with a long build path, may still stand past them.)
+  ASSERT_TRUE(t.WaitUntil([&] {
+    const std::string screen_part = t.RowText(1).substr(0, 80);
+    return screen_part.substr(0, screen_part.find_last_not_of(' ') + 1) == "hello";
+  })) << t.ScreenText();
+  ASSERT_TRUE(t.WaitUntilWaitingForKey());
   t.SignalForeground(SIGTSTP);
   ASSERT_TRUE(t.WaitUntil([&] { return RowWith(t, "Stopped") > 0; })) << t.ScreenText();
   ASSERT_GT(t.RowText(RowWith(t, "Stopped")).size(), 80u) << t.ScreenText();
