@@ -14,11 +14,13 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
             dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian \
             mtools:/usr/bin/mcopy python3:/usr/bin/python3
+# What `make coverage` needs besides.
+COVERAGE_PACKAGES := gcovr:/usr/bin/gcovr
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test shuffle sanitize bench demo fuzz deps fuzz-deps install uninstall package clean
+.PHONY: all build test shuffle sanitize coverage coverage-deps bench demo fuzz deps fuzz-deps install uninstall package clean
 
 all: build
 
@@ -42,6 +44,9 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
+
+coverage-deps: deps
+	$(call install_missing,$(COVERAGE_PACKAGES))
 
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
@@ -78,6 +83,25 @@ sanitize: deps
 	for r in $$reports; do echo "sanitizer finding in $$(cat sanitizer-reports/$$r) ($$r)"; done; \
 	if [ -n "$$reports" ]; then echo "$$(echo $$reports | wc -w) sanitizer findings"; exit 1; fi; \
 	exit $$status
+
+# The whole suite in a Debug build with coverage (its own build dir), then the line and the
+# branch coverage of each source file of the programs and of common/ (the tests, benchmarks
+# and fuzz targets left out), in two tables. What no test reaches shows in the HTML pages of
+# $(COVERAGE_DIR)/coverage/, line by line.
+COVERAGE_DIR ?= $(BUILD_DIR)-coverage
+COVERAGE_FILTER := --root . --exclude 'tests/' --exclude 'bench/' --exclude 'fuzz/' \
+                   --exclude-unreachable-branches --exclude-throw-branches
+coverage: coverage-deps
+	cmake -S . -B $(COVERAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOOLKIT_COVERAGE=ON \
+	  -DTOOLKIT_WERROR=$(WERROR)
+	cmake --build $(COVERAGE_DIR) -j $(JOBS)
+	find $(COVERAGE_DIR) -name '*.gcda' -delete
+	cd $(COVERAGE_DIR) && ctest -j $(JOBS) || echo "(some tests failed: the figures below are theirs too)"
+	mkdir -p $(COVERAGE_DIR)/coverage
+	gcovr $(COVERAGE_FILTER) --object-directory $(COVERAGE_DIR) -j $(JOBS) \
+	  --html-details $(COVERAGE_DIR)/coverage/index.html --txt - \
+	  --json $(COVERAGE_DIR)/coverage/coverage.json
+	gcovr --add-tracefile $(COVERAGE_DIR)/coverage/coverage.json --root . --txt - --branches
 
 # Every bench_* program adds its result lines to one file; the table of them comes last.
 bench: build
@@ -148,4 +172,4 @@ fuzz: fuzz-deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-coverage
