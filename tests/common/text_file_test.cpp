@@ -74,6 +74,8 @@ TEST_P(TextFileRead, LineEndsAndLengths) {
       {"NUL and 8-bit bytes", std::string("a\0b", 3) + "\r\n" + high + "\r\n",
        {std::string("a\0b", 3), high}},
       {"tabs and blanks kept", " \tx \r\n", {" \tx "}},
+      {"NUL first", std::string("\0a\r\nb", 5), {std::string("\0a", 2), "b"}},
+      {"a NUL alone", std::string("\0\r\nb\r\n", 6), {std::string(1, '\0'), "b"}},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -91,6 +93,10 @@ TEST_P(TextFileRead, LineEndsAcrossTheBufferBoundary) {
     EXPECT_EQ(LinesOf(path.string()), (std::vector<std::string>{a.substr(0, 255), "b", "c"}))
         << first;
   }
+  // A NUL as the first byte of the second buffer is a byte of the line, not its end.
+  const std::string full(65534, 'a');
+  EXPECT_EQ(LinesOf(dir.Write("nul.txt", full + "\r\n" + std::string("\0z\r\nlast", 8)).string()),
+            (std::vector<std::string>{full.substr(0, 255), std::string("\0z", 2), "last"}));
   // Short lines that end exactly at the boundary, one by one.
   std::string bytes;
   std::vector<std::string> lines;

@@ -1,0 +1,133 @@
+// A file made to take another's place: where the file system has no unnamed files it is
+// written under a hidden name beside its target, and that name must be whole and right for
+// every target the same value is given; a hidden name too long for the system is refused, not
+// written past its buffer; the umask is left as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runner.hpp"
+#include "replacement_file.hpp"
+#include "system_calls.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+// The errno an open of an unnamed file fails with here (0: it does not fail).
+thread_local int unnamed_refusal = 0;
+// The errno mkostemp fails with, where a case makes it fail.
+thread_local int hidden_refusal = 0;
+// The names mkostemp was given, as they were when it was called.
+thread_local std::vector<std::string> hidden_templates;
+
+int OpenWithoutUnnamedFiles(const char* path, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && unnamed_refusal != 0) {
+    errno = unnamed_refusal;
+    return -1;
+  }
+  return host::Libc().open(path, flags, mode);
+}
+
+int NotedMkostemp(char* name_template, int flags) {
+  hidden_templates.emplace_back(name_template);
+  return host::Libc().mkostemp(name_template, flags);
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool WriteAndCommit(dos::ReplacementFile& file, const std::string& target, const char* text) {
+  const int fd = file.Open(target, 0644);
+  if (fd < 0) return false;
+  if (::write(fd, text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text))) return false;
+  return file.Commit(fd) == 0;
+}
+
+// Each refusal a file system without unnamed files gives: the hidden name is taken instead,
+// and one value used again for a shorter target makes that target's own hidden name.
+TEST(ReplacementFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
+  for (const int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    TempDir dir;
+    host::ScopedOverride seam;
+    seam.calls().open = OpenWithoutUnnamedFiles;
+    seam.calls().mkostemp = NotedMkostemp;
+    unnamed_refusal = refusal;
+    hidden_templates.clear();
+    dos::ReplacementFile file;
+    ASSERT_TRUE(WriteAndCommit(file, (dir / "LONGNAME.TXT").string(), "first")) << refusal;
+    ASSERT_TRUE(WriteAndCommit(file, (dir / "A.TXT").string(), "second")) << refusal;
+    unnamed_refusal = 0;
+    EXPECT_EQ(hidden_templates, (std::vector<std::string>{
+                                    (dir / ".LONGNAME.TXT.XXXXXX").string(),
+                                    (dir / ".A.TXT.XXXXXX").string()}))
+        << refusal;
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"A.TXT", "LONGNAME.TXT"}))
+        << refusal << ": no hidden file left";
+    EXPECT_EQ(dir.Read("LONGNAME.TXT"), "first");
+    EXPECT_EQ(dir.Read("A.TXT"), "second");
+  }
+}
+
+// A hidden file that cannot be made is told by its own reason, the target untouched.
+TEST(ReplacementFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
+  for (const int reason : {ENOSPC, EACCES, EROFS, EDQUOT}) {
+    TempDir dir;
+    dir.Write("OLD.TXT", "old");
+    host::ScopedOverride seam;
+    seam.calls().open = OpenWithoutUnnamedFiles;
+    unnamed_refusal = EOPNOTSUPP;
+    hidden_refusal = reason;
+    seam.calls().mkostemp = [](char*, int) {
+      errno = hidden_refusal;
+      return -1;
+    };
+    dos::ReplacementFile file;
+    errno = 0;
+    EXPECT_EQ(file.Open((dir / "OLD.TXT").string(), 0644), -1);
+    EXPECT_EQ(errno, reason) << std::strerror(reason);
+    EXPECT_FALSE(file.active());
+    unnamed_refusal = 0;
+    EXPECT_EQ(dir.Read("OLD.TXT"), "old");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"OLD.TXT"}));
+  }
+}
+
+// The hidden name ("dir/.NAME.XXXXXX" and its end) fills the whole buffer at PATH_MAX bytes:
+// it is refused there, before anything is copied into it or made on the disk.
+TEST(ReplacementFile, AHiddenNameOfPathMaxBytesIsRefused) {
+  TempDir dir;
+  const std::string prefix = dir.path().string() + "/";
+  const std::size_t room = PATH_MAX - prefix.size() - std::strlen(".") - std::strlen(".XXXXXX");
+  dos::ReplacementFile file;
+  errno = 0;
+  EXPECT_EQ(file.Open(prefix + std::string(room, 'n'), 0644), -1);
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_FALSE(file.active());
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+// Asking which bits a new file gets leaves the process's umask as it found it.
+TEST(ReplacementFile, NewFileModeLeavesTheUmaskAsItWas) {
+  const mode_t saved = ::umask(027);
+  EXPECT_EQ(dos::NewFileMode(), 0640u);
+  EXPECT_EQ(dos::NewFileMode(), 0640u) << "the second ask sees the same umask";
+  EXPECT_EQ(::umask(saved), 027u);
+}
+
+}  // namespace
