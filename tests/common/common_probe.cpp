@@ -76,6 +76,18 @@ int main(int argc, char** argv) {
     std::printf("read on\n");
   } else if (operation == "close") {
     file.Close();
+  } else if (operation == "write-closed") {  // opened, closed, then written to
+    file.Rewrite();
+    file.Close();
+    file.WriteLine("late");
+  } else if (operation == "sigint-read") {  // Ctrl-C after the first line of a long read
+    file.Reset();
+    dos::String255 line;
+    file.ReadLine(line);
+    std::raise(SIGINT);
+    while (!file.Eof()) file.ReadLine(line);
+    file.Close();
+    std::printf("not stopped\n");
   } else if (operation == "read-output") {
     file.Rewrite();
     file.SkipLine();

@@ -83,6 +83,7 @@ TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
       {{"rewrite", "/dev/full"}, 101, "write", "\"/dev/full\""},
       {{"numbers", "words.txt"}, 106, "read a number", "WORDS.TXT"},
       {{"close", "x"}, 103, "close", "not open"},
+      {{"write-closed", "OUT.TXT"}, 103, "write", "file not open ["},
       {{"read-output", "OUT.TXT"}, 104, "read", "not open for reading"},
   };
   for (const auto& c : cases) {
@@ -220,6 +221,14 @@ TEST(Stops, WrittenBytesReachTheFileAtEveryStop) {
   EXPECT_EQ(brk.err, "^C\n");
   EXPECT_EQ(brk.out, "");
   EXPECT_EQ(dir.Read("B.TXT").rfind("before\r\n", 0), 0u);
+  // Ctrl-C in the middle of a long read, line by line, that waits for nothing.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "line " + std::to_string(i) + "\r\n";
+  dir.Write("MANY.TXT", many);
+  const RunResult reading = Probe(dir, {"sigint-read", "MANY.TXT"});
+  EXPECT_EQ(reading.exit_code, 255);
+  EXPECT_EQ(reading.err, "^C\n");
+  EXPECT_EQ(reading.out, "");
   const RunResult out = Probe(dir, {"rewrite", ""});  // the empty name: standard output
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(out.out, "written\r\n");
