@@ -38,8 +38,8 @@ TEST(CopyTail, ReadBackAsOneCopyAndOneRedirection) {
 }
 
 TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
-  const std::string signs[] = {"\"", "<", ">", "|", "*", "?", "\t", "\r", "\n", "\x1b", "\x7f",
-                               std::string(1, '\0')};
+  const std::string signs[] = {"\"", "<", ">", "|", "*", "?", "\t", "\r", "\n", "\x1b", "\x1f",
+                               "\x7f", std::string(1, '\0')};
   for (const std::string& sign : signs) {
     const std::string bad = "X" + sign + "Y";
     EXPECT_EQ(dos::BuildCopyTail("N:\\1\\" + bad, "A:").problem,
@@ -54,6 +54,7 @@ TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
   EXPECT_EQ(dos::BuildCopyTail("N:\\1\\GAME.ZIP", "").problem,
             dos::CopyTailProblem::kUnsafeDestination);
   EXPECT_TRUE(dos::IsSafeInCommandLine("A:\\ORDER 2"));
+  EXPECT_TRUE(dos::IsSafeInCommandLine("A:\\ ~\x80\xFF")) << "the first printable, the last, 8-bit";
 }
 
 TEST(CopyTail, AtMostACommandTail) {

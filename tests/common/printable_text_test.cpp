@@ -26,6 +26,11 @@ TEST(PrintableText, PrintableTextPassesEverythingElseIsShownInHex) {
       {"direction override and line separator", "a\xE2\x80\xAE" "b\xE2\x80\xA8",
        "a\\xE2\\x80\\xAEb\\xE2\\x80\\xA8"},
       {"a good sequence right after a bad byte", "\x80\xC3\xA9", "\\x80\xC3\xA9"},
+      {"the last C0 control and the first printable", "\x1F\x20", "\\x1F "},
+      {"direction marks", "a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C",
+       "a\\xE2\\x80\\x8Eb\\xE2\\x80\\x8Fc\\xD8\\x9C"},
+      {"an isolate and its end", "\xE2\x81\xA6x\xE2\x81\xA9", "\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},
+      {"the marks' neighbours are text", "\xE2\x80\x8D\xE2\x80\x90", "\xE2\x80\x8D\xE2\x80\x90"},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::PrintableText(c.bytes), c.shown) << c.what;
 }
