@@ -127,8 +127,11 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
       WaitForProcesses(dir / "library");
       const auto fired = FiredCall(dir / "library");
       ++runs;
-      if (!fired) {
-        ++unreached;  // the run went another way before that call (a shorter dialog)
+      // The run went another way before that call (a shorter dialog), or took another way to
+      // it (a copier's waits for keys are counted as they come), so that the call failed was
+      // a permission test, whose EACCES is an answer.
+      if (!fired || IsAnAnswer(fired->kind, error)) {
+        ++unreached;
         continue;
       }
       kinds_failed.insert(fired->kind);
