@@ -14,27 +14,49 @@ seed=${3:-0}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
+# The fault sweep and the kill test are long rows of cases, each of which runs the programs
+# hundreds of times: they run in JOBS shards at once (each shard still many cases in one
+# process, shuffled), so that they do not hold the rest up for as long as all of them take.
+sharded="fault_sweep_tests kill_tests"
+
 run_one() {
-  local program=$1
-  "$bin_dir/$program" --gtest_shuffle --gtest_random_seed="$seed" </dev/null \
-    >"$logs/$program.log" 2>&1
+  local program=$1 name=$1 shard=
+  case "$1" in
+    *:*) program=${1%:*}; shard=${1#*:}; name="$program shard $shard" ;;
+  esac
+  if [ -n "$shard" ]; then
+    GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard \
+      "$bin_dir/$program" --gtest_shuffle --gtest_random_seed="$seed" </dev/null \
+      >"$logs/$1.log" 2>&1
+  else
+    "$bin_dir/$program" --gtest_shuffle --gtest_random_seed="$seed" </dev/null \
+      >"$logs/$1.log" 2>&1
+  fi
   local status=$?
   local used
   used=$(sed -n "s/^Note: Randomizing tests' orders with a seed of \([0-9]*\).*/\1/p" \
-         "$logs/$program.log" | head -1)
+         "$logs/$1.log" | head -1)
   if [ $status -eq 0 ]; then
-    echo "passed: $program (seed $used)"
+    echo "passed: $name (seed $used)"
   else
-    cat "$logs/$program.log"
-    echo "FAILED: $program (seed $used; again with: make shuffle SEED=$used)"
-    touch "$logs/$program.failed"
+    cat "$logs/$1.log"
+    echo "FAILED: $name (seed $used; again with: make shuffle SEED=$used JOBS=$jobs)"
+    touch "$logs/$1.failed"
   fi
 }
 export -f run_one
-export bin_dir seed logs
+export bin_dir seed logs jobs
 
 programs=$(cd "$bin_dir" && ls | grep -E '_tests$' | grep -vx fat_floppy_tests)
-printf '%s\n' $programs | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+runs=
+for program in $programs; do
+  if [[ " $sharded " == *" $program "* ]]; then
+    for ((shard = 0; shard < jobs; ++shard)); do runs="$runs $program:$shard"; done
+  else
+    runs="$runs $program"
+  fi
+done
+printf '%s\n' $runs | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 [ -x "$bin_dir/fat_floppy_tests" ] && run_one fat_floppy_tests
 failed=$(ls "$logs" | grep -c '\.failed$')
 echo "$(printf '%s\n' $programs | wc -l) programs and the floppy's run whole and shuffled," \

@@ -1,6 +1,7 @@
 // Many names looked up in one directory in one pass: every answer is the one the resolver
 // gives the name alone (exact spelling first, then the first case-blind match in byte order,
 // and only a readable regular file counts).
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,36 @@ TEST_F(NamesInDirectory, TheKernelIsAskedAtEachLookUpWhetherAFileMayBeRead) {
     return host::Libc().faccessat(dir, path, mode, flags);
   };
   Check("T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
+}
+
+// A directory whose read fails says nothing of what it holds: the look-up stops with the read
+// error naming it, never answers that its files are not there.
+TEST_F(NamesInDirectory, ADirectoryThatCannotBeReadStopsTheRunNotFindingNothing) {
+  const auto look_up = [&] {
+    host::ScopedOverride seam;
+    seam.calls().getdents64 = [](int, void*, std::size_t) -> ssize_t {
+      errno = EIO;
+      return -1;
+    };
+    seam.calls().readdir = [](DIR*) -> dirent* {
+      errno = EIO;
+      return nullptr;
+    };
+    std::vector<std::string_view> names = {"GAME.ZIP", "NEW.TXT"};
+    bool flags[2] = {};
+    dos::FilesExistIn(run_names_, "T:\\12\\", names, std::span(flags, 2));
+    std::fprintf(stderr, "answered %d %d\n", flags[0], flags[1]);
+    std::exit(0);
+  };
+  EXPECT_EXIT(look_up(), testing::ExitedWithCode(100), "read the directory.*12");
+}
+
+// The exact spelling comes first even when it may not be read: a sibling in another letter
+// case is never taken in its place.
+TEST_F(NamesInDirectory, AnUnreadableExactSpellingIsNotReplacedByASibling) {
+  ASSERT_EQ(::chmod(At("12/GAME.ZIP").c_str(), 0), 0);
+  ExpectAsUnprivilegedUser("T:\\12\\",
+                           {{"GAME.ZIP", false}, {"Game.zip", true}, {"game.ZIP", true}});
 }
 
 TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {

@@ -72,6 +72,11 @@ TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
       {{"reset", "T:\\SUB\\NONE.TXT"}, 2, "open for reading",
        "\"T:\\SUB\\NONE.TXT\" (" + here + "/SUB/NONE.TXT): no such file"},
       {{"reset", "T:\\NODIR\\FILE.TXT"}, 3, "open for reading", "does not exist"},
+      // The first directory missing is the one named, however deep the name goes on.
+      {{"reset", "T:\\NODIR\\SUB\\FILE.TXT"}, 3, "open for reading",
+       "directory \"" + here + "/NODIR\" does not exist"},
+      {{"reset", "T:\\SUB\\NO\\X\\FILE.TXT"}, 3, "open for reading",
+       "directory \"" + here + "/SUB/NO\" does not exist"},
       {{"reset", "Z:\\FILE.TXT"}, 3, "open for reading", "set DOS_DRIVE_Z"},
       {{"rewrite", "Z:FILE.TXT"}, 3, "create", "DOS_DRIVE_Z"},
       {{"reset", "SUB"}, 5, "open for reading", "is a directory"},
