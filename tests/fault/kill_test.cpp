@@ -194,10 +194,11 @@ INSTANTIATE_TEST_SUITE_P(Copiers, KillTest, testing::ValuesIn(AllCases()), CaseN
 // leaves what the program was writing: nothing of its own can tidy it.)
 std::vector<KillCase> OneCopyCases() {
   std::vector<KillCase> cases;
-  for (const char* road : {"COMMAND.COM_onto_fat", "COMMAND.COM_off_fat", "floppy_new",
-                           "floppy_insert"}) {
-    cases.push_back({road, "SIGTERM", SIGTERM, false});
-    cases.push_back({road, "SIGHUP", SIGHUP, true});
+  for (const auto& [road, seeds] :
+       {std::pair{"COMMAND.COM_onto_fat", 510u}, std::pair{"COMMAND.COM_off_fat", 610u},
+        std::pair{"floppy_new", 710u}, std::pair{"floppy_insert", 810u}}) {
+    cases.push_back({road, "SIGTERM", SIGTERM, false, seeds + 1});
+    cases.push_back({road, "SIGHUP", SIGHUP, true, seeds + 2});
   }
   return cases;
 }
