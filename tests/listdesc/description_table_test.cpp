@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "description_table.hpp"
@@ -14,7 +15,7 @@ using listdesc::FileName;
 
 std::vector<std::string> LinesOf(const DescriptionTable& table, std::size_t i) {
   std::vector<std::string> lines;
-  table.ForEachLine(i, [&](const std::string& line) { lines.push_back(line); });
+  table.ForEachLine(i, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
