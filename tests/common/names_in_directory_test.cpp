@@ -37,9 +37,9 @@ class NamesInDirectory : public ::testing::Test {
     for (const char* name : {"12/GAME.ZIP", "12/Game.zip", "12/game.ZIP", "12/README.TXT",
                              "12/subdir", "12/dangle", "12/...", "12/Sub/F.TXT", "ROOT.TXT"})
       board.Write(name, "x");
-    ::mkdir(At("12/SUBDIR").c_str(), 0755);  // first in byte order, and no file
-    ::symlink("README.TXT", At("12/LINK.TXT").c_str());
-    ::symlink("nowhere", At("12/DANGLE").c_str());
+    ASSERT_EQ(::mkdir(At("12/SUBDIR").c_str(), 0755), 0);  // first in byte order, and no file
+    ASSERT_EQ(::symlink("README.TXT", At("12/LINK.TXT").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", At("12/DANGLE").c_str()), 0);
     run_names_.listings.ForgetDirectoryListings();
   }
   std::string At(const std::string& relative) const { return (board / relative).string(); }
