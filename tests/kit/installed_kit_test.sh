@@ -35,13 +35,16 @@ case $mode in
     [ "$(dpkg-deb -f "$deb" Package)" = order-toolkit ] || fail "package name"
     dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
     if [ "$mode" = lintian ]; then
-      # Errors fail the check, and so does a sample file named .ZIP that is no archive;
-      # other warnings are shown only.
-      lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
+      # Errors fail the check, and so do a sample file named .ZIP that is no archive, a
+      # program built without the hardening Debian expects and an override lintian no longer
+      # needs (informational tags); other warnings are shown only.
+      lintian --display-info --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
         fail "lintian: $(grep -v '^W: ' "$scratch/lintian")"
       ! grep -q '^E: ' "$scratch/lintian" || fail "lintian: $(grep '^E: ' "$scratch/lintian")"
       ! grep -q 'broken-zip' "$scratch/lintian" ||
         fail "lintian: $(grep 'broken-zip' "$scratch/lintian")"
+      ! grep -q -e ' hardening-' -e ' unused-override ' "$scratch/lintian" ||
+        fail "lintian: $(grep -e ' hardening-' -e ' unused-override ' "$scratch/lintian")"
       grep '^W: ' "$scratch/lintian" || true
       echo "ok: lintian reports no error"
       exit 0
