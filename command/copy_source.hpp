@@ -27,8 +27,8 @@ struct CopySource {
   CopySource& operator=(const CopySource&) = delete;
 };
 
-// Opens the host file `dos_name` names; kCopied when it is open.
-Outcome OpenHostSource(dos::Names& names, std::string_view dos_name, CopySource& source);
+// Opens the host file `source_name` names; kCopied when it is open.
+Outcome OpenHostSource(dos::Names& names, std::string_view source_name, CopySource& source);
 
 // Copies `source` to the host destination `dest_name` (a drive, directory or file name).
 Outcome CopyOntoHost(dos::Names& names, const CopySource& source,

@@ -70,7 +70,7 @@ class TerminalRenderer {
   void EraseAll(const ScreenModel& model, std::string& out);
   void DrawRow(const ScreenModel& model, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
-  void SetAttribute(const Attribute& attribute, std::string& out);
+  void SetAttribute(const Attribute& wanted, std::string& out);
   void ShowCursorShape(CursorShape shape, std::string& out);
   // The colours and blinking the terminal can show of `attribute`.
   Attribute Displayable(const Attribute& attribute) const;

@@ -28,7 +28,7 @@ class VolumeListing {
   // Reads what "mdir -/ -a" (or "mdir -a" for an empty root) printed; false, with `problem`
   // set, for a line that is none of the kinds mdir prints: a listing that may have been
   // misread is never taken for the volume's content.
-  bool Parse(std::string_view mdir_output, std::string& problem);
+  bool Parse(std::string_view text, std::string& problem);
 
   // The directory at `path` (components separated by "/" or "\", matched case-blind by short
   // or long name; "" is the root); nullptr when there is none.
