@@ -76,7 +76,7 @@ std::string NotMapped(const floppy::Slot& slot) {
 
 // The slot, when images can be put in it.
 floppy::Slot SlotForImages(char drive) {
-  const floppy::Slot slot = floppy::ReadSlot(drive);
+  floppy::Slot slot = floppy::ReadSlot(drive);
   switch (slot.kind) {
     case floppy::SlotKind::kUnmapped: Fail(NotMapped(slot));
     case floppy::SlotKind::kUnreadable: Fail(slot.problem);

@@ -151,7 +151,7 @@ class ListingCache {
       racy_.valid = false;  // never reused
       return racy_.Find(name);
     }
-    Listing* victim = &kept_[0];
+    Listing* victim = kept_.data();
     for (Listing& listing : kept_) {
       if (!listing.valid) { victim = &listing; break; }
       if (listing.last_use < victim->last_use) victim = &listing;

@@ -18,8 +18,6 @@
 #include "stops_held.hpp"
 #include "system_calls.hpp"
 
-extern char** environ;
-
 namespace dos {
 namespace {
 
