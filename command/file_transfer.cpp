@@ -290,6 +290,8 @@ Outcome TransferFile(int source_fd, const struct stat& source, const Placement& 
 Outcome TransferFile(int source_fd, const struct stat& source, const std::string& target,
                      mode_t mode) {
   const Placement place{Outcome::kCopied, target, mode};
+  // The same placement each time it is asked for: a copy, never a move.
+  // NOLINTNEXTLINE(performance-no-automatic-move)
   return TransferFile(source_fd, source, place, [&place] { return place; });
 }
 

@@ -19,6 +19,8 @@ namespace {
 // A string capability of the description loaded now; empty when it has none.
 std::string Capability(const char* name) {
   const char* value = tigetstr(name);
+  // (char*)-1 is how terminfo tells a name that is no string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }

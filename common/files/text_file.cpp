@@ -600,6 +600,8 @@ void TextFile::ConsumeLine(std::size_t at) {
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
   String255 typed;
   if (room < String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where)) return 0;
+  // A line of the file's buffer, whose length is returned: no C string.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(at, typed.data(), typed.size());
   std::memcpy(at + typed.size(), "\r\n", 2);
   return typed.size() + 2;
