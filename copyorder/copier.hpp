@@ -5,10 +5,14 @@
 #include <span>
 #include <string_view>
 
+#include "colors.hpp"
 #include "console.hpp"
 #include "dir_list.hpp"
 
 namespace copier {
+
+// The colours by name, as the screens' pieces and changes give them.
+namespace color = console::color;
 
 // True unless argument 1 starts with "MONO" in any letter case; kept to the end of the run.
 bool ColorMode();

@@ -17,15 +17,17 @@ namespace {
 // "1] By File  2] By Input? ": digits light blue, brackets light red, the choices white, the
 // question mark yellow, the answer light green.
 constexpr Piece kMenu[] = {
-    {"1", 12}, {"] ", 15, Change::kAlways}, {"By File  ", 9},
-    {"2", 12}, {"] ", 15, Change::kAlways}, {"By Input", 14},
-    {"? ", 10},
+    {"1", color::kLightRed},   {"] ", color::kWhite, Change::kAlways},
+    {"By File  ", color::kLightBlue},
+    {"2", color::kLightRed},   {"] ", color::kWhite, Change::kAlways},
+    {"By Input", color::kYellow},
+    {"? ", color::kLightGreen},
 };
 
 }  // namespace
 
 void StartUp(console::Console& screen, dos::RunContext& run, const dos::Arguments& args) {
-  Always(screen, 15);
+  Always(screen, color::kWhite);
   if (!kSpecialEdition) dos::LoadDirList(run, DirPaths());
   // NO_COLOR in the environment is MONO on the command line.
   SetColorMode(dos::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&

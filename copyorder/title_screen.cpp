@@ -14,29 +14,31 @@ namespace {
 // After the blanks and the "T": "Tarn Lofter  Vr 1.0  by Arlo Kesterman", the initials in
 // light red, "Vr 1.0" light cyan, "by" white, the rest light grey.
 constexpr Piece kTitleRest[] = {
-    {"arn ", 12}, {"L", 7}, {"ofter  ", 11}, {"Vr 1.0  ", 15}, {"by ", 12},
-    {"A", 7},     {"rlo ", 12}, {"K", 7},
+    {"arn ", color::kLightRed},    {"L", color::kLightGray},   {"ofter  ", color::kLightCyan},
+    {"Vr 1.0  ", color::kWhite},   {"by ", color::kLightRed},  {"A", color::kLightGray},
+    {"rlo ", color::kLightRed},    {"K", color::kLightGray},
 };
 
 // The special edition's mark: " (" light blue, "Spcl Vr)" white.
-constexpr Piece kEditionMark[] = {{" (", 15}, {"Spcl Vr", 15}, {")", 12}};
+constexpr Piece kEditionMark[] = {
+    {" (", color::kWhite}, {"Spcl Vr", color::kWhite}, {")", color::kLightRed}};
 
 void DrawTitle(console::Console& screen, int blanks, bool edition_mark) {
   const console::HeldDisplay whole_screen(screen);
   screen.Clear();
-  InColor(screen, 14);
+  InColor(screen, color::kYellow);
   dos::DrawBox(screen, 6, 10, 17, 70, 'S');
   screen.GoTo(1, 4);
-  InColor(screen, 7);
-  screen.SetBackground(0);
-  InColor(screen, edition_mark ? 9 : 12);
+  InColor(screen, color::kLightGray);
+  screen.SetBackground(color::kBlack);
+  InColor(screen, edition_mark ? color::kLightBlue : color::kLightRed);
   if (edition_mark) WritePieces(screen, kEditionMark);
   screen.Write(std::string(static_cast<std::size_t>(blanks), ' ') + "T");
-  InColor(screen, 7);
+  InColor(screen, color::kLightGray);
   WritePieces(screen, kTitleRest);
   screen.WriteLine("esterman");
   screen.LineEnd();
-  InColor(screen, 9);
+  InColor(screen, color::kLightBlue);
   screen.SetWindow(12, 8, 68, 15);
   screen.Clear();
 }
