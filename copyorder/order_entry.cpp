@@ -9,11 +9,19 @@
 #include "copier.hpp"
 #include "dos_system.hpp"
 #include "file_exists.hpp"
+#include "screen_model.hpp"
 #include "text_file.hpp"
 #include "upper_case.hpp"
 
 namespace copier {
 namespace {
+
+// The pauses of a typed entry's echo: after each of its lines, and after the window is cleared
+// for the next entry.
+constexpr unsigned kEchoLinePauseMs = 25;
+constexpr unsigned kNextEntryPauseMs = 50;
+// A typed entry names a directory from 1 to this.
+constexpr long kLastTypedDirectory = 96;
 
 // Echo of an entry read from the file: three lines in the colour the question left, no pauses.
 void EchoFileEntry(console::Console& screen, const OrderEntry& entry) {
@@ -28,12 +36,12 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
   const dos::ShortString<40> directory = DirectoryText(entry);
   const std::string_view values[] = {DirectoryPath(entry), directory.view(), entry.name.view()};
   for (int line = 0; line < 3; ++line) {
-    InColor(screen, 9);
+    InColor(screen, color::kLightBlue);
     screen.Write(labels[line]);
-    InColor(screen, 14);
+    InColor(screen, color::kYellow);
     screen.Write(values[line]);
     screen.LineEnd();
-    screen.Pause(25);
+    screen.Pause(kEchoLinePauseMs);
   }
 }
 
@@ -42,11 +50,11 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
 // whatever it holds.
 [[maybe_unused]] void AskDirectory(console::Console& screen, std::uint16_t& number) {
   for (;;) {
-    InColor(screen, 9);
+    InColor(screen, color::kLightBlue);
     screen.Write("Directory #: ");
-    InColor(screen, 10);
+    InColor(screen, color::kLightGreen);
     const std::optional<long> typed = screen.ReadNumberOrNothing();
-    if (typed && *typed >= 1 && *typed <= 96) {
+    if (typed && *typed >= 1 && *typed <= kLastTypedDirectory) {
       number = static_cast<std::uint16_t>(*typed);
       return;
     }
@@ -54,9 +62,9 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
 }
 
 [[maybe_unused]] void AskDirectory(console::Console& screen, DirectoryPathText& path) {
-  InColor(screen, 9);
+  InColor(screen, color::kLightBlue);
   screen.Write("Directory: ");
-  InColor(screen, 10);
+  InColor(screen, color::kLightGreen);
   path = screen.ReadLine();
 }
 
@@ -78,8 +86,8 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
 
 // The heading: Enter "DONE" when finished entering files, "DONE" light red.
 constexpr Piece kKeyboardHeading[] = {
-    {"Enter \"", 12},
-    {"DONE", 15, Change::kAlways},
+    {"Enter \"", color::kLightRed},
+    {"DONE", color::kWhite, Change::kAlways},
     {"\" when finished entering files", 0, Change::kNone},
 };
 
@@ -96,10 +104,10 @@ EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, Or
   do {
     // Asked again on a cleared window: the old answer does not stay behind the new one.
     screen.Clear();
-    InColor(screen, 12);
+    InColor(screen, color::kLightRed);
     screen.GoTo(1, 1);
     screen.Write("File name: ");
-    InColor(screen, 10);
+    InColor(screen, color::kLightGreen);
     file_name = screen.ReadLine();
   } while (!dos::FileExists(run.names, file_name));
 
@@ -129,14 +137,14 @@ EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
   order.Add(DiskMarker());
   dos::String255 typed = " ";
   screen.Clear();
-  Always(screen, 15);
+  Always(screen, color::kWhite);
   WritePieces(screen, kKeyboardHeading);
   screen.LineEnd();
   screen.LineEnd();
   while (typed.view() != "DONE") {
-    InColor(screen, 12);
+    InColor(screen, color::kLightRed);
     screen.Write("File Name: ");
-    InColor(screen, 10);
+    InColor(screen, color::kLightGreen);
     typed = screen.ReadLine();
     // "done" in any other case adds nothing and does not end the entry either.
     if (dos::UpStr(typed).view() == "DONE") continue;
@@ -149,20 +157,20 @@ EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
     order.Add(entry);
     EchoTypedEntry(screen, entry);
     screen.Clear();
-    screen.Pause(50);
+    screen.Pause(kNextEntryPauseMs);
   }
   return EntryResult::kTaken;
 }
 
 void ShowOrderTooLarge(console::Console& screen) {
   screen.Clear();
-  Always(screen, 15);
+  Always(screen, color::kWhite);
   screen.WriteLine(dos::Join("The order can not have more than ",
                                dos::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
   screen.WriteLine("(the first disk counts as one).");
   screen.WriteLine("Please split it up into several smaller orders");
   screen.WriteLine("and copy each one in turn. Nothing was copied.");
-  screen.SetWindow(1, 1, 80, 25);
+  screen.SetWindow(1, 1, console::kColumns, console::kRows);
   dos::CursorOn(screen);
 }
 
