@@ -393,10 +393,11 @@ void TextFile::Append(Where where) {
   off_t end_of_file = 0;
   if (owns_fd_) {
     // Cut at the first Ctrl-Z within the last 128 bytes, then write after the end.
+    constexpr off_t kCtrlZWindow = 128;
     const off_t size = host::Lseek(fd_, 0, SEEK_END);
     if (size < 0) FailErrno(errno, "open for appending", true, where);
-    const off_t tail = std::min<off_t>(size, 128);
-    char last[128];
+    const off_t tail = std::min<off_t>(size, kCtrlZWindow);
+    char last[kCtrlZWindow];
     const ssize_t got =
         host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
     if (got > 0) {
@@ -601,9 +602,10 @@ std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& whe
   String255 typed;
   if (room < String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where)) return 0;
   // A line of the file's buffer, whose length is returned: no C string.
-  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+  // NOLINTBEGIN(bugprone-not-null-terminated-result)
   std::memcpy(at, typed.data(), typed.size());
   std::memcpy(at + typed.size(), "\r\n", 2);
+  // NOLINTEND(bugprone-not-null-terminated-result)
   return typed.size() + 2;
 }
 
