@@ -16,11 +16,13 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             mtools:/usr/bin/mcopy python3:/usr/bin/python3
 # What `make coverage` needs besides.
 COVERAGE_PACKAGES := gcovr:/usr/bin/gcovr
+# What `make tidy` needs besides.
+TIDY_PACKAGES := clang-tidy:/usr/bin/run-clang-tidy
 # And what `make fuzz` needs besides: clang and its libFuzzer runtime (a file pattern).
 FUZZ_PACKAGES := clang:/usr/bin/clang++ \
             libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all build test shuffle sanitize coverage coverage-deps bench demo fuzz deps fuzz-deps install uninstall package clean
+.PHONY: all build test tidy tidy-deps shuffle sanitize coverage coverage-deps bench demo fuzz deps fuzz-deps install uninstall package clean
 
 all: build
 
@@ -50,6 +52,9 @@ coverage-deps: deps
 
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
+
+tidy-deps: deps
+	$(call install_missing,$(TIDY_PACKAGES))
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTOOLKIT_WERROR=$(WERROR)
@@ -102,6 +107,16 @@ coverage: coverage-deps
 	  --html-details $(COVERAGE_DIR)/coverage/index.html --txt - \
 	  --json $(COVERAGE_DIR)/coverage/coverage.json
 	gcovr --add-tracefile $(COVERAGE_DIR)/coverage/coverage.json --root . --txt - --branches
+
+# clang-tidy with the checks of .clang-tidy over the sources of the programs and of common/
+# (their own build dir, configured only: the compile commands are all it needs). Any finding
+# fails it.
+TIDY_DIR ?= $(BUILD_DIR)-tidy
+TIDY_SOURCES := '^$(CURDIR)/(common|command|checkers|copyorder|listdesc|pairpick|floppy)/.*\.cpp$$'
+tidy: tidy-deps
+	cmake -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF \
+	  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	run-clang-tidy -p $(TIDY_DIR) -j $(JOBS) -quiet $(TIDY_SOURCES)
 
 # Every bench_* program adds its result lines to one file; the table of them comes last.
 bench: build
@@ -172,4 +187,4 @@ fuzz: fuzz-deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-coverage
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-sanitize $(BUILD_DIR)-coverage $(BUILD_DIR)-tidy
