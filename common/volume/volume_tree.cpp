@@ -63,7 +63,7 @@ std::string VolumeTree::Read(int fd, const BootSector& boot, const AllocationTab
   directories_.push_back({"", "", boot.type == FatType::kFat32 ? boot.root_cluster : 0, {}});
   // Breadth first: each directory is read, and the directories it holds are added to be read.
   for (std::size_t index = 0; index < directories_.size(); ++index) {
-    if (const std::string why = ReadOne(fd, boot, table, index); !why.empty()) return why;
+    if (std::string why = ReadOne(fd, boot, table, index); !why.empty()) return why;
     for (std::size_t at = 0; at < directories_[index].entries.size(); ++at) {
       const DirectoryEntry& entry = directories_[index].entries[at];
       if (!entry.directory() || entry.dot() || !table.IsCluster(entry.first_cluster) ||
