@@ -61,6 +61,7 @@ struct CopyRun {
   // The copy under way onto a FAT drive: the disk it started on, and SIGTERM and SIGHUP held
   // back until it is settled and listed (its tools are never cut off half-way through).
   bool onto_volume = false;
+  bool interpreter_stopped = false;  // a signal ended the interpreter of that copy
   DiskOfCopy disk_of_copy;
   std::optional<dos::StopsHeld> held_for_copy;
   dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
@@ -220,11 +221,12 @@ bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
   return true;
 }
 
-bool Interpret(dos::RunContext& context, console::Console& screen, std::string_view tail) {
-  const dos::ProgramRun interpreter =
+dos::ProgramRun Interpret(dos::RunContext& context, console::Console& screen,
+                          std::string_view tail) {
+  dos::ProgramRun interpreter =
       dos::RunProgram(context.names, kInterpreter, tail, screen.TerminalForChild());
   if (!interpreter.started) ExplainInAnswerFile(context, interpreter.reason);
-  return interpreter.exit_code == 0;
+  return interpreter;
 }
 
 // The copy onto a FAT drive: into its root or a directory on it, which its listing must show.
@@ -256,7 +258,9 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
       run.customer_list,
       customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
       run.disk_of_copy.volume ? &*run.disk_of_copy.volume : nullptr, path_on_disk);
-  return Interpret(run.context, run.screen, tail);
+  const dos::ProgramRun interpreter = Interpret(run.context, run.screen, tail);
+  run.interpreter_stopped = interpreter.started && interpreter.exit_code == dos::kNoExitCode;
+  return interpreter.exit_code == 0;
 }
 
 // Has the interpreter copy the file. True only when the interpreter says it copied it (exit
@@ -320,7 +324,7 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  return Interpret(run.context, run.screen, tail.text);
+  return Interpret(run.context, run.screen, tail.text).exit_code == 0;
 }
 
 // A file that no disk of this drive can take: logged and told, and the order goes on with the
@@ -366,11 +370,17 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
 // Whether the copy arrived, and its line in files.lst when it did, before anything is shown:
 // a stop at any moment leaves the copy listed once or not on the floppy at all, and a line
 // that cannot be written takes the copy off the floppy again before the run stops.
-void SettleCopy(CopyRun& run, const OrderEntry& entry, bool copied) {
+void SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
+                bool copied) {
   CopyOnDisk on_disk;
   if (run.onto_volume) {
-    if (copied)
+    // A hang-up of the whole group may end the interpreter after the copy reached the disk,
+    // while it tells of it: the copy that is whole there is listed, one it left is not.
+    if (copied || run.interpreter_stopped)
       on_disk = FindCopy(run.context, run.destination.view(), entry.name.view(), run.disk_of_copy);
+    if (!copied &&
+        !WholeOnItsDisk(on_disk, dos::ResolveDosName(run.context.names, source_path).path))
+      on_disk = {};
     run.copy_ok = on_disk.arrived();
   } else {
     run.copy_ok = copied &&
@@ -394,6 +404,7 @@ void SettleCopy(CopyRun& run, const OrderEntry& entry, bool copied) {
   // A SIGTERM or SIGHUP that came while a copy onto a FAT disk was made stops the run here.
   run.held_for_copy.reset();
   run.onto_volume = false;
+  run.interpreter_stopped = false;
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
@@ -413,7 +424,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   screen.Pause(500);
 
   if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
-  SettleCopy(run, entry, RunCopy(run, source.path, entry));
+  SettleCopy(run, entry, source.path.view(), RunCopy(run, source.path, entry));
   screen.Clear();
   if (!run.copy_ok && TooBigForTheDisk(run, source)) {
     LogCannotGoOnDisk(run.context, screen, source.path.view(), " too big for a floppy!");

@@ -1,8 +1,13 @@
 #include "fat_arrival.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "copy_check.hpp"
 #include "dos_names.hpp"
 #include "fat_drive.hpp"
 #include "run_error.hpp"
+#include "system_calls.hpp"
 #include "volume_names.hpp"
 
 namespace copier {
@@ -23,6 +28,22 @@ std::string PathOnDisk(const volume::VolumeDirectory& directory, const volume::V
 }
 
 }  // namespace
+
+bool WholeOnItsDisk(const CopyOnDisk& copy, const std::string& source_host) {
+  if (!copy.arrived()) return false;
+  const int source = host::Open(source_host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;  // nothing to hold the copy against: it is not taken as whole
+  struct stat st {};
+  bool whole = false;
+  if (host::Fstat(source, &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::string_view path = std::string_view(copy.path).substr(3);  // after "::/"
+    whole = volume::CheckCopy(copy.disk->fd(), copy.disk->boot(), path, source,
+                              static_cast<std::uint64_t>(st.st_size))
+                .whole();
+  }
+  host::Close(source);
+  return whole;
+}
 
 std::optional<DiskIdentity> IdentityOf(const volume::FatVolume& disk) {
   const volume::VolumeStamp stamp = disk.stamp();

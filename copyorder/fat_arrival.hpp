@@ -40,6 +40,11 @@ struct CopyOnDisk {
 CopyOnDisk FindCopy(dos::RunContext& run, std::string_view destination, std::string_view name,
                     DiskOfCopy& disk);
 
+// Whether the copy found on its disk is whole there against the board file `source_host`
+// (its size and its bytes, read back from the disk): what tells an interpreter's copy that
+// arrived from one it left half-way when a signal ended it before it could say.
+bool WholeOnItsDisk(const CopyOnDisk& copy, const std::string& source_host);
+
 // The disk's identity; nothing when its status cannot be had.
 std::optional<DiskIdentity> IdentityOf(const volume::FatVolume& disk);
 

@@ -7,13 +7,7 @@
 namespace fault_test {
 
 const std::vector<KnownViolation>& KnownViolations() {
-  static const std::vector<KnownViolation> known = {
-      {"copy-finished-after-the-copier-stopped",
-       "a hang-up or SIGTERM just after the interpreter's copy arrived (while it writes its "
-       "message): the copier stops without listing the copy that is on the floppy",
-       "kill copy(order|spcl)_fat SIG(TERM|HUP)", ".*",
-       R"(^floppy .: holds \S+, which files\.lst does not list on disk \d+$)"},
-  };
+  static const std::vector<KnownViolation> known = {};
   return known;
 }
 

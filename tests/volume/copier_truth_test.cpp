@@ -387,6 +387,50 @@ void StoppedOverAnOldFile(Bench& bench) {
   }
 }
 
+// COMMAND.COM in the working directory: a script that runs the real one and, after its second
+// copy, while it would tell of it, does `then` (the script ends by the signal). A copy that is
+// whole on the disk is listed, one that is not whole there is not; a hang-up of the whole
+// group stops the copier once that is settled.
+void InterpreterEndedAfterTheCopy(Bench& bench) {
+  struct Ending {
+    const char* what;
+    std::string then;
+    int exit_code;  // -1: the copier stopped by the signal, as a stop does
+    Listed listed;
+    bool left_half;  // the stand-in put half a copy over the second one
+  };
+  const std::string disk1 = bench.Disk(1).string();
+  const Ending endings[] = {
+      {"a hang-up of the group", "kill -HUP 0", -1, {{1, {"F01.ZIP", "F02.ZIP"}}}, false},
+      {"the interpreter alone stopped", "kill -TERM $$", 0,
+       {{1, {"F01.ZIP", "F02.ZIP", "F03.ZIP"}}}, false},
+      {"half a copy left by the interpreter",
+       "printf half > half.bin; mcopy -i '" + disk1 + "' -D o half.bin ::/F02.ZIP; "
+       "rm half.bin; kill -TERM $$",
+       0, {{1, {"F01.ZIP"}}, {2, {"F02.ZIP", "F03.ZIP"}}}, true},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    bench.Reset();
+    bench.Write("interpreter.sh",
+                "#!/bin/sh\n"
+                "n=$(( $(cat count 2>/dev/null || echo 0) + 1 )); echo $n > count\n"
+                "'" + testing_support::BinPath("COMMAND.COM") + "' \"$@\"; code=$?\n"
+                "[ $n -eq 2 ] && { " + ending.then + "; }\n"
+                "exit $code\n");
+    fs::permissions(bench.path() / "interpreter.sh", fs::perms::owner_all);
+    bench.UseInterpreter(bench.path() / "interpreter.sh");
+    const RunResult run = testing_support::Run(bench.Plain());
+    EXPECT_EQ(run.exit_code, ending.exit_code) << run.err;
+    EXPECT_EQ(ListedByDisk(bench.Read("files.lst").value_or("")), ending.listed);
+    if (ending.left_half)
+      EXPECT_EQ(bench.OnDisk(1)["F02.ZIP"], "half");
+    else
+      bench.ExpectTrue(ending.what);
+  }
+  bench.UseInterpreter(testing_support::BinPath("COMMAND.COM"));
+}
+
 enum class Drives { kBoth, kImageOnly, kDirectoryOnly };
 
 struct TruthCase {
@@ -451,6 +495,8 @@ const TruthCase kCases[] = {
     // the interpreter copies, at each moment it waits for one of its tools (mdir, mcopy, mren)
     // and just after.
     {"reused_floppy_stopped_mid_copy", 2, Drives::kBoth, StoppedOverAnOldFile},
+    // The interpreter ended by a signal once its copy was on the disk, while it told of it.
+    {"interpreter_ended_after_the_copy", 3, Drives::kImageOnly, InterpreterEndedAfterTheCopy},
     {"line_cut_short_by_the_size_limit", 2, Drives::kDirectoryOnly, LineCutShortByTheSizeLimit},
     {"planted_links", 2, Drives::kBoth, PlantedLinks},
 };
