@@ -208,4 +208,41 @@ TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
   EXPECT_EQ(dos::FindEntry(run_names_, At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
 }
 
+// A file removed by another program after it was looked up and before the look at whether it
+// may be read: it is not there, and that is no reason to stop. The look is made as the
+// unprivileged user, whose every look asks the kernel.
+TEST_F(NamesInDirectory, AFileGoneBeforeItsAccessCheckIsNotThere) {
+  for (const char* directory : {"12", "12/Sub"})  // the user may remove their files
+    ASSERT_EQ(::chmod(At(directory).c_str(), 0777), 0);
+  const testing_support::UnprivilegedCheck run = testing_support::AsUnprivilegedUser([&] {
+    host::ScopedOverride seam;
+    seam.calls().faccessat = [](int at, const char* path, int mode, int flags) {
+      host::Libc().unlink(path);
+      return host::Libc().faccessat(at, path, mode, flags);
+    };
+    // Each name once, in one pass or alone (the alone ones matched case-blind or through a
+    // directory), each file taken away at its check.
+    const struct { const char* name; bool one_pass; } cases[] = {
+        {"README.TXT", true}, {"game.ZIP", true}, {"gAmE.zIp", false}, {"sub\\F.TXT", false}};
+    bool all = true;
+    for (const auto& c : cases) {
+      const std::string_view names[] = {c.name};
+      bool found = true;
+      if (c.one_pass)
+        dos::FilesExistIn(run_names_, "T:\\12\\", names, std::span(&found, 1));
+      else
+        found = dos::FileExists(run_names_, dos::Join("T:\\12\\", c.name).view());
+      if (found) {
+        std::fprintf(stderr, "%s: found, expected not there\n", c.name);
+        all = false;
+      }
+    }
+    return all;
+  });
+  if (!run.ran) GTEST_SKIP() << run.why_not;
+  EXPECT_TRUE(run.passed) << "see the answers told above";
+  for (const char* taken : {"12/README.TXT", "12/game.ZIP", "12/GAME.ZIP", "12/Sub/F.TXT"})
+    EXPECT_FALSE(board.Exists(taken)) << taken << ": its check was never made";
+}
+
 }  // namespace
