@@ -239,6 +239,35 @@ TEST_F(CopierOntoFat, AnImageChangedBetweenTwoCopiesIsTheOneCheckedNext) {
   ExpectHolds(second, {{"TWO.ZIP", "two"}});
 }
 
+// The disk is changed in the drive after a copy, with no question between: the next file,
+// larger than the whole of the new disk, is judged by that disk, not by the larger one the
+// question was answered with (which would have taken it).
+TEST_F(CopierOntoFat, TooBigIsJudgedByTheDiskPutInAfterTheQuestion) {
+  Board("SMALL.ZIP", Bytes(700, 1));
+  Board("HUGE.ZIP", Bytes(kHuge, 2));
+  Board("TINY.ZIP", Bytes(50, 3));
+  const fs::path large = dir_ / "large.img", small = Image("small.img");
+  fat_testing::MakeImage(large, 2880);
+  fs::create_symlink(large, dir_ / "slotA");
+  env_["DOS_DRIVE_A"] = (dir_ / "slotA").string();
+  // The interpreter that makes the first copy changes the disk once it has made it.
+  fs::remove(dir_ / "COMMAND.COM");
+  dir_.Write("COMMAND.COM",
+             "#!/bin/sh\n'" + testing_support::BinPath("COMMAND.COM") +
+                 "' \"$@\"; code=$?\n"
+                 "[ -e swapped ] || { touch swapped; ln -s '" + small.string() +
+                 "' slotA.new && mv -T slotA.new slotA; }\n"
+                 "exit $code\n");
+  fs::permissions(dir_ / "COMMAND.COM", fs::perms::owner_all);
+  const RunResult run = Copy({"SMALL.ZIP", "HUGE.ZIP", "TINY.ZIP"}, {"A:"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read("KOPALO.TXT"), CrLfLines({"N:\\2\\HUGE.ZIP too big for a floppy!"}));
+  EXPECT_EQ(ListedByDisk(Read("files.lst")),
+            (std::map<int, Names>{{1, {"SMALL.ZIP"}}, {2, {"TINY.ZIP"}}}));
+  ExpectHolds(large, {{"SMALL.ZIP", Bytes(700, 1)}});
+  ExpectHolds(small, {{"TINY.ZIP", Bytes(50, 3)}});
+}
+
 // An 8.3 name that mtools would write as another name (the apostrophe becomes "_" with a
 // numeric tail and a long-name entry): refused as a name that does not fit, so files.lst never
 // names a file the disk holds under another name.
