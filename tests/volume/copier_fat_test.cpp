@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -266,6 +267,45 @@ TEST_F(CopierOntoFat, TooBigIsJudgedByTheDiskPutInAfterTheQuestion) {
             (std::map<int, Names>{{1, {"SMALL.ZIP"}}, {2, {"TINY.ZIP"}}}));
   ExpectHolds(large, {{"SMALL.ZIP", Bytes(700, 1)}});
   ExpectHolds(small, {{"TINY.ZIP", Bytes(50, 3)}});
+}
+
+// A disk whose boot record the copier takes but mtools refuses (no sectors to a track): a
+// directory on it cannot be looked for, and USE.TXT says why in mtools' own words; the root,
+// which every disk has, is not looked for, and the interpreter tells its own failure there.
+TEST_F(CopierOntoFat, ADiskThatCannotBeListedIsToldInTheAnswerFile) {
+  Board("GAME.ZIP", "game");
+  const struct {
+    const char* destination;
+    std::string start, end;  // of USE.TXT
+  } cases[] = {
+      {"A:\\SUB", "\"" + (dir_ / "a.img").string() + "\" cannot be listed: ",
+       ": nothing was copied.\r\n"},
+      {"A:", "", "0 file(s) copied\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    fs::remove(dir_ / "a.img");
+    fs::remove(dir_ / "files.lst");
+    const fs::path image = Image("a.img");
+    fat_testing::MakeDirectoryOnImage(image, "::/SUB");
+    {
+      std::fstream disk(image, std::ios::in | std::ios::out | std::ios::binary);
+      disk.seekp(24);  // sectors per track, two bytes
+      disk.write("\0\0", 2);
+    }
+    const std::string before = testing_support::ReadFile(image);
+    env_["DOS_DRIVE_A"] = image.string();
+    const RunResult run = Copy({"GAME.ZIP"}, {c.destination});  // no answer to the next question
+    const std::string use = Read("USE.TXT");
+    EXPECT_TRUE(use.size() > c.start.size() + c.end.size() &&
+                use.compare(0, c.start.size(), c.start) == 0 &&
+                use.compare(use.size() - c.end.size(), c.end.size(), c.end) == 0)
+        << use;
+    EXPECT_EQ(use.find("cannot be listed") != std::string::npos, !c.start.empty()) << use;
+    EXPECT_NE(run.err.find("Out of space, enter new disk."), std::string::npos) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(image), before);
+    EXPECT_TRUE(ListedByDisk(Read("files.lst")).empty()) << Read("files.lst");
+  }
 }
 
 // An 8.3 name that mtools would write as another name (the apostrophe becomes "_" with a
