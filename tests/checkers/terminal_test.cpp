@@ -43,6 +43,39 @@ TEST(Terminal, TheFoundListGoesToStandardOutputWhileTheScreenShowsTheRun) {
   EXPECT_EQ(session.Output().find("A.ZIP\r\n5"), std::string::npos);
 }
 
+// An order of more than 100 lines refused on a terminal: the message in the terminal's own
+// colours, the cursor below it, and the terminal given back with its colours reset after it.
+TEST(Terminal, TheLongOrderRefusalLeavesTheTerminalsOwnColours) {
+  std::string order;
+  for (int i = 1; i <= 101; ++i) order += "F" + std::to_string(i) + ".ZIP\r\n";
+  for (const char* program : {"checkorder", "checkspecial"}) {
+    SCOPED_TRACE(program);
+    testing_support::TempDir board;
+    board.Write("work/order.txt", order);
+    testing_support::TerminalOptions options;
+    options.program = program;
+    options.args = {"order.txt", "found.lst"};
+    options.cwd = (board / "work").string();
+    testing_support::TerminalSession session(options);
+    ASSERT_EQ(session.WaitExit(), 1) << session.ScreenText();
+    EXPECT_EQ(session.RowText(1), "The input file can not have more than 100 lines.");
+    EXPECT_EQ(session.RowText(3), "on each smaller file. Thanks!");
+    for (int row = 1; row <= 3; ++row)
+      for (int column = 1; column <= 80; ++column) {
+        const testing_support::TerminalCell cell = session.Cell(column, row);
+        ASSERT_EQ(cell.foreground, -1) << column << "," << row;
+        ASSERT_EQ(cell.background, -1) << column << "," << row;
+      }
+    EXPECT_EQ(session.CursorRow(), 4);
+    const std::string& output = session.Output();
+    const std::size_t last_text = output.rfind("Thanks!");
+    ASSERT_NE(last_text, std::string::npos);
+    EXPECT_NE(output.find("\x1b[0m", last_text), std::string::npos) << "no reset after the message";
+    EXPECT_TRUE(session.ModesCanonical());
+    EXPECT_FALSE(board.Exists("work/found.lst"));
+  }
+}
+
 // An operator appended directory 07 at the end of the list: the list is still searched up to
 // its last number only, and the closing screen names what that left out.
 TEST(Terminal, TheClosingScreenNamesTheDirectoriesALowerLastNumberLeftOut) {
