@@ -184,18 +184,25 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
   if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_)
     return &*listing_;
   const std::time_t started = host::Time();
-  ToolRun run = Run("mdir", {"-/", "-a", "--", "::"});
-  // A recursive listing of an empty root fails; the plain one says "No files".
-  if (!run.ok()) run = Run("mdir", {"-a", "--", "::"});
-  if (!run.ok()) {
-    problem = Quoted(path_) + " cannot be listed: " + run.Problem("mdir");
-    listing_.reset();
-    return nullptr;
-  }
+  const ToolRun recursive = Run("mdir", {"-/", "-a", "--", "::"});
+  // A recursive listing of an empty root fails; the plain one says "No files". It stands for
+  // the whole volume only then: after a run that failed otherwise (its output not read whole,
+  // its end not learnt) or a root that holds anything, it would leave out what is below.
+  const bool plain = !recursive.ok() && recursive.started && recursive.output_error == 0 &&
+                     recursive.wait_error == 0 && recursive.exit_code > 0;
+  const ToolRun run = plain ? Run("mdir", {"-a", "--", "::"}) : recursive;
   VolumeListing listing;
   std::string why;
-  if (!listing.Parse(run.out, why)) {
-    problem = Quoted(path_) + ": " + why;
+  if (!run.ok()) {
+    why = " cannot be listed: " + run.Problem("mdir");
+  } else if (!listing.Parse(run.out, why)) {
+    why = ": " + why;
+  } else if (const VolumeDirectory* root = listing.FindDirectory("");
+             plain && (root == nullptr || !root->entries.empty())) {
+    why = " cannot be listed: " + recursive.Problem("mdir");
+  }
+  if (!why.empty()) {
+    problem = Quoted(path_) + why;
     listing_.reset();
     return nullptr;
   }

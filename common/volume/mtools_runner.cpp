@@ -113,35 +113,54 @@ bool MakePipe(Fd& read_end, Fd& write_end) {
   return read_end.get() >= 0 && write_end.get() >= 0;
 }
 
-// Reads both pipes to their ends.
-void Drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+// A pipe or the poll that fails this many times in a row is given up: its read end is
+// closed, so that mtools ends on its next write there rather than waiting on it for ever.
+constexpr int kFailuresInARow = 3;
+
+// Reads both pipes to their ends. A read or poll that fails (other than for a signal) leaves
+// the output not whole: its errno is given back, and the pipes are read on all the same, so
+// that mtools is not stopped half-way through a write; 0 when all was read.
+int Drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
+  Fd* ends[2] = {&out_fd, &err_fd};
+  pollfd fds[2] = {{out_fd.get(), POLLIN, 0}, {err_fd.get(), POLLIN, 0}};
   std::string* into[2] = {&out, &err};
-  int open_count = 2;
+  int failures[3] = {0, 0, 0};  // in a row: each pipe's reads, then the poll
+  int error = 0;
+  const auto failed = [&](int& count) {
+    if (error == 0) error = errno;
+    return ++count >= kFailuresInARow;
+  };
   char buffer[65536];
-  while (open_count > 0) {
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     if (host::Poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+      if (errno == EINTR || !failed(failures[2])) continue;
+      for (Fd* end : ends) end->Close();
+      return error;
     }
+    failures[2] = 0;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t got = host::Read(fds[i].fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got < 0 && !failed(failures[i])) continue;
       if (got <= 0) {
         fds[i].fd = -1;
-        --open_count;
+        ends[i]->Close();
         continue;
       }
+      failures[i] = 0;
       into[i]->append(buffer, static_cast<std::size_t>(got));
     }
   }
+  return error;
 }
 
 }  // namespace
 
 std::string ToolRun::Problem(std::string_view tool) const {
   if (!started) return std::string(tool) + " could not be started: " + err;
+  if (output_error != 0)
+    return std::string(tool) + "'s output could not be read: " + std::strerror(output_error);
   if (wait_error != 0)
     return std::string(tool) + "'s end could not be learnt: " + std::strerror(wait_error);
   std::string words = err;
@@ -229,7 +248,7 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
     return run;
   }
   run.started = true;
-  Drain(out_read.get(), err_read.get(), run.out, run.err);
+  run.output_error = Drain(out_read, err_read, run.out, run.err);
   int status = 0;
   if (dos::RetryInterrupted([&] { return host::Waitpid(pid, &status, 0); }) == pid)
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -24,9 +24,12 @@ struct ToolRun {
   bool started = false;
   int exit_code = -1;  // -1 when it ended by a signal, or its end could not be learnt
   int wait_error = 0;  // why its end could not be learnt (waitpid's errno), 0 when it was
-  std::string out;     // its standard output
-  std::string err;     // its standard error
-  bool ok() const { return started && exit_code == 0; }
+  // Why its output could not be read whole (a read or poll of its pipes that failed), 0 when
+  // it was: then `out` and `err` may be cut short, and the run has failed whatever its exit.
+  int output_error = 0;
+  std::string out;  // its standard output
+  std::string err;  // its standard error
+  bool ok() const { return started && exit_code == 0 && output_error == 0; }
   // What went wrong, in one line, for a message: the tool's own words where it gave some.
   std::string Problem(std::string_view tool) const;
 };
@@ -36,7 +39,7 @@ inline constexpr std::string_view kHostFileName = "/proc/self/fd/4";
 
 // Runs `tool` (mcopy, mdir, mdel, mren, mattrib, mformat, ...) as "tool -i VOLUME ARGS...".
 // `host_fd`, when not -1, is passed too, as kHostFileName. Standard output and error are
-// taken whole. Never stops the program, and never leaves the command running on after it: a
+// taken whole, or the run says they could not be (`output_error`). Never stops the program, and never leaves the command running on after it: a
 // Ctrl-C typed meanwhile is left for the caller, who may first undo what the command half did,
 // and SIGTERM or SIGHUP is held back until the command has ended.
 ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std::string_view> args,
