@@ -10,7 +10,9 @@ bool FileExists(Names& names, std::string_view dos_name) {
   const VolumeName on_volume = VolumeNameOf(names, dos_name);
   if (on_volume.place == VolumePlace::kOnVolume) {
     std::string problem;
-    return FileOnVolume(on_volume, problem) != nullptr;
+    const volume::VolumeEntry* entry = FileOnVolume(on_volume, problem);
+    if (!problem.empty()) CannotListVolume(on_volume, dos_name, problem);
+    return entry != nullptr;
   }
   if (on_volume.place == VolumePlace::kNotThere) return false;
   return IsReadableRegularFile(ResolveDosName(names, dos_name));

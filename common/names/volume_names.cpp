@@ -11,6 +11,7 @@
 #include "names.hpp"
 #include "copy_off.hpp"
 #include "interrupted_call.hpp"
+#include "run_error.hpp"
 #include "system_calls.hpp"
 
 namespace dos {
@@ -82,9 +83,21 @@ const VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem) {
   return FindFile(name, problem).entry;
 }
 
+void CannotListVolume(const VolumeName& name, std::string_view dos_name, std::string_view problem,
+                      SourcePlace where) {
+  const std::string_view disk =
+      name.volume != nullptr ? std::string_view(name.volume->target()) : name.variable;
+  RunErrorStop(error::kDiskReadError, {"list the disk", dos_name, disk, problem}, where);
+}
+
 const VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory, std::string_view name) {
   std::string problem;
   const VolumeListing* listing = ListingOf(directory, problem);
+  if (listing == nullptr && directory.place == VolumePlace::kOnVolume) {
+    std::string dos_name = std::string(1, directory.drive) + ":";
+    for (const std::string& component : directory.components) dos_name += "\\" + component;
+    CannotListVolume(directory, dos_name, problem);
+  }
   const VolumeDirectory* found = DirectoryOnVolume(directory, problem);
   if (listing == nullptr || found == nullptr) return nullptr;
   const VolumeEntry* entry = listing->Find(*found, name);

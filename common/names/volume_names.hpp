@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fat_drive.hpp"
+#include "source_place.hpp"
 #include "fat_volume.hpp"
 #include "volume_listing.hpp"
 
@@ -40,8 +41,15 @@ VolumeName VolumeNameOf(Names& names, std::string_view dos_name);
 // is set when the volume could not be listed.
 const volume::VolumeDirectory* DirectoryOnVolume(const VolumeName& name, std::string& problem);
 
+// A volume that could not be listed (`problem`) when `dos_name` was looked for on it: what it
+// holds is not known, so the run stops with the read error naming the disk, never a "not there".
+[[noreturn]] void CannotListVolume(const VolumeName& name, std::string_view dos_name,
+                                   std::string_view problem,
+                                   SourcePlace where = SourcePlace::current());
+
 // The file `name` of the directory `directory` denotes, case-blind by short name, then by long
-// name; nullptr when there is none (or it is a directory, or the volume cannot be listed).
+// name; nullptr when there is none (or it is a directory, or the drive holds no FAT disk now).
+// A volume that cannot be listed stops the run (CannotListVolume).
 const volume::VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory,
                                                    std::string_view name);
 

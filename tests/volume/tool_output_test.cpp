@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "fat_image.hpp"
 #include "fat_volume.hpp"
+#include "file_exists.hpp"
 #include "mtools_runner.hpp"
+#include "names.hpp"
+#include "names_in_directory.hpp"
 #include "scoped_environment.hpp"
 #include "system_calls.hpp"
 
@@ -125,6 +130,36 @@ TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
     const volume::VolumeDirectory* twelve = listing->FindDirectory("12");
     ASSERT_NE(twelve, nullptr);
     EXPECT_NE(listing->Find(*twelve, "LAST.ZIP"), nullptr);
+  }
+}
+
+// The file existence tests, which the checkers and the copier answer by: a volume whose listing
+// failed stops with the read error naming the disk, never "not there" (before, LAST.ZIP on a
+// disk that holds it was not found).
+TEST_F(ToolOutput, AFileLookedForOnADiskThatCannotBeListedIsNoFileNotThere) {
+  testing_support::ScopedEnvironment env;
+  env.Set("DOS_DRIVE_K", image_.string());
+  const auto failing = [](const std::function<bool(dos::Names&)>& look) {
+    dos::Names names;
+    host::ScopedOverride calls;
+    calls.calls().read = FailingRead;
+    Fault() = {1, 0, EIO, 1, 0, 0};
+    std::exit(look(names) ? 0 : 1);
+  };
+  const std::function<bool(dos::Names&)> looks[] = {
+      [](dos::Names& names) { return dos::FileExists(names, "K:\\12\\LAST.ZIP"); },
+      [](dos::Names& names) {
+        const std::string_view wanted[] = {"LAST.ZIP"};
+        bool found[1] = {false};
+        dos::FilesExistIn(names, "K:\\12\\", wanted, found);
+        return found[0];
+      },
+  };
+  for (const auto& look : looks) {
+    dos::Names names;
+    EXPECT_TRUE(look(names));  // there, with the system's calls
+    EXPECT_EXIT(failing(look), ::testing::ExitedWithCode(100),
+                "list the disk.*mdir's output could not be read: Input/output error");
   }
 }
 
