@@ -63,6 +63,14 @@ int FailingPoll(pollfd* fds, nfds_t count, int timeout_ms) {
   return host::Libc().poll(fds, count, timeout_ms);
 }
 
+// The first wait for a child ends it, as another waiter of the process would, and fails.
+pid_t WaitTakenElsewhere(pid_t pid, int* status, int options) {
+  const pid_t ended = host::Libc().waitpid(pid, status, options);
+  if (++Fault().polls != 1) return ended;
+  errno = ECHILD;
+  return -1;
+}
+
 class ToolOutput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,6 +139,25 @@ TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
     ASSERT_NE(twelve, nullptr);
     EXPECT_NE(listing->Find(*twelve, "LAST.ZIP"), nullptr);
   }
+}
+
+// A wait for mdir that fails is neither a success nor a signal's end, and the listing is none
+// (before, the plain listing of the root was taken for the whole volume).
+TEST_F(ToolOutput, AFailedWaitIsAFailedRunAndNoListing) {
+  volume::FatVolume volume(image_.string());
+  ASSERT_TRUE(volume.ok()) << volume.problem();
+  host::ScopedOverride calls;
+  calls.calls().waitpid = WaitTakenElsewhere;
+  const volume::ToolRun run = volume.Run("mdir", {"-/", "-a", "--", "::"});
+  EXPECT_FALSE(run.ok());
+  EXPECT_EQ(run.exit_code, -1);
+  EXPECT_EQ(run.wait_error, ECHILD);
+  EXPECT_EQ(run.Problem("mdir"), "mdir's end could not be learnt: No child processes");
+  Fault() = {};
+  std::string problem;
+  EXPECT_EQ(volume.Listing(problem), nullptr);
+  EXPECT_NE(problem.find("mdir's end could not be learnt: No child processes"), std::string::npos)
+      << problem;
 }
 
 // The file existence tests, which the checkers and the copier answer by: a volume whose listing
