@@ -43,8 +43,12 @@ case $mode in
       ! grep -q '^E: ' "$scratch/lintian" || fail "lintian: $(grep '^E: ' "$scratch/lintian")"
       ! grep -q 'broken-zip' "$scratch/lintian" ||
         fail "lintian: $(grep 'broken-zip' "$scratch/lintian")"
-      ! grep -q -e ' hardening-' -e ' unused-override ' "$scratch/lintian" ||
-        fail "lintian: $(grep -e ' hardening-' -e ' unused-override ' "$scratch/lintian")"
+      if [ -n "${TOOLKIT_KIT_UNHARDENED:-}" ]; then
+        echo "not checked: hardening and overrides (this build is not the hardened one shipped)"
+      else
+        ! grep -q -e ' hardening-' -e ' unused-override ' "$scratch/lintian" ||
+          fail "lintian: $(grep -e ' hardening-' -e ' unused-override ' "$scratch/lintian")"
+      fi
       grep '^W: ' "$scratch/lintian" || true
       echo "ok: lintian reports no error"
       exit 0
