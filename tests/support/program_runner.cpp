@@ -27,7 +27,7 @@ RunResult Run(const RunSpec& spec) {
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
   const std::string path = BinPath(spec.program);
   std::vector<std::string> env_strings;
-  // A PATH of the spec's own stands in for the test's (the first of two would be the one read).
+  // A PATH the run asks for stands in for the test's own (of two, the first would be read).
   if (const char* p = std::getenv("PATH"); p != nullptr && !spec.env.contains("PATH"))
     env_strings.push_back(std::string("PATH=") + p);
   env_strings.push_back("LC_ALL=C.UTF-8");
