@@ -28,13 +28,8 @@ using testing_support::CrLfLines;
 using testing_support::RunResult;
 using testing_support::TempDir;
 
-const std::string kCopied = CrLfLines({"        1 file(s) copied"});
-
-std::string Failed(const std::vector<std::string>& lines) {
-  std::vector<std::string> all = lines;
-  all.push_back("        0 file(s) copied");
-  return CrLfLines(all);
-}
+using fat_testing::Failed;
+using fat_testing::kCopied;
 
 constexpr time_t kSourceTime = 981173106;  // 2001-02-03 04:05:06 UTC: even seconds, as FAT keeps
 

@@ -38,4 +38,12 @@ bool CleanImage(const std::filesystem::path& image, std::string* report = nullpt
 // Deterministic bytes of any length.
 std::string Bytes(std::size_t size, unsigned seed = 1);
 
+// What COMMAND.COM says after a copy that arrived, and after the lines of one that did not.
+inline const std::string kCopied = testing_support::CrLfLines({"        1 file(s) copied"});
+inline std::string Failed(const std::vector<std::string>& lines) {
+  std::vector<std::string> all = lines;
+  all.push_back("        0 file(s) copied");
+  return testing_support::CrLfLines(all);
+}
+
 }  // namespace fat_testing
