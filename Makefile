@@ -140,11 +140,12 @@ PROGRAMS := checkorder checkspecial copyorder copyspcl listdesc pairpick floppy
 uninstall:
 	@root="$(DESTDIR)$(PREFIX)"; doc="$$root/share/doc/order-toolkit"; \
 	for program in $(PROGRAMS); do rm -f "$$root/bin/$$program"; done; \
-	for page in $(notdir $(wildcard man/*.1)); do \
-	  rm -f "$$root/share/man/man1/$$page.gz" "$$root/share/man/man1/$$page"; \
+	for page in $(notdir $(wildcard man/*.1 man/*.7)); do \
+	  section=man$${page##*.}; \
+	  rm -f "$$root/share/man/$$section/$$page.gz" "$$root/share/man/$$section/$$page"; \
 	done; \
 	rm -f "$$root/share/lintian/overrides/order-toolkit" "$$root/libexec/order-toolkit/COMMAND.COM"; \
-	rm -f "$$doc/README.md" "$$doc/copyright" "$$doc/changelog.gz"; \
+	rm -f "$$doc/README.md" "$$doc/HACKING.md" "$$doc/copyright" "$$doc/changelog.gz"; \
 	(cd examples && find board ! -type d) | while IFS= read -r file; do \
 	  rm -f "$$doc/examples/$$file"; \
 	done; \
@@ -153,7 +154,7 @@ uninstall:
 	done; \
 	if [ -n "$(DESTDIR)" ]; then \
 	  top=$$(printf '%s' "$(DESTDIR)" | sed 's:/*$$::'); \
-	  for dir in bin libexec share/man/man1 share/lintian/overrides share/doc; do \
+	  for dir in bin libexec share/man/man1 share/man/man7 share/lintian/overrides share/doc; do \
 	    at="$$root/$$dir"; \
 	    while [ "$$at" != "$$top" ] && [ "$$at" != / ] && [ "$$at" != . ]; do \
 	      [ ! -d "$$at" ] || rmdir --ignore-fail-on-non-empty "$$at"; \

@@ -70,7 +70,9 @@ for page in $programs COMMAND.COM; do
   [ -f "$top/share/man/man1/$page.1.gz" ] || fail "no man page $page.1.gz"
 done
 board=$top/share/doc/order-toolkit/examples/board
+[ -f "$top/share/man/man7/order-toolkit.7.gz" ] || fail "no man page order-toolkit.7.gz"
 [ -f "$top/share/doc/order-toolkit/README.md" ] || fail "no README"
+[ -f "$top/share/doc/order-toolkit/HACKING.md" ] || fail "no HACKING.md"
 grep -q '^Files: \*' "$top/share/doc/order-toolkit/copyright" || fail "no copyright file"
 zcat "$top/share/doc/order-toolkit/changelog.gz" | grep -q '^order-toolkit (' || fail "no changelog"
 [ -f "$board/R/ARLO/DIRLIST" ] && [ -f "$board/N/2/SpaceGam.zip" ] || fail "no sample board"
@@ -118,6 +120,13 @@ for page in $programs COMMAND.COM; do
   grep -q DOS_DRIVE_ <<<"$text" || fail "$page.1 does not name the drive variables"
 done
 
+shared=$(MANWIDTH=80 man --warnings=w -l "$top/share/man/man7/order-toolkit.7.gz" 2>"$scratch/warnings") ||
+  fail "man -l order-toolkit.7"
+[ ! -s "$scratch/warnings" ] || fail "order-toolkit.7: $(cat "$scratch/warnings")"
+for section in NAME DESCRIPTION "NAMES, DRIVES AND FILES" "THE CONSOLE" "FLOPPY IMAGES AND DEVICES"; do
+  grep -q "^$section" <<<"$shared" || fail "order-toolkit.7 has no $section section"
+done
+
 # make uninstall with the same PREFIX and DESTDIR: the toolkit's files go, and nothing else
 # does (a file of another package in each directory it shares stays).
 if [ "$mode" = install ]; then
@@ -157,7 +166,7 @@ if [ "$mode" = install ]; then
   expected="$expected ./share/doc/order-toolkit/examples ./share/doc/order-toolkit/examples/board"
   expected="$expected ./share/doc/order-toolkit/examples/board/NOTES ./share/lintian"
   expected="$expected ./share/lintian/overrides ./share/man ./share/man/man1"
-  expected="$expected ./share/man/man1/other.1.gz "
+  expected="$expected ./share/man/man1/other.1.gz ./share/man/man7 "
   [ "$left" = "$expected" ] || fail "after make uninstall under a system prefix: $left"
 fi
 echo "ok: $mode under $prefix"
