@@ -167,11 +167,15 @@ TEST_F(NamesInDirectory, ADirectoryThatCannotBeReadStopsTheRunNotFindingNothing)
 }
 
 // The exact spelling comes first even when it may not be read: a sibling in another letter
-// case is never taken in its place.
+// case is never taken in its place, the first in byte order ("GAME.ZIP") nor any other.
 TEST_F(NamesInDirectory, AnUnreadableExactSpellingIsNotReplacedByASibling) {
   ASSERT_EQ(::chmod(At("12/GAME.ZIP").c_str(), 0), 0);
   ExpectAsUnprivilegedUser("T:\\12\\",
                            {{"GAME.ZIP", false}, {"Game.zip", true}, {"game.ZIP", true}});
+  ASSERT_EQ(::chmod(At("12/GAME.ZIP").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(At("12/game.ZIP").c_str(), 0), 0);
+  ExpectAsUnprivilegedUser("T:\\12\\", {{"game.ZIP", false}, {"GAME.ZIP", true},
+                                          {"Game.zip", true}, {"gAmE.zIp", true}});
 }
 
 TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {
