@@ -118,7 +118,8 @@ TEST(CopyFaults, ACopyIsToldCopiedOnlyWhenItIsWholeOnTheDisk) {
         EXPECT_EQ(Entries(dir / "floppy"),
                   there ? std::vector<std::string>{"GAME.ZIP"} : std::vector<std::string>{});
         if (there) {
-          EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), c.arrives ? content : "the old copy");
+          EXPECT_TRUE(dir.Read("floppy/GAME.ZIP") == (c.arrives ? content : "the old copy"))
+              << (c.arrives ? "not the whole copy" : "not the old file");
         }
       }
     }
@@ -159,7 +160,7 @@ TEST(CopyFaults, AHiddenNameTakenMeanwhileIsDrawnAnew) {
   EXPECT_EQ(outcome, command::Outcome::kCopied);
   ASSERT_EQ(hidden_names.tried.size(), 2u) << testing::PrintToString(hidden_names.tried);
   EXPECT_NE(hidden_names.tried[0], hidden_names.tried[1]);
-  EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), content);
+  EXPECT_TRUE(dir.Read("floppy/GAME.ZIP") == content) << "not the whole copy";
   // The other copy's file is its own, and stays.
   EXPECT_EQ(testing_support::ReadFile(hidden_names.tried[0]), "another copy");
   EXPECT_EQ(Entries(dir / "floppy").size(), 2u);
