@@ -404,6 +404,57 @@ TEST(Stops, AFileWrittenWholeKeepsTheOldOnesModeAndLink) {
   EXPECT_EQ(Entries(dir), (std::set<std::string>{"LINK.LST", "LISTS"}));
 }
 
+// Reached through a link, a file of use only whole replaces what the link leads to only when
+// it is complete: a failure or a stop before that leaves the target as it was, the link a
+// link, and no temporary beside either.
+TEST(Stops, AFileWrittenWholeThroughALinkLeavesTheTargetWholeWhenStopped) {
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> env;
+    long limit;
+    int code, signal_number;
+  } cases[] = {
+      {"a write fails", {}, 10, 101, 0},
+      {"SIGTERM after a write", SignalAfterWrite(SIGTERM, 1), -1, -1, SIGTERM},
+      {"SIGHUP after a write", SignalAfterWrite(SIGHUP, 1), -1, -1, SIGHUP},
+      {"SIGKILL after a write", SignalAfterWrite(SIGKILL, 1), -1, -1, SIGKILL},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto target = dir.Write("LISTS/FOUND.LST", "old list\r\n");
+    std::filesystem::create_symlink("LISTS/FOUND.LST", dir / "LINK.LST");
+    const RunResult run = ProbeWith(dir, {"whole", "LINK.LST"}, c.env, c.limit);
+    EXPECT_EQ(run.exit_code, c.code) << c.what << run.err;
+    EXPECT_EQ(run.signal, c.signal_number) << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.LST")) << c.what;
+    EXPECT_EQ(dir.Read("LISTS/FOUND.LST"), "old list\r\n") << c.what;
+    EXPECT_EQ(Entries(dir), (std::set<std::string>{"LINK.LST", "LISTS"})) << c.what;
+    std::set<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "LISTS"))
+      beside.insert(entry.path().filename().string());
+    EXPECT_EQ(beside, std::set<std::string>{"FOUND.LST"}) << c.what;
+  }
+}
+
+// Standard output the shell appends to a log (`>> LOG.TXT`) is the shell's file, not this
+// program's: a write that fails there cuts nothing back, and the log's old lines stay.
+TEST(Stops, AFailedWriteToStandardOutputAppendedToALogKeepsTheLog) {
+  for (const char* operation : {"rewrite", "append"}) {
+    TempDir dir;
+    dir.Write("LOG.TXT", "old log\r\n");
+    RunSpec spec;
+    spec.cwd = dir.path();
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "exec \"$0\" \"$1\" \"\" >> LOG.TXT",
+                 testing_support::BinPath("common_probe"), operation};
+    spec.file_size_limit = 12;  // the old log and three bytes more
+    const RunResult run = testing_support::Run(spec);
+    EXPECT_EQ(run.exit_code, 101) << operation << run.err;
+    const std::string log = dir.Read("LOG.TXT");
+    EXPECT_EQ(log.substr(0, 9), "old log\r\n") << operation << ": " << log;
+  }
+}
+
 TEST(Stops, ArgumentsAsTheHostGivesThem) {
   TempDir dir;
   EXPECT_EQ(Probe(dir, {"args"}).out, "1 [args] [] [] []\n");
