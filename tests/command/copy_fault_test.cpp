@@ -158,6 +158,7 @@ TEST(CopyFaults, AHiddenNameTakenMeanwhileIsDrawnAnew) {
   const command::Outcome outcome = CopyUnder(
       dir, content, [](host::Calls& c) { c.linkat = FirstHiddenNameTaken; }, true);
   EXPECT_EQ(outcome, command::Outcome::kCopied);
+  if (hidden_names.tried.empty()) GTEST_SKIP() << "no unnamed files here: mkostemp draws the name";
   ASSERT_EQ(hidden_names.tried.size(), 2u) << testing::PrintToString(hidden_names.tried);
   EXPECT_NE(hidden_names.tried[0], hidden_names.tried[1]);
   EXPECT_TRUE(dir.Read("floppy/GAME.ZIP") == content) << "not the whole copy";

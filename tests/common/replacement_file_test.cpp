@@ -1,7 +1,8 @@
 // A file made to take another's place: where the file system has no unnamed files it is
 // written under a hidden name beside its target, and that name must be whole and right for
-// every target the same value is given; a hidden name too long for the system is refused, not
-// written past its buffer; the umask is left as it was.
+// every target the same value is given; a hidden name taken meanwhile is drawn anew; a hidden
+// name too long for the system is refused, not written past its buffer; the umask is left as it
+// was.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +121,40 @@ TEST(ReplacementFile, AHiddenNameOfPathMaxBytesIsRefused) {
   EXPECT_EQ(errno, ENAMETOOLONG);
   EXPECT_FALSE(file.active());
   EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+// The hidden names an unnamed file was linked under, the first of them taken by another
+// program just before.
+thread_local std::vector<std::string> hidden_links;
+
+int FirstHiddenNameTaken(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  hidden_links.emplace_back(to);
+  if (hidden_links.size() == 1) {
+    const int other = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (other >= 0) ::close(other);
+  }
+  return host::Libc().linkat(from_dir, from, to_dir, to, flags);
+}
+
+// A hidden name another program holds is never tried again: the next try draws a new one,
+// and the other program's file stays its own.
+TEST(ReplacementFile, AHiddenNameTakenMeanwhileIsDrawnAnew) {
+  TempDir dir;
+  dir.Write("LIST.TXT", "old");
+  hidden_links.clear();
+  dos::ReplacementFile file;
+  const int fd = file.Open((dir / "LIST.TXT").string(), 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "new", 3), 3);
+  host::ScopedOverride seam;
+  seam.calls().linkat = FirstHiddenNameTaken;
+  ASSERT_EQ(file.Commit(fd), 0);
+  if (hidden_links.empty()) GTEST_SKIP() << "no unnamed files here: mkostemp draws the name";
+  ASSERT_EQ(hidden_links.size(), 2u) << testing::PrintToString(hidden_links);
+  EXPECT_NE(hidden_links[0], hidden_links[1]);
+  EXPECT_EQ(dir.Read("LIST.TXT"), "new");
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{fs::path(hidden_links[0]).filename(), "LIST.TXT"}));
 }
 
 // Asking which bits a new file gets leaves the process's umask as it found it.
