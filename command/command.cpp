@@ -20,6 +20,7 @@
 #include "copy_command.hpp"
 #include "dos_names.hpp"
 #include "dos_system.hpp"
+#include "interpreter_messages.hpp"
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
@@ -29,6 +30,10 @@
 #include "write_all.hpp"
 
 namespace {
+
+// Without "/c", on standard error.
+constexpr std::string_view kUsage =
+    "COMMAND.COM only runs the copy the order copier asks for: COMMAND.COM /c copy SOURCE DEST";
 
 constexpr std::string_view kHelp =
     "Usage: COMMAND.COM /c copy SOURCE [DEST] [> FILE | >> FILE | < FILE]\n"
@@ -63,13 +68,13 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
               bool& cut_at_end) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
-    command::Say(command::message::kFileCreation);
+    command::Say(dos::message::kFileCreation);
     return false;
   }
   const dos::HostName resolved = dos::ResolveDosName(names, name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
   if (input && resolved.missing != dos::Missing::kNone) {
-    command::Say(command::message::kFileNotFound, name);
+    command::Say(dos::message::kFileNotFound, name);
     return false;
   }
   const bool create = redirect.kind == command::RedirectKind::kCreate;
@@ -85,7 +90,7 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
   const int fd = resolved.missing == dos::Missing::kPath ? -1 : open_target();
   if (fd < 0) {
     const int error = errno;
-    command::Say(input ? command::message::kAccessDenied : command::message::kFileCreation);
+    command::Say(input ? dos::message::kAccessDenied : dos::message::kFileCreation);
     if (create && resolved.missing != dos::Missing::kPath)
       TellOutputFile(name, "cannot write", error);
     return false;
@@ -93,7 +98,7 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
   const bool moved = host::Dup2(fd, into) == into;
   if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
-  if (!moved) command::Say(command::message::kFileCreation);
+  if (!moved) command::Say(dos::message::kFileCreation);
   // What the old file held past the new output goes at the end, however the run ends.
   if (moved && create && last_output) {
     dos::AddStopHook(command::CutStandardOutputWhereWritten);
@@ -113,14 +118,14 @@ std::size_t LastOutput(const command::CommandLine& line) {
 bool RunCommand(dos::Names& names, const command::CommandLine& line) {
   if (line.word_count == 0) return true;  // redirections alone: nothing more to do
   if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
-  command::Say(command::message::kBadCommand);
+  command::Say(dos::message::kBadCommand);
   return false;
 }
 
 bool RunLine(dos::Names& names, std::string_view text) {
   command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
-    command::Say(command::message::kBadCommand);
+    command::Say(dos::message::kBadCommand);
     return false;
   }
   const std::size_t last_output = LastOutput(line);
@@ -156,12 +161,11 @@ int main(int argc, char** argv) {
   }
   std::string_view rest;
   if (!TakeLine(tail, rest)) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(command::message::kUsage.size()),
-                 command::message::kUsage.data());
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
     dos::EndProgram(1);
   }
   if (tail.size() > dos::kMaxCommandTail) {
-    command::Say(command::message::kBadCommand);
+    command::Say(dos::message::kBadCommand);
     dos::EndProgram(1);
   }
   dos::EndProgram(RunLine(names, rest) ? 0 : 1);

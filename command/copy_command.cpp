@@ -12,6 +12,7 @@
 #include "dos_names.hpp"
 #include "fat_transfer.hpp"
 #include "file_transfer.hpp"
+#include "interpreter_messages.hpp"
 #include "stoppable_wait.hpp"
 #include "messages.hpp"
 #include "names_in_directory.hpp"
@@ -171,26 +172,26 @@ Outcome Copy(dos::Names& names, std::string_view source_name, std::string_view d
 
 void SayOutcome(Outcome outcome, std::string_view source) {
   switch (outcome) {
-    case Outcome::kCopied: Say(message::kOneCopied); return;
-    case Outcome::kInvalidDrive: Say(message::kInvalidDrive); return;
-    case Outcome::kNotFound: Say(message::kFileNotFound, source); break;
-    case Outcome::kNoSpace: Say(message::kNoSpace); break;
-    case Outcome::kOntoItself: Say(message::kOntoItself); break;
-    case Outcome::kAccessDenied: Say(message::kAccessDenied); break;
-    case Outcome::kPathNotFound: Say(message::kPathNotFound); break;
-    case Outcome::kCreationError: Say(message::kFileCreation); break;
-    case Outcome::kReadFault: Say(message::kReadFault); break;
+    case Outcome::kCopied: Say(dos::message::kOneCopied); return;
+    case Outcome::kInvalidDrive: Say(dos::message::kInvalidDrive); return;
+    case Outcome::kNotFound: Say(dos::message::kFileNotFound, source); break;
+    case Outcome::kNoSpace: Say(dos::message::kNoSpace); break;
+    case Outcome::kOntoItself: Say(dos::message::kOntoItself); break;
+    case Outcome::kAccessDenied: Say(dos::message::kAccessDenied); break;
+    case Outcome::kPathNotFound: Say(dos::message::kPathNotFound); break;
+    case Outcome::kCreationError: Say(dos::message::kFileCreation); break;
+    case Outcome::kReadFault: Say(dos::message::kReadFault); break;
   }
-  Say(message::kNoneCopied);
+  Say(dos::message::kNoneCopied);
 }
 
 bool CopyCommand(dos::Names& names, const CommandLine& line) {
   if (line.word_count < 2) {
-    Say(message::kParameterMissing);
+    Say(dos::message::kParameterMissing);
     return false;
   }
   if (line.word_count > 3) {
-    Say(message::kTooManyParameters);
+    Say(dos::message::kTooManyParameters);
     return false;
   }
   const std::string_view source = line.words[1].view();

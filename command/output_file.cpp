@@ -1,3 +1,4 @@
+#include "interpreter_messages.hpp"
 #include "output_file.hpp"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@ namespace command {
 namespace {
 
 // The output of a copy that arrives: every copy says at least this much.
-constexpr off_t kCopyOutput = static_cast<off_t>(message::kOneCopied.size() + 2);
+constexpr off_t kCopyOutput = static_cast<off_t>(dos::message::kOneCopied.size() + 2);
 
 // `fd`, a regular file longer than `length`, cut to it: 0, or the errno of the failure.
 int CutLongerFile(int fd, off_t length) {

@@ -1,9 +1,11 @@
 #include "copying.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "append_or_create.hpp"
 #include "arrival_at_stop.hpp"
@@ -29,6 +31,7 @@
 #include "title_screen.hpp"
 #include "upper_case.hpp"
 #include "volume_names.hpp"
+#include "why_no_copy.hpp"
 #include "working_directory.hpp"
 
 namespace copier {
@@ -36,6 +39,15 @@ namespace {
 
 constexpr std::string_view kNotFoundLog = "KOPALO.TXT";
 constexpr std::string_view kInterpreter = "Command.com";
+
+// How long each screen of an entry stands: a refusal long enough to be read, the steps of a
+// copy just long enough to be seen.
+constexpr unsigned kRefusalPauseMs = 2000;
+constexpr unsigned kStepPauseMs = 500;
+
+// Why a floppy is asked for.
+constexpr std::string_view kNewDisk = "Please enter a new disk. ";
+constexpr std::string_view kOutOfSpace = "Out of space, enter new disk.";
 
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
@@ -47,7 +59,6 @@ struct CopyRun {
   dos::TextFile customer_list;
   dos::String255 destination;
   std::uint16_t disk_number = 0;  // 0 before the first floppy
-  bool copy_ok = true;            // the latest copy arrived: the floppy takes the next one
   // The names copied onto the floppy of the latest question, as they land (upper-cased, no
   // trailing dot). Another file of one of these names would replace that copy there, listed
   // twice but there once: two board directories may each hold a GAME.ZIP, and board names may
@@ -72,6 +83,7 @@ enum class EntryCopy {
   kCopied,
   kNotThere,   // logged as not found or as for no disk; the next entry follows on the same floppy
   kNotCopied,  // it did not arrive: the same entry again, on the floppy asked for next
+  kDiskMarker,  // no file: a new floppy was asked for
 };
 
 // The name an entry's copy lands under, as names_on_floppy holds it: the resolver drops one
@@ -90,19 +102,19 @@ bool OnThisFloppy(const CopyRun& run, std::string_view name) {
 
 // "Enter Drive&Path to copy to: ", "Drive" and "Path" light red, "&" light blue.
 constexpr Piece kFloppyQuestion[] = {
-    {"Enter ", 12}, {"Drive", 9}, {"&", 12}, {"Path", 15}, {" to copy to: ", 10},
+    {"Enter ", color::kLightRed}, {"Drive", color::kLightBlue}, {"&", color::kLightRed},
+    {"Path", color::kWhite},      {" to copy to: ", color::kLightGreen},
 };
 
-// USE.TXT is written with what the interpreter would be given on its standard input, and
-// taken away again, at every floppy question.
-void WriteAnswerFile(dos::RunContext& context) {
+// USE.TXT, the interpreter's output file, written anew with `lines`: at every floppy question
+// what the interpreter would be given on its standard input (taken away again at once), and
+// why a copy was not made where the interpreter did not run.
+void WriteAnswerFile(dos::RunContext& context, std::initializer_list<std::string_view> lines) {
   dos::TextFile answers;
   answers.Assign(context, dos::kCopyOutputFile);
   answers.ReplaceLink();
   answers.Rewrite();
-  answers.WriteLine();
-  answers.WriteLine("SKYPORT 4");
-  answers.WriteLine("n");
+  for (const std::string_view line : lines) answers.WriteLine(line);
   answers.Close();
 }
 
@@ -113,15 +125,15 @@ void EraseAnswerFile(dos::RunContext& context) {
 }
 
 // Asks for a floppy. False when the operator ends the run with "QUIT".
-bool AskForFloppy(CopyRun& run) {
+bool AskForFloppy(CopyRun& run, std::string_view why) {
   console::Console& screen = run.screen;
   screen.Clear();
-  InColor(screen, 9);
-  screen.WriteLine(run.copy_ok ? "Please enter a new disk. " : "Out of space, enter new disk.");
+  InColor(screen, color::kLightBlue);
+  screen.WriteLine(why);
   screen.LineEnd();
-  Always(screen, 15);
+  Always(screen, color::kWhite);
   dos::CursorOn(screen);
-  InColor(screen, 15);
+  InColor(screen, color::kWhite);
   WritePieces(screen, kFloppyQuestion);
   run.destination = screen.ReadLine();
   if (!kSpecialEdition && run.destination.view() == "QUIT") return false;
@@ -130,15 +142,14 @@ bool AskForFloppy(CopyRun& run) {
 
   screen.SetWindow(1, 1, 80, 25);
   screen.Clear();
-  WriteAnswerFile(run.context);
+  WriteAnswerFile(run.context, {"", "SKYPORT 4", "n"});
   customer_list::WriteSeparator(run.customer_list);
   ++run.disk_number;
   EraseAnswerFile(run.context);
   DrawTitleScreen(screen, 19);
-  Always(screen, 15);
-  screen.SetBackground(0);
-  InColor(screen, 14);
-  run.copy_ok = true;
+  Always(screen, color::kWhite);
+  screen.SetBackground(color::kBlack);
+  InColor(screen, color::kYellow);
   run.names_on_floppy.Clear();
   run.disk_at_question = DiskAt(run.context, run.destination.view());
   run.disk_in_use = run.disk_at_question;
@@ -183,71 +194,84 @@ Source SourceOf(const OrderEntry& entry) {
   return source;
 }
 
-// `looked_up`: the source was looked for, so a drive that is not there is why it is missing.
-void LogNotFound(CopyRun& run, std::string_view source_path, bool looked_up) {
-  console::Console& screen = run.screen;
-  // Logged before the message shows, so that a Ctrl-C typed once it is seen (in its two
-  // seconds or before) still finds it logged.
+// A refusal, told where its lines go (why_no_copy.hpp): USE.TXT first, in place of the
+// interpreter's output; KOPALO.TXT before the message shows, so that a Ctrl-C typed once it is
+// seen (in its two seconds or before) still finds it logged; then the screen. A file on a
+// drive that is not there is missing for that reason: the operator is told once per drive
+// which variable to set.
+void LogAndShow(CopyRun& run, const Refusal& refusal, std::string_view source_path) {
+  const RefusalLines lines = LinesOf(refusal, source_path);
+  if (!lines.answer.empty()) WriteAnswerFile(run.context, {lines.answer});
+  if (lines.logged.empty()) return;
   dos::TextFile log;
   log.SyncToDisk();
   log.ReplaceLink();
   dos::AppendOrCreate(run.context, log, kNotFoundLog);
-  log.WriteLine(dos::Join(source_path, " not found!"));
+  log.WriteLine(lines.logged);
   log.Close();
+  console::Console& screen = run.screen;
   screen.Clear();
-  InColor(screen, 9);
-  screen.WriteLine(dos::Join(source_path, " not found!!!"));
-  // A file on a drive that is not there is missing for that reason: the operator is told
-  // once per drive which variable to set.
-  if (looked_up) run.missing_drives.Tell(screen, run.context.names, source_path);
-  screen.Pause(2000);
+  InColor(screen, color::kLightBlue);
+  screen.WriteLine(lines.shown);
+  if (refusal.why == NoCopy::kNotFound)
+    run.missing_drives.Tell(screen, run.context.names, source_path);
+  screen.Pause(kRefusalPauseMs);
 }
 
-// What USE.TXT holds when the interpreter did not run: why the copy did not arrive.
-void ExplainInAnswerFile(dos::RunContext& context, std::string_view reason) {
-  dos::TextFile output;
-  output.Assign(context, dos::kCopyOutputFile);
-  output.ReplaceLink();
-  output.Rewrite();
-  output.WriteLine(reason);
-  output.Close();
-}
-
-bool RefusedAsOnThisFloppy(const CopyRun& run, const OrderEntry& entry) {
-  if (!OnThisFloppy(run, entry.name)) return false;
-  ExplainInAnswerFile(run.context,
-                      dos::Join(entry.name, " is on this disk already, copied earlier in "
-                                            "this order: it goes onto the next disk."));
-  return true;
-}
-
-dos::ProgramRun Interpret(dos::RunContext& context, console::Console& screen,
-                          std::string_view tail) {
+dos::ProgramRun Interpret(CopyRun& run, std::string_view tail) {
   dos::ProgramRun interpreter =
-      dos::RunProgram(context.names, kInterpreter, tail, screen.TerminalForChild());
-  if (!interpreter.started) ExplainInAnswerFile(context, interpreter.reason);
+      dos::RunProgram(run.context.names, kInterpreter, tail, run.screen.TerminalForChild());
+  if (!interpreter.started) WriteAnswerFile(run.context, {interpreter.reason});
   return interpreter;
 }
 
-// The copy onto a FAT drive: into its root or a directory on it, which its listing must show.
-// A drive that holds no FAT disk now is the interpreter's to report. The interpreter says it
-// copied the file only once the disk holds it, so a stop meanwhile settles on its word alone.
-bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail,
-                       const dos::VolumeName& on_volume) {
+// The entry's name on the destination's disk: a FAT disk takes 8.3 names only, and a name is
+// never cut to another one. The operator who asked for long names on the disk
+// (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
+CopyFacts::Name NameOnDisk(const CopyRun& run, const OrderEntry& entry) {
+  CopyFacts::Name name;
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, run.destination.view());
+  name.onto_fat_disk = on_volume.place == dos::VolumePlace::kOnVolume;
+  if (!name.onto_fat_disk) return name;
+  name.short_name_problem = volume::ToShortName(entry.name.view()).problem;
+  name.long_names_asked = !name.short_name_problem.empty() && volume::LongNamesAsked();
+  return name;
+}
+
+// The copy arrives only in a directory, under its own name, which is what the check after it
+// looks for. Given a name that is no directory, the interpreter would make a file of that
+// name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the copy
+// would still not arrive. A drive or directory that is not there is the interpreter's to
+// report: nothing is written then. The working directory holds COMMAND.COM, DIRLIST.,
+// files.lst and the order: a board file of one of those names would replace it.
+CopyFacts::Place OnHost(const dos::HostName& target) {
+  if (!target.is_directory && target.missing != dos::Missing::kPath)
+    return {Destination::kNotADirectory};
+  if (target.is_directory && dos::IsWorkingDirectory(target.path))
+    return {Destination::kWorkingDirectory};
+  return {Destination::kDirectory};
+}
+
+// Onto a FAT drive: into its root or a directory on it, which its listing must show. A drive
+// that holds no FAT disk now is the interpreter's to report. The disk the copy goes onto is
+// opened for it once the directory is there, and is a new floppy when another disk was put in.
+CopyFacts::Place OntoVolume(CopyRun& run, const dos::VolumeName& on_volume) {
   // The drive itself is its root, there on every FAT disk: no listing is taken for it.
   if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
     std::string problem;
     if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
-      ExplainInAnswerFile(run.context,
-                          problem.empty() ? "The destination is not a directory on the disk: "
-                                            "nothing was copied, no file was made or replaced."
-                                          : problem + ": nothing was copied.");
-      return false;
+      if (problem.empty()) return {Destination::kNoDirectoryOnDisk};
+      return {Destination::kDiskNotListed, std::move(problem)};
     }
   }
   OpenDiskOfCopy(run.context, run.destination.view(), run.disk_of_copy);
   if (run.disk_of_copy.identity) NoteDisk(run, *run.disk_of_copy.identity);
-  if (RefusedAsOnThisFloppy(run, entry)) return false;
+  return {Destination::kDirectory};
+}
+
+// The interpreter says it copied the file onto the FAT disk only once the disk holds it, so a
+// stop meanwhile settles on its word alone.
+bool CopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail) {
   run.onto_volume = true;
   run.held_for_copy.emplace();
   std::string path_on_disk = "::/";
@@ -258,65 +282,16 @@ bool RunCopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view t
       run.customer_list,
       customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
       run.disk_of_copy.volume ? &*run.disk_of_copy.volume : nullptr, path_on_disk);
-  const dos::ProgramRun interpreter = Interpret(run.context, run.screen, tail);
+  const dos::ProgramRun interpreter = Interpret(run, tail);
   run.interpreter_stopped = interpreter.started && interpreter.exit_code == dos::kNoExitCode;
   return interpreter.exit_code == 0;
 }
 
-// Has the interpreter copy the file. True only when the interpreter says it copied it (exit
-// code 0): a floppy reused from an earlier order may hold an old file of that name, which a
-// copy that failed (a full floppy, a read-only old file) leaves standing there. False too when
-// the copy command cannot be given at all (no destination, a destination that would change
-// what it does, a line too long); USE.TXT then says why, as it does when the interpreter
-// cannot be started.
-bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry) {
-  // Without a destination the interpreter would copy into the working directory, over the
-  // operator's own files (files.lst among them).
-  const dos::String255& destination = run.destination;
-  if (destination.empty()) {
-    ExplainInAnswerFile(run.context, "No destination was given: nothing was copied.");
-    return false;
-  }
-  const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
-  if (tail.problem == dos::CopyTailProblem::kTooLong) {
-    ExplainInAnswerFile(run.context,
-                        "The copy command would be longer than 126 characters: "
-                        "give a shorter destination.");
-    return false;
-  }
-  if (!tail.ok()) {
-    ExplainInAnswerFile(run.context,
-                        "The destination holds a character the copy command cannot take "
-                        "(\" < > | * ? or a control character).");
-    return false;
-  }
-  // The copy arrives only in a directory, under its own name, which is what the check after
-  // it looks for. Given a name that is no directory, the interpreter would make a file of
-  // that name, or replace one (the order, files.lst, DIRLIST. mistyped for a floppy), and the
-  // copy would still not arrive. A drive or directory that is not there is the interpreter's
-  // to report: nothing is written then.
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, destination.view());
-  if (on_volume.place != dos::VolumePlace::kNotOnVolume)
-    return RunCopyOntoVolume(run, entry, tail.text, on_volume);
-  const dos::HostName target = dos::ResolveDosName(run.context.names, destination);
-  if (!target.is_directory && target.missing != dos::Missing::kPath) {
-    ExplainInAnswerFile(run.context,
-                        "The destination is not a directory: nothing was copied, no file "
-                        "was made or replaced.");
-    return false;
-  }
-  // The working directory holds COMMAND.COM, DIRLIST., files.lst and the order: a board file
-  // of one of those names would replace it.
-  if (target.is_directory && dos::IsWorkingDirectory(target.path)) {
-    ExplainInAnswerFile(run.context,
-                        "The destination is the copier's own working directory: nothing was "
-                        "copied there.");
-    return false;
-  }
-  if (RefusedAsOnThisFloppy(run, entry)) return false;
-  // The copy takes the name the source has on the board. (The floppy's directory is not
-  // listed for it here: a listing kept from before the copy could hide the copy from the
-  // check after it where the floppy's directory shows no change, as on FAT through FUSE.)
+// The copy takes the name the source has on the board. (The floppy's directory is not listed
+// for it here: a listing kept from before the copy could hide the copy from the check after
+// it where the floppy's directory shows no change, as on FAT through FUSE.)
+bool CopyOntoHost(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
+                  const dos::HostName& target, std::string_view tail) {
   const std::string source_host = dos::ResolveDosName(run.context.names, source_path).path;
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
@@ -324,37 +299,42 @@ bool RunCopy(CopyRun& run, std::string_view source_path, const OrderEntry& entry
   ExpectArrival(run.customer_list,
                 customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
-  return Interpret(run.context, run.screen, tail.text).exit_code == 0;
+  return Interpret(run, tail).exit_code == 0;
 }
 
-// A file that no disk of this drive can take: logged and told, and the order goes on with the
-// next file on the same disk.
-void LogCannotGoOnDisk(dos::RunContext& context, console::Console& screen,
-                       std::string_view source_path, std::string_view why) {
-  dos::TextFile log;
-  log.SyncToDisk();
-  log.ReplaceLink();
-  dos::AppendOrCreate(context, log, kNotFoundLog);
-  log.WriteLine(dos::Join(source_path, why));
-  log.Close();
-  screen.Clear();
-  InColor(screen, 9);
-  screen.WriteLine(dos::Join(source_path, why));
-  screen.Pause(2000);
-}
-
-// A FAT disk takes only 8.3 names, and a name is never cut to another one. The operator who
-// asked for long names on the disk (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
-bool RefusedForItsName(const CopyRun& run, const Source& source, const OrderEntry& entry) {
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, run.destination.view());
-  if (on_volume.place != dos::VolumePlace::kOnVolume) return false;
-  const volume::ShortName short_name = volume::ToShortName(entry.name.view());
-  if (short_name.ok() || volume::LongNamesAsked()) return false;
-  ExplainInAnswerFile(run.context, short_name.problem + ": a DOS disk takes 8.3 names only; "
-                                                        "nothing was copied.");
-  LogCannotGoOnDisk(run.context, run.screen, source.path.view(),
-                    " not copied: its name does not fit a DOS disk (8.3)!");
-  return true;
+// Has the interpreter copy the file. True only when the interpreter says it copied it (exit
+// code 0): a floppy reused from an earlier order may hold an old file of that name, which a
+// copy that failed (a full floppy, a read-only old file) leaves standing there. False too when
+// the copy command is not given (WhyNoCopy's reasons, told in USE.TXT), or the interpreter
+// cannot be started (told there too).
+bool RunCopy(CopyRun& run, CopyFacts& facts, std::string_view source_path,
+             const OrderEntry& entry) {
+  // Without a destination the interpreter would copy into the working directory, over the
+  // operator's own files (files.lst among them).
+  const dos::String255& destination = run.destination;
+  const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
+  facts.command = CopyFacts::Command{!destination.empty(), tail.problem};
+  if (const Refusal refusal = WhyNoCopy(facts)) {
+    LogAndShow(run, refusal, source_path);
+    return false;
+  }
+  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, destination.view());
+  const bool onto_volume = on_volume.place != dos::VolumePlace::kNotOnVolume;
+  dos::HostName target;
+  if (onto_volume) {
+    facts.destination = OntoVolume(run, on_volume);
+  } else {
+    target = dos::ResolveDosName(run.context.names, destination);
+    facts.destination = OnHost(target);
+  }
+  // Asked once the disk the copy goes onto is known: a new one holds none of the order's.
+  facts.destination->name_on_this_floppy = OnThisFloppy(run, entry.name);
+  if (const Refusal refusal = WhyNoCopy(facts)) {
+    LogAndShow(run, refusal, source_path);
+    return false;
+  }
+  if (onto_volume) return CopyOntoVolume(run, entry, tail.text);
+  return CopyOntoHost(run, entry, source_path, target, tail.text);
 }
 
 // The copy failed for space onto the disk put in at the latest question, on which nothing has
@@ -370,9 +350,10 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
 // Whether the copy arrived, and its line in files.lst when it did, before anything is shown:
 // a stop at any moment leaves the copy listed once or not on the floppy at all, and a line
 // that cannot be written takes the copy off the floppy again before the run stops.
-void SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
+bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
                 bool copied) {
   CopyOnDisk on_disk;
+  bool arrived = false;
   if (run.onto_volume) {
     // A hang-up of the whole group may end the interpreter after the copy reached the disk,
     // while it tells of it: the copy that is whole there is listed, one it left is not.
@@ -381,14 +362,14 @@ void SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
     if (!copied &&
         !WholeOnItsDisk(on_disk, dos::ResolveDosName(run.context.names, source_path).path))
       on_disk = {};
-    run.copy_ok = on_disk.arrived();
+    arrived = on_disk.arrived();
   } else {
-    run.copy_ok = copied &&
-                  dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
+    arrived = copied &&
+              dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
   }
   {
     const dos::StopsHeld held;
-    if (run.copy_ok) {
+    if (arrived) {
       if (run.onto_volume) {
         NoteDisk(run, on_disk.identity);  // it went onto a disk put in as it started
         LineOwedOnVolume(*on_disk.disk, on_disk.path);
@@ -405,36 +386,48 @@ void SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
   run.held_for_copy.reset();
   run.onto_volume = false;
   run.interpreter_stopped = false;
+  return arrived;
+}
+
+void ShowLocated(console::Console& screen, const OrderEntry& entry) {
+  screen.Clear();
+  InColor(screen, color::kYellow);
+  screen.WriteLine(dos::Join(entry.name, " located."));
+  screen.LineEnd();
+  screen.Pause(kStepPauseMs);
+  Always(screen, color::kWhite);
+  screen.WriteLine("Now attempting to copy to disk.");
+  screen.Pause(kStepPauseMs);
 }
 
 EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   console::Console& screen = run.screen;
   const Source source = SourceOf(entry);
-  if (!source.may_exist || !dos::FileExists(run.context.names, source.path)) {
-    LogNotFound(run, source.path, source.may_exist);
+  CopyFacts facts;
+  facts.name = entry.name.view();
+  facts.looked_for = source.may_exist;
+  facts.found = source.may_exist && dos::FileExists(run.context.names, source.path);
+  if (const Refusal refusal = WhyNoCopy(facts)) {
+    LogAndShow(run, refusal, source.path.view());
     return EntryCopy::kNotThere;
   }
-  screen.Clear();
-  InColor(screen, 14);
-  screen.WriteLine(dos::Join(entry.name, " located."));
-  screen.LineEnd();
-  screen.Pause(500);
-  Always(screen, 15);
-  screen.WriteLine("Now attempting to copy to disk.");
-  screen.Pause(500);
-
-  if (RefusedForItsName(run, source, entry)) return EntryCopy::kNotThere;
-  SettleCopy(run, entry, source.path.view(), RunCopy(run, source.path, entry));
-  screen.Clear();
-  if (!run.copy_ok && TooBigForTheDisk(run, source)) {
-    LogCannotGoOnDisk(run.context, screen, source.path.view(), " too big for a floppy!");
-    run.copy_ok = true;  // the disk in the drive takes the next file
+  ShowLocated(screen, entry);
+  facts.on_disk = NameOnDisk(run, entry);
+  if (const Refusal refusal = WhyNoCopy(facts)) {
+    LogAndShow(run, refusal, source.path.view());
     return EntryCopy::kNotThere;
   }
-  if (!run.copy_ok) return EntryCopy::kNotCopied;
-  InColor(screen, 130);
+  const bool arrived =
+      SettleCopy(run, entry, source.path.view(), RunCopy(run, facts, source.path.view(), entry));
+  screen.Clear();
+  if (!arrived && TooBigForTheDisk(run, source)) {
+    LogAndShow(run, Refusal{NoCopy::kTooBig}, source.path.view());
+    return EntryCopy::kNotThere;  // the disk in the drive takes the next file
+  }
+  if (!arrived) return EntryCopy::kNotCopied;
+  InColor(screen, color::kGreen + color::kBlink);
   screen.WriteLine("Copied to disk!");
-  screen.Pause(500);
+  screen.Pause(kStepPauseMs);
   screen.LineEnd();
   screen.Clear();
   return EntryCopy::kCopied;
@@ -450,28 +443,30 @@ RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const Order
   run.customer_list.ReplaceLink();  // the copier's own file: a link planted there is replaced
   run.customer_list.Rewrite();
   customer_list::WriteHeading(run.customer_list);
-  Always(screen, 15);
+  Always(screen, color::kWhite);
 
+  EntryCopy latest = EntryCopy::kCopied;  // none yet: the floppy in the drive takes the next
   for (std::size_t i = 1; i <= order.count();) {
     const OrderEntry& entry = order.At(i);
     const bool marker = IsDiskMarker(entry.name);
-    if (!run.copy_ok || marker) {
-      if (!AskForFloppy(run)) return RunEnd::kQuit;
-    }
+    const bool again = latest == EntryCopy::kNotCopied;
+    if ((marker || again) && !AskForFloppy(run, again ? kOutOfSpace : kNewDisk))
+      return RunEnd::kQuit;
+    latest = marker ? EntryCopy::kDiskMarker : CopyEntry(run, entry);
     // An entry that did not arrive is tried again, on the floppy asked for next.
-    if (marker || CopyEntry(run, entry) != EntryCopy::kNotCopied) ++i;
+    if (latest != EntryCopy::kNotCopied) ++i;
   }
 
   screen.Clear();
-  Always(screen, 15);
+  Always(screen, color::kWhite);
   screen.WriteLine("Kopa-Lo  by  Arlo  Kesterman finished..");
   // The screens that told of drives that are not there are gone: they are told again here.
   run.missing_drives.Retell(screen);
   screen.SetWindow(1, 1, 80, 25);
   screen.GoTo(1, 1);
   dos::CursorOn(screen);
-  Always(screen, 15);
-  screen.SetBackground(0);
+  Always(screen, color::kWhite);
+  screen.SetBackground(color::kBlack);
   customer_list::WriteClosing(run.customer_list);
   return RunEnd::kFinished;
 }

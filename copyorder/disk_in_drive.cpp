@@ -8,6 +8,7 @@
 #include "dos_names.hpp"
 #include "fat_arrival.hpp"
 #include "file_exists.hpp"
+#include "interpreter_messages.hpp"
 #include "run_context.hpp"
 #include "system_calls.hpp"
 #include "text_file.hpp"
@@ -44,7 +45,7 @@ bool CopyFailedForSpace(dos::RunContext& run) {
   output.Reset();
   bool no_space = false;
   while (!output.Eof())
-    if (output.ReadLineView() == "Insufficient disk space") no_space = true;
+    if (output.ReadLineView() == dos::message::kNoSpace) no_space = true;
   output.Close();
   return no_space;
 }
