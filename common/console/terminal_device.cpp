@@ -16,6 +16,7 @@
 #include "run_error.hpp"
 #include "stop.hpp"
 #include "terminal_renderer.hpp"
+#include "terminal_replies.hpp"
 #include "write_all.hpp"
 #include "system_calls.hpp"
 
@@ -259,13 +260,10 @@ bool AskLeftRightMargins(std::string& typed_ahead) {
   if (tty < 0) return false;
   wrote = 1;
   WriteRaw("\x1b[?69$p\x1b[c");
-  // The answers are "ESC [ ? 69 ; Ps $ y" (Ps 1 to 3: the mode is there) and
-  // "ESC [ ? ... c"; any other byte is a key.
-  bool margins = false;
-  std::string sequence;
+  ReplyReader replies;
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(kAnswerWaitMilliseconds);
-  for (;;) {
+  while (!replies.done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -277,28 +275,10 @@ bool AskLeftRightMargins(std::string& typed_ahead) {
     const ssize_t got = ReadWaiting(byte);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got != 1) break;
-    if (sequence.empty() && byte != '\x1b') {
-      typed_ahead += byte;
-      continue;
-    }
-    sequence += byte;
-    if (sequence.size() == 2 && byte != '[') {
-      typed_ahead += sequence;
-      sequence.clear();
-    } else if (sequence.size() == 3 && byte != '?') {
-      typed_ahead += sequence;
-      sequence.clear();
-    } else if (sequence.size() > 3 && byte >= 0x40 && byte <= 0x7E) {
-      if (byte == 'c') break;
-      if (byte == 'y' && sequence.size() == 9 && sequence.compare(3, 3, "69;") == 0)
-        margins = sequence[6] >= '1' && sequence[6] <= '3';
-      sequence.clear();
-    } else if (sequence.size() > 16) {
-      typed_ahead += sequence;
-      sequence.clear();
-    }
+    replies.Take(byte);
   }
-  return margins;
+  typed_ahead += replies.keys();
+  return replies.margins();
 }
 
 void SetEnding(std::string_view bytes) { Keep(bytes, ending, ending_length); }
