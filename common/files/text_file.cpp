@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console_terminal.hpp"
+#include "directory_sync.hpp"
 #include "dos_names.hpp"
 #include "stoppable_wait.hpp"
 #include "line_breaks.hpp"
@@ -426,7 +427,7 @@ void TextFile::Close(Where where) {
       const int fd = fd_;
       fd_ = -1;
       owns_fd_ = false;
-      if (const int failed = replacement_.Commit(fd); failed != 0)
+      if (const int failed = replacement_.Commit(fd).error; failed != 0)
         FailErrno(failed, "close", true, where);
     }
   }
@@ -457,13 +458,7 @@ void TextFile::SyncFile(const Where& where) {
 void TextFile::SyncDirectory() noexcept {
   // The file's entry, new or renamed, is on the disk too: without it a file made anew may not
   // be there after a power loss. Where a directory cannot be synced, the file's bytes are.
-  const auto slash = host_path_.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : host_path_.substr(0, slash);
-  const int fd = host::Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  host::Fsync(fd);
-  host::Close(fd);
+  DirectorySynced(host_path_);
 }
 
 void TextFile::ReturnUnread() {

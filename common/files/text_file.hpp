@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "replacement_file.hpp"
+#include "atomic_file.hpp"
 #include "short_string.hpp"
 #include "source_place.hpp"
 #include "write_all.hpp"
@@ -84,7 +84,7 @@ class TextFile {
   // per block rather than per line. A pipe or terminal still gets every line at once.
   void WriteInBlocks() { in_blocks_ = true; }
   // From the next Rewrite on, the file is of use only whole: written in blocks under a
-  // temporary name beside it (see replacement_file.hpp) and put in the old file's place at
+  // temporary name beside it (see atomic_file.hpp) and put in the old file's place at
   // Close. A failure or a stop before that leaves the old file as it was and no temporary.
   // Standard output, pipes and devices are written as they are.
   void WriteWhole() {
@@ -228,7 +228,7 @@ class TextFile {
   bool in_blocks_ = false;      // asked for by the program
   bool whole_ = false;          // asked for by the program
   bool sync_ = false;           // asked for by the program
-  ReplacementFile replacement_;  // the open file that is to replace the bound one
+  AtomicFile replacement_;      // the open file that is to replace the bound one
   bool regular_ = false;        // the open output is a regular file
   bool cut_back_ = false;       // written line by line in place: no half line after a failure
   off_t written_end_ = 0;       // where the next write lands in the file

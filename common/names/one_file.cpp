@@ -7,6 +7,7 @@
 #include <string>
 
 #include "case_fold.hpp"
+#include "directory_of.hpp"
 #include "dos_names.hpp"
 #include "system_calls.hpp"
 #include "volume_names.hpp"
@@ -48,10 +49,8 @@ Place PlaceOf(Names& names, std::string_view name, int standard_fd) {
   }
   if (resolved.missing != Missing::kFile) return place;
   const std::string& path = resolved.path;
+  if (host::Stat(DirectoryOf(path).c_str(), &st) == 0) place.directory = IdentityOf(st, false);
   const auto slash = path.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (host::Stat(directory.c_str(), &st) == 0) place.directory = IdentityOf(st, false);
   place.entry = slash == std::string::npos ? path : path.substr(slash + 1);
   return place;
 }

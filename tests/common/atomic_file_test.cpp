@@ -2,9 +2,10 @@
 // written under a hidden name beside its target, and that name must be whole and right for
 // every target the same value is given; a hidden name taken meanwhile is drawn anew; a hidden
 // name too long for the system is refused, not written past its buffer; the umask is left as it
-// was.
+// was; a stop takes away every hidden name still open, and only those.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,13 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "atomic_file.hpp"
 #include "program_runner.hpp"
-#include "replacement_file.hpp"
+#include "stop.hpp"
 #include "system_calls.hpp"
 
 namespace {
@@ -53,16 +56,16 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-bool WriteAndCommit(dos::ReplacementFile& file, const std::string& target, const char* text) {
+bool WriteAndCommit(dos::AtomicFile& file, const std::string& target, const char* text) {
   const int fd = file.Open(target, 0644);
   if (fd < 0) return false;
   if (::write(fd, text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text))) return false;
-  return file.Commit(fd) == 0;
+  return file.Commit(fd).error == 0;
 }
 
 // Each refusal a file system without unnamed files gives: the hidden name is taken instead,
 // and one value used again for a shorter target makes that target's own hidden name.
-TEST(ReplacementFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
+TEST(AtomicFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
   for (const int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
     TempDir dir;
     host::ScopedOverride seam;
@@ -70,7 +73,7 @@ TEST(ReplacementFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
     seam.calls().mkostemp = NotedMkostemp;
     unnamed_refusal = refusal;
     hidden_templates.clear();
-    dos::ReplacementFile file;
+    dos::AtomicFile file;
     ASSERT_TRUE(WriteAndCommit(file, (dir / "LONGNAME.TXT").string(), "first")) << refusal;
     ASSERT_TRUE(WriteAndCommit(file, (dir / "A.TXT").string(), "second")) << refusal;
     unnamed_refusal = 0;
@@ -86,7 +89,7 @@ TEST(ReplacementFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
 }
 
 // A hidden file that cannot be made is told by its own reason, the target untouched.
-TEST(ReplacementFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
+TEST(AtomicFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
   for (const int reason : {ENOSPC, EACCES, EROFS, EDQUOT}) {
     TempDir dir;
     dir.Write("OLD.TXT", "old");
@@ -98,7 +101,7 @@ TEST(ReplacementFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
       errno = hidden_refusal;
       return -1;
     };
-    dos::ReplacementFile file;
+    dos::AtomicFile file;
     errno = 0;
     EXPECT_EQ(file.Open((dir / "OLD.TXT").string(), 0644), -1);
     EXPECT_EQ(errno, reason) << std::strerror(reason);
@@ -111,11 +114,11 @@ TEST(ReplacementFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
 
 // The hidden name ("dir/.NAME.XXXXXX" and its end) fills the whole buffer at PATH_MAX bytes:
 // it is refused there, before anything is copied into it or made on the disk.
-TEST(ReplacementFile, AHiddenNameOfPathMaxBytesIsRefused) {
+TEST(AtomicFile, AHiddenNameOfPathMaxBytesIsRefused) {
   TempDir dir;
   const std::string prefix = dir.path().string() + "/";
   const std::size_t room = PATH_MAX - prefix.size() - std::strlen(".") - std::strlen(".XXXXXX");
-  dos::ReplacementFile file;
+  dos::AtomicFile file;
   errno = 0;
   EXPECT_EQ(file.Open(prefix + std::string(room, 'n'), 0644), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
@@ -138,17 +141,17 @@ int FirstHiddenNameTaken(int from_dir, const char* from, int to_dir, const char*
 
 // A hidden name another program holds is never tried again: the next try draws a new one,
 // and the other program's file stays its own.
-TEST(ReplacementFile, AHiddenNameTakenMeanwhileIsDrawnAnew) {
+TEST(AtomicFile, AHiddenNameTakenMeanwhileIsDrawnAnew) {
   TempDir dir;
   dir.Write("LIST.TXT", "old");
   hidden_links.clear();
-  dos::ReplacementFile file;
+  dos::AtomicFile file;
   const int fd = file.Open((dir / "LIST.TXT").string(), 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "new", 3), 3);
   host::ScopedOverride seam;
   seam.calls().linkat = FirstHiddenNameTaken;
-  ASSERT_EQ(file.Commit(fd), 0);
+  ASSERT_EQ(file.Commit(fd).error, 0);
   if (hidden_links.empty()) GTEST_SKIP() << "no unnamed files here: mkostemp draws the name";
   ASSERT_EQ(hidden_links.size(), 2u) << testing::PrintToString(hidden_links);
   EXPECT_NE(hidden_links[0], hidden_links[1]);
@@ -157,8 +160,42 @@ TEST(ReplacementFile, AHiddenNameTakenMeanwhileIsDrawnAnew) {
             (std::vector<std::string>{fs::path(hidden_links[0]).filename(), "LIST.TXT"}));
 }
 
+// A stop (run in a child, since it runs once) removes the hidden name of each file still open,
+// the one opened first and the last alike, past one that went meanwhile; what was committed
+// stays under its name, and the file that was to be replaced keeps its content.
+TEST(AtomicFile, AStopRemovesTheHiddenNameOfEveryFileStillOpen) {
+  TempDir dir;
+  dir.Write("OLD.TXT", "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    host::ScopedOverride seam;
+    seam.calls().open = OpenWithoutUnnamedFiles;
+    unnamed_refusal = EOPNOTSUPP;
+    dos::AtomicFile first;
+    dos::AtomicFile committed;
+    dos::AtomicFile last;
+    bool opened = first.Open((dir / "A.TXT").string(), 0644) >= 0;
+    auto gone = std::make_unique<dos::AtomicFile>();
+    opened = opened && gone->Open((dir / "B.TXT").string(), 0644) >= 0;
+    gone->Abandon();
+    gone.reset();
+    opened = opened && WriteAndCommit(committed, (dir / "NEW.TXT").string(), "new");
+    opened = opened && last.Open((dir / "OLD.TXT").string(), 0644) >= 0;
+    dos::RunStopHooks();
+    ::_exit(opened ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "a file could not be opened or committed";
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
+  EXPECT_EQ(dir.Read("NEW.TXT"), "new");
+  EXPECT_EQ(dir.Read("OLD.TXT"), "old");
+}
+
 // Asking which bits a new file gets leaves the process's umask as it found it.
-TEST(ReplacementFile, NewFileModeLeavesTheUmaskAsItWas) {
+TEST(AtomicFile, NewFileModeLeavesTheUmaskAsItWas) {
   const mode_t saved = ::umask(027);
   EXPECT_EQ(dos::NewFileMode(), 0640u);
   EXPECT_EQ(dos::NewFileMode(), 0640u) << "the second ask sees the same umask";
