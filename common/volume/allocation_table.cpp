@@ -58,13 +58,24 @@ std::string RestDiffers(int fd, const BootSector& boot, const std::vector<unsign
 }  // namespace
 
 AllocationTable::Read AllocationTable::Load(int fd, const BootSector& boot, std::string& problem) {
+  return Take(fd, boot, problem, Copies::kCompared);
+}
+
+AllocationTable::Read AllocationTable::LoadKept(int fd, const BootSector& boot,
+                                                std::string& problem) {
+  return Take(fd, boot, problem, Copies::kKeptOnly);
+}
+
+AllocationTable::Read AllocationTable::Take(int fd, const BootSector& boot, std::string& problem,
+                                            Copies copies) {
   entries_.clear();
+  problem.clear();
   if (boot.cluster_count > kMostClustersRead) {
     problem = "it has " + std::to_string(boot.cluster_count) + " clusters, more than the " +
               std::to_string(kMostClustersRead) + " checked here";
     return Read::kTooLarge;
   }
-  problem = FatTablesProblem(fd, boot);
+  if (copies == Copies::kCompared) problem = FatTablesProblem(fd, boot);
   if (!problem.empty())
     return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable : Read::kDamaged;
   const std::uint64_t used_bytes =
@@ -78,7 +89,7 @@ AllocationTable::Read AllocationTable::Load(int fd, const BootSector& boot, std:
     problem = UnreadableAt(offset);
     return Read::kUnreadable;
   }
-  problem = RestDiffers(fd, boot, fat);
+  if (copies == Copies::kCompared) problem = RestDiffers(fd, boot, fat);
   if (!problem.empty())
     return problem.find("cannot be read") != std::string::npos ? Read::kUnreadable : Read::kDamaged;
   entries_.resize(std::size_t{boot.cluster_count} + 2);

@@ -29,6 +29,8 @@ class AllocationTable {
   // Reads the FAT of the volume open as `fd`. Anything but kRead sets `problem` (for kDamaged,
   // what differs: a copy that disagrees, a first entry that is no media byte).
   Read Load(int fd, const BootSector& boot, std::string& problem);
+  // The same without comparing the copies: the one kept up to date, as the tools read it.
+  Read LoadKept(int fd, const BootSector& boot, std::string& problem);
 
   // The entry of `cluster` (2 to last()), and what it says.
   std::uint32_t Next(std::uint32_t cluster) const { return entries_[cluster]; }
@@ -37,6 +39,9 @@ class AllocationTable {
   bool IsCluster(std::uint32_t number) const { return number >= 2 && number <= last(); }
 
  private:
+  enum class Copies { kCompared, kKeptOnly };
+  Read Take(int fd, const BootSector& boot, std::string& problem, Copies copies);
+
   std::vector<std::uint32_t> entries_;
   std::uint32_t bad_ = 0;  // the value that marks a bad cluster; above it, the chain's end
 };

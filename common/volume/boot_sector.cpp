@@ -61,6 +61,7 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
 
   BootSector boot;
   boot.fat = true;
+  boot.geometry = Le16(s, 24) != 0 && Le16(s, 26) != 0;
   boot.bytes_per_sector = bytes_per_sector;
   boot.cluster_bytes = bytes_per_sector * sectors_per_cluster;
   boot.cluster_count = static_cast<std::uint32_t>((total_sectors - meta) / sectors_per_cluster);

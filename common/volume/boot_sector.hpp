@@ -37,6 +37,8 @@ struct BootSector {
   bool mirrored = true;             // every FAT copy kept the same (FAT32 may keep one only)
   std::string label;                // the boot record's copy of the label, "" when none
   std::uint32_t serial = 0;         // the volume serial number, 0 when the record has none
+  bool geometry = false;            // it gives sectors to a track and heads (none needs them
+                                    // to be read, but mtools refuses a disk without them)
 };
 
 // Reads the boot record of `sector` (the first 512 bytes of the volume, or fewer when the file

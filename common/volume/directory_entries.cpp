@@ -1,5 +1,6 @@
 #include "directory_entries.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace volume {
@@ -104,7 +105,8 @@ struct LongName {
 
 }  // namespace
 
-std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes) {
+std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes,
+                                           std::string* label) {
   std::vector<DirectoryEntry> entries;
   LongName long_name;
   for (std::size_t at = 0; at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
@@ -122,10 +124,13 @@ std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes)
     }
     if ((attributes & kLabelAttribute) != 0) {
       long_name.For(entry);
+      if (label != nullptr && label->empty()) label->assign(reinterpret_cast<const char*>(entry), 11);
       continue;
     }
     DirectoryEntry found;
     found.short_name = ShortName(entry);
+    std::copy_n(entry, found.stored.size(), found.stored.begin());
+    if (found.stored[0] == 0x05) found.stored[0] = kDeleted;
     found.long_name = long_name.For(entry);
     found.attributes = attributes;
     found.case_bits = entry[12] & 0x18;

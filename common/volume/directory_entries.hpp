@@ -4,6 +4,7 @@
 // no entry are passed over, as a DOS machine passes over them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@ inline constexpr unsigned char kDirectoryAttribute = 0x10;
 
 struct DirectoryEntry {
   std::string short_name;  // as stored, "README.TXT", "README" (no dot without extension)
+  std::array<unsigned char, 11> stored{};  // the name's eleven bytes, a leading 0x05 as 0xE5
   std::string long_name;   // in UTF-8, "" when it has none
   unsigned char attributes = 0;
   unsigned char case_bits = 0;  // 0x08: the base is shown in small letters, 0x10: the extension
@@ -27,7 +29,9 @@ struct DirectoryEntry {
 };
 
 // The entries of the directory whose bytes are `bytes` (its whole clusters, or the fixed root),
-// up to the first never-used slot.
-std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes);
+// up to the first never-used slot. `label`, when given, gets the eleven bytes of the first
+// volume label entry, or stays empty when there is none.
+std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes,
+                                           std::string* label = nullptr);
 
 }  // namespace volume

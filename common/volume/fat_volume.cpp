@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "fat_tables.hpp"
+#include "listing_read.hpp"
 #include "interrupted_call.hpp"
 #include "lock_holder.hpp"
 #include "system_calls.hpp"
@@ -24,6 +25,9 @@ namespace {
 
 // A listing read within this many seconds of the volume's last change is used once only.
 constexpr std::time_t kRacySeconds = 2;
+// A reader waits for a writer's hold in pauses of 10 ms, 30 seconds at most.
+constexpr int kReadHoldTries = 3000;
+constexpr long kReadHoldPauseNs = 10'000'000;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -155,6 +159,8 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
   read_only_reason_ = std::move(other.read_only_reason_);
   listing_ = std::move(other.listing_);
   listing_stamp_ = other.listing_stamp_;
+  writing_ = other.writing_;
+  other.writing_ = false;
   return *this;
 }
 
@@ -174,9 +180,31 @@ VolumeStamp FatVolume::stamp() const {
   return StampOf(st);
 }
 
+std::string ListWithMdir(const FatVolume& volume, VolumeListing& listing) {
+  const ToolRun recursive = volume.Run("mdir", {"-/", "-a", "--", "::"});
+  // A recursive listing of an empty root fails; the plain one says "No files". It stands for
+  // the whole volume only then: after a run that failed otherwise (its output not read whole,
+  // its end not learnt) or a root that holds anything, it would leave out what is below.
+  const bool plain = !recursive.ok() && recursive.started && recursive.output_error == 0 &&
+                     recursive.wait_error == 0 && recursive.exit_code > 0;
+  const ToolRun run = plain ? volume.Run("mdir", {"-a", "--", "::"}) : recursive;
+  std::string why;
+  if (!run.ok()) return " cannot be listed: " + run.Problem("mdir");
+  if (!listing.Parse(run.out, why)) return ": " + why;
+  if (const VolumeDirectory* root = listing.FindDirectory("");
+      plain && (root == nullptr || !root->entries.empty()))
+    return " cannot be listed: " + recursive.Problem("mdir");
+  return "";
+}
+
 const VolumeListing* FatVolume::Listing(std::string& problem) {
   if (!ok()) {
     problem = problem_;
+    return nullptr;
+  }
+  const ReadHold hold(*this);
+  if (!hold.problem().empty()) {
+    problem = Quoted(path_) + " cannot be listed: " + hold.problem();
     return nullptr;
   }
   // A device's times do not follow what is written on its medium: it is listed every time.
@@ -184,22 +212,12 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
   if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_)
     return &*listing_;
   const std::time_t started = host::Time();
-  const ToolRun recursive = Run("mdir", {"-/", "-a", "--", "::"});
-  // A recursive listing of an empty root fails; the plain one says "No files". It stands for
-  // the whole volume only then: after a run that failed otherwise (its output not read whole,
-  // its end not learnt) or a root that holds anything, it would leave out what is below.
-  const bool plain = !recursive.ok() && recursive.started && recursive.output_error == 0 &&
-                     recursive.wait_error == 0 && recursive.exit_code > 0;
-  const ToolRun run = plain ? Run("mdir", {"-a", "--", "::"}) : recursive;
   VolumeListing listing;
   std::string why;
-  if (!run.ok()) {
-    why = " cannot be listed: " + run.Problem("mdir");
-  } else if (!listing.Parse(run.out, why)) {
-    why = ": " + why;
-  } else if (const VolumeDirectory* root = listing.FindDirectory("");
-             plain && (root == nullptr || !root->entries.empty())) {
-    why = " cannot be listed: " + recursive.Problem("mdir");
+  switch (ReadListing(fd_, boot_, listing, why)) {
+    case ListingRead::kRead: why.clear(); break;
+    case ListingRead::kLeftToMdir: why = ListWithMdir(*this, listing); break;
+    case ListingRead::kFailed: why = " cannot be listed: " + why; break;
   }
   if (!why.empty()) {
     problem = Quoted(path_) + why;
@@ -226,10 +244,32 @@ bool FatVolume::TryHoldForWriting() {
     errno = EBADF;
     return false;
   }
-  return dos::RetryInterrupted([&] { return host::Flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
+  writing_ = dos::RetryInterrupted([&] { return host::Flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
+  return writing_;
 }
 
 void FatVolume::EndHold() {
+  if (fd_ >= 0) host::Flock(fd_, LOCK_UN);
+  writing_ = false;
+}
+
+FatVolume::ReadHold::ReadHold(const FatVolume& volume) {
+  // A shared lock on the descriptor that holds the exclusive one would take its place.
+  if (volume.writing_ || volume.fd_ < 0) return;
+  for (int attempt = 0; attempt < kReadHoldTries; ++attempt) {
+    if (dos::RetryInterrupted([&] { return host::Flock(volume.fd_, LOCK_SH | LOCK_NB); }) == 0) {
+      fd_ = volume.fd_;
+      return;
+    }
+    if (errno != EWOULDBLOCK) return;  // no locks on this file: read as it is
+    const struct timespec pause = {0, kReadHoldPauseNs};
+    host::Nanosleep(&pause, nullptr);
+  }
+  const std::string holder = volume.Holder();
+  problem_ = "it is in use by " + (holder.empty() ? std::string("another program") : holder);
+}
+
+FatVolume::ReadHold::~ReadHold() {
   if (fd_ >= 0) host::Flock(fd_, LOCK_UN);
 }
 

@@ -65,9 +65,10 @@ class FatVolume {
   bool read_only() const { return !read_only_reason_.empty(); }
   const std::string& read_only_reason() const { return read_only_reason_; }
 
-  // The volume's listing: taken with mdir once, and again only when the volume changed since
-  // (by its stamp) or was changed so recently that a change in the same instant could hide.
-  // nullptr, with `problem` set, when mdir cannot list it.
+  // The volume's listing: read in-process (mdir for a volume beyond the bounds of that read)
+  // under a hold for reading, and read again only when the volume changed since (by its
+  // stamp), was changed so recently that a change in the same instant could hide, or is a
+  // device. nullptr, with `problem` set, when it cannot be listed.
   const VolumeListing* Listing(std::string& problem);
   // After a change made through this access: the next Listing() is taken anew.
   void Changed() { listing_.reset(); }
@@ -91,6 +92,24 @@ class FatVolume {
   // Who holds it ("COMMAND.COM (process 4321)"), "" when that cannot be told.
   std::string Holder() const;
 
+  // A hold for reading, for as long as it lives: shared with other readers, and taken only
+  // while no other program holds the volume for writing, so that nothing is read half
+  // written. It waits for a writer (at most 30 seconds); within this access's own hold for
+  // writing it takes nothing more. A file that takes no locks is read without one.
+  class ReadHold {
+   public:
+    explicit ReadHold(const FatVolume& volume);
+    ~ReadHold();
+    ReadHold(const ReadHold&) = delete;
+    ReadHold& operator=(const ReadHold&) = delete;
+    // Why the volume may not be read now ("it is in use by ..."); "" when it may.
+    const std::string& problem() const { return problem_; }
+
+   private:
+    int fd_ = -1;  // the descriptor holding the shared lock, -1 when none is held
+    std::string problem_;
+  };
+
  private:
   void Close();
 
@@ -103,6 +122,11 @@ class FatVolume {
   std::string read_only_reason_;
   std::optional<VolumeListing> listing_;
   VolumeStamp listing_stamp_;
+  bool writing_ = false;  // this access holds the volume for writing
 };
+
+// What "mdir -/ -a" lists of the volume, as `listing`: for a volume the read in-process leaves
+// to mdir. "" when it was listed, else why not, to follow the volume's quoted path.
+std::string ListWithMdir(const FatVolume& volume, VolumeListing& listing);
 
 }  // namespace volume

@@ -1,6 +1,7 @@
 #include "volume_listing.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "case_fold.hpp"
 
@@ -54,13 +55,31 @@ bool FoldedLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-// "GAME     ZIP      5000 2001-02-03   4:05  Long name": the short name in its two columns,
-// then the size or <DIR>, the date and the time, then the long name when there is one.
+// The first `count` characters of `text` (in UTF-8, as mdir prints the names' code page), taken
+// off its front; false when it holds fewer.
+bool TakeCharacters(std::string_view& text, std::size_t count, std::string_view& taken) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (at >= text.size()) return false;
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  taken = text.substr(0, at);
+  text.remove_prefix(at);
+  return true;
+}
+
+// "GAME     ZIP      5000 2001-02-03   4:05  Long name": the short name in its two columns
+// (eight characters and three), then the size or <DIR>, the date and the time, then the long
+// name when there is one.
 bool ParseEntry(std::string_view line, VolumeEntry& entry) {
-  if (line.size() < 12 || line[0] == ' ' || line[8] != ' ') return false;
-  const std::string_view base = TrimRight(line.substr(0, 8));
-  const std::string_view extension = TrimRight(line.substr(9, 3));
-  std::string_view rest = line.substr(12);
+  std::string_view rest = line;
+  std::string_view base, gap, extension;
+  if (line.empty() || line[0] == ' ' || !TakeCharacters(rest, 8, base) ||
+      !TakeCharacters(rest, 1, gap) || gap != " " || !TakeCharacters(rest, 3, extension))
+    return false;
+  base = TrimRight(base);
+  extension = TrimRight(extension);
   const std::string_view size = NextWord(rest);
   const std::string_view date = NextWord(rest);
   const std::string_view time = NextWord(rest);
@@ -151,8 +170,20 @@ bool VolumeListing::Parse(std::string_view text, std::string& problem) {
       if (words.find(" file") != words.npos && words.find(" bytes") != words.npos) continue;
     }
     VolumeEntry entry;
-    if (!in_directory || !ParseEntry(line, entry)) {
-      problem = "mdir printed a line this program cannot read: \"" + std::string(line) + "\"";
+    const std::string_view first_line = line;
+    bool read = in_directory && ParseEntry(line, entry);
+    // A name may hold a line feed, which mdir prints as it is: the entry goes on below.
+    for (int joined = 0; in_directory && !read && joined < 11 && !text.empty(); ++joined) {
+      const auto next_end = std::min(text.find('\n'), text.size());
+      line = std::string_view(line.data(), static_cast<std::size_t>(text.data() - line.data()) +
+                                               next_end);
+      text.remove_prefix(std::min(next_end + 1, text.size()));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      read = ParseEntry(line, entry);
+    }
+    if (!read) {
+      problem =
+          "mdir printed a line this program cannot read: \"" + std::string(first_line) + "\"";
       return false;
     }
     if (entry.name == "." || entry.name == "..") continue;
@@ -164,6 +195,15 @@ bool VolumeListing::Parse(std::string_view text, std::string& problem) {
   }
   Index();
   return true;
+}
+
+void VolumeListing::Assign(std::vector<VolumeDirectory> directories, std::uint64_t free_bytes,
+                           std::string label) {
+  directories_ = std::move(directories);
+  free_bytes_ = free_bytes;
+  label_ = std::move(label);
+  directories_by_path_.clear();
+  Index();
 }
 
 void VolumeListing::Index() {

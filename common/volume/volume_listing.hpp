@@ -1,6 +1,7 @@
 // One listing of a whole FAT volume: every directory with its entries (short names, sizes,
-// kinds), the label and the free bytes, as one recursive mdir prints them. Look-ups are
-// case-blind, as on a directory drive, and cost a binary search, not a scan.
+// kinds), the label and the free bytes, as one recursive mdir prints them: read in-process
+// (listing_read.hpp), or from mdir's own output for a volume beyond the bounds of that read.
+// Look-ups are case-blind, as on a directory drive, and cost a binary search, not a scan.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@ class VolumeListing {
   // set, for a line that is none of the kinds mdir prints: a listing that may have been
   // misread is never taken for the volume's content.
   bool Parse(std::string_view text, std::string& problem);
+  // Takes `directories` (the root first, each directory before those below it, paths in short
+  // names), the free bytes and the label as they were read.
+  void Assign(std::vector<VolumeDirectory> directories, std::uint64_t free_bytes,
+              std::string label);
 
   // The directory at `path` (components separated by "/" or "\", matched case-blind by short
   // or long name; "" is the root); nullptr when there is none.

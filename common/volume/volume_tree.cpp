@@ -45,10 +45,12 @@ std::string VolumeTree::ReadOne(int fd, const BootSector& boot, const Allocation
         return UnreadableAt(offset);
     }
   }
-  std::vector<DirectoryEntry> entries = ParseDirectory(bytes);
+  std::vector<DirectoryEntry> entries = ParseDirectory(bytes, index == 0 ? &root_label_ : nullptr);
   entries_read_ += entries.size();
-  if (entries_read_ > kMostEntriesRead)
+  if (entries_read_ > kMostEntriesRead) {
+    beyond_bounds_ = true;
     return "it holds more than the " + std::to_string(kMostEntriesRead) + " entries read here";
+  }
   if (boot.type != FatType::kFat32)
     for (DirectoryEntry& entry : entries) entry.first_cluster &= 0xFFFF;
   directories_[index].entries = std::move(entries);
@@ -58,6 +60,8 @@ std::string VolumeTree::ReadOne(int fd, const BootSector& boot, const Allocation
 std::string VolumeTree::Read(int fd, const BootSector& boot, const AllocationTable& table) {
   directories_.clear();
   entries_read_ = 0;
+  root_label_.clear();
+  beyond_bounds_ = false;
   by_cluster_.clear();
   by_cluster_.emplace(boot.type == FatType::kFat32 ? boot.root_cluster : 0, 0);
   directories_.push_back({"", "", boot.type == FatType::kFat32 ? boot.root_cluster : 0, {}});

@@ -34,6 +34,10 @@ class VolumeTree {
   const std::vector<TreeDirectory>& directories() const { return directories_; }
   // The directory whose chain begins at `first_cluster` (0 the fixed root); nullptr if none.
   const TreeDirectory* DirectoryAt(std::uint32_t first_cluster) const;
+  // Whether the last Read stopped at the bounds (rather than at a read that failed).
+  bool beyond_bounds() const { return beyond_bounds_; }
+  // The eleven bytes of the root's volume label entry; "" when it has none.
+  const std::string& root_label() const { return root_label_; }
 
  private:
   std::string ReadOne(int fd, const BootSector& boot, const AllocationTable& table,
@@ -41,6 +45,8 @@ class VolumeTree {
   std::vector<TreeDirectory> directories_;
   std::unordered_map<std::uint32_t, std::size_t> by_cluster_;  // first cluster: directory
   std::size_t entries_read_ = 0;
+  std::string root_label_;
+  bool beyond_bounds_ = false;
 };
 
 }  // namespace volume

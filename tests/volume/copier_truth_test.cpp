@@ -212,16 +212,15 @@ std::vector<std::string> CountCalls(Bench& bench, const std::string& program) {
 
 // The copier's calls from the end of the first interpreter's run to the start of the second:
 // the first copy's check and line, the second entry's screens, the interpreter's look-up and
-// start. The copier waits (waitpid) for each interpreter and, on an image, then for the one
-// mdir that checks the copy: `waits_per_copy` of them a copy, every one counted.
-std::pair<long, long> BetweenTwoCopies(const std::vector<std::string>& calls,
-                                       std::size_t waits_per_copy) {
+// start. The copier waits (waitpid) for each interpreter, and for nothing else: a copy on an
+// image is checked in-process, with no mtools command of the copier's own.
+std::pair<long, long> BetweenTwoCopies(const std::vector<std::string>& calls) {
   std::vector<long> waits;
   for (std::size_t i = 0; i < calls.size(); ++i)
     if (calls[i] == "waitpid") waits.push_back(static_cast<long>(i) + 1);
-  EXPECT_EQ(waits.size(), 2 * waits_per_copy) << "the copier's waits are not the ones expected";
-  if (waits.size() != 2 * waits_per_copy) return {0, -1};
-  return {waits[0] + 1, waits[waits_per_copy] - 1};
+  EXPECT_EQ(waits.size(), 2u) << "the copier's waits are not the ones expected";
+  if (waits.size() != 2u) return {0, -1};
+  return {waits[0] + 1, waits[1] - 1};
 }
 
 // A run with the fault library set to `mode` at call `call` of `program`.
@@ -250,8 +249,7 @@ RunResult RunWithFault(Bench& bench, const std::string& program, long call,
 
 // Every call of the copier between two copies, stopped or failed there in turn.
 void SweepBetweenCopies(Bench& bench, const std::map<std::string, std::string>& setting) {
-  const auto [first, last] = BetweenTwoCopies(CountCalls(bench, "copyorder"),
-                                              bench.drive() == Drive::kImage ? 2 : 1);
+  const auto [first, last] = BetweenTwoCopies(CountCalls(bench, "copyorder"));
   ASSERT_LE(first, last) << "no two interpreter runs were seen";
   for (long call = first; call <= last; ++call) {
     const RunResult run = RunWithFault(bench, "copyorder", call, setting);

@@ -247,8 +247,8 @@ TEST_F(FatWriter, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
       {"A:", true, "fdatasync", 1, {kNotFlushed + "nothing was copied."}, Left::kOld},
       {"A:", true, "fdatasync", 2,
        {kNotFlushed + "GAME.ZIP is the new copy, which may not be whole on it."}, Left::kNew},
-      // mdir, mcopy, mdir for its arrival, then mren: its end cannot be learnt.
-      {"A:\\ORDER", false, "waitpid", 4, {"mren's end could not be learnt: No child processes"},
+      // mcopy, then mren (the listings are read in-process): its end cannot be learnt.
+      {"A:\\ORDER", false, "waitpid", 2, {"mren's end could not be learnt: No child processes"},
        Left::kNothing},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // An mtools command whose output cannot be read whole (a read or poll of its pipes that fails)
 // is a failed run, never a shorter answer: a listing cut short would say a file is not there.
-// The faults are put into this process's own calls through the host table.
+// The same holds for the listing read in-process, whose reads of the disk may fail. The faults
+// are put into this process's own calls through the host table.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -63,6 +64,16 @@ int FailingPoll(pollfd* fds, nfds_t count, int timeout_ms) {
   return host::Libc().poll(fds, count, timeout_ms);
 }
 
+// The read of the floppy's root directory (at byte 9,728) fails, as a bad sector's would.
+constexpr off_t kRootAt = 19 * 512;
+ssize_t FailingRootRead(int fd, void* into, std::size_t size, off_t offset) {
+  if (offset == kRootAt) {
+    errno = EIO;
+    return -1;
+  }
+  return host::Libc().pread(fd, into, size, offset);
+}
+
 // The first wait for a child ends it, as another waiter of the process would, and fails.
 pid_t WaitTakenElsewhere(pid_t pid, int* status, int options) {
   const pid_t ended = host::Libc().waitpid(pid, status, options);
@@ -105,9 +116,9 @@ constexpr Case kCases[] = {
     {"polls failing on and on", 0, 2, ENOMEM, 1000},
 };
 
-// Each fault: the run has failed and says why, and the volume's listing is no answer (before,
-// the listing came back without what followed the failed read, or the plain listing of the
-// root alone, and LAST.ZIP was "not there").
+// Each fault: the run has failed and says why, and mdir's listing of the volume is no answer
+// (before, the listing came back without what followed the failed read, or the plain listing
+// of the root alone, and LAST.ZIP was "not there").
 TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -115,7 +126,6 @@ TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
     ASSERT_TRUE(volume.ok()) << volume.problem();
     volume::ToolRun run;
     std::string problem;
-    const volume::VolumeListing* listing = nullptr;
     {
       host::ScopedOverride calls;
       calls.calls().read = FailingRead;
@@ -123,17 +133,20 @@ TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
       Fault() = {c.read_at, c.poll_at, c.error, c.fails, 0, 0};
       run = volume.Run("mdir", {"-/", "-a", "--", "::"});
       Fault() = {c.read_at, c.poll_at, c.error, c.fails, 0, 0};
-      listing = volume.Listing(problem);
+      volume::VolumeListing by_mdir;
+      problem = volume::ListWithMdir(volume, by_mdir);
     }
     EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.output_error, c.error);
     const std::string why = std::string("mdir's output could not be read: ") + strerror(c.error);
     EXPECT_EQ(run.Problem("mdir"), why);
-    EXPECT_EQ(listing, nullptr);
     EXPECT_NE(problem.find(why), std::string::npos) << problem;
     // Taken whole once the calls are the system's again.
-    listing = volume.Listing(problem);
+    volume::VolumeListing by_mdir;
+    EXPECT_EQ(volume::ListWithMdir(volume, by_mdir), "");
+    EXPECT_NE(by_mdir.FindDirectory("12"), nullptr);
+    const volume::VolumeListing* listing = volume.Listing(problem);
     ASSERT_NE(listing, nullptr) << problem;
     const volume::VolumeDirectory* twelve = listing->FindDirectory("12");
     ASSERT_NE(twelve, nullptr);
@@ -141,8 +154,8 @@ TEST_F(ToolOutput, AFailedReadOrPollOfItsPipesIsAFailedRun) {
   }
 }
 
-// A wait for mdir that fails is neither a success nor a signal's end, and the listing is none
-// (before, the plain listing of the root was taken for the whole volume).
+// A wait for mdir that fails is neither a success nor a signal's end, and mdir's listing is
+// none (before, the plain listing of the root was taken for the whole volume).
 TEST_F(ToolOutput, AFailedWaitIsAFailedRunAndNoListing) {
   volume::FatVolume volume(image_.string());
   ASSERT_TRUE(volume.ok()) << volume.problem();
@@ -154,23 +167,22 @@ TEST_F(ToolOutput, AFailedWaitIsAFailedRunAndNoListing) {
   EXPECT_EQ(run.wait_error, ECHILD);
   EXPECT_EQ(run.Problem("mdir"), "mdir's end could not be learnt: No child processes");
   Fault() = {};
-  std::string problem;
-  EXPECT_EQ(volume.Listing(problem), nullptr);
+  volume::VolumeListing by_mdir;
+  const std::string problem = volume::ListWithMdir(volume, by_mdir);
   EXPECT_NE(problem.find("mdir's end could not be learnt: No child processes"), std::string::npos)
       << problem;
 }
 
 // The file existence tests, which the checkers and the copier answer by: a volume whose listing
-// failed stops with the read error naming the disk, never "not there" (before, LAST.ZIP on a
-// disk that holds it was not found).
+// failed (a read of the disk that failed) stops with the read error naming the disk, never
+// "not there".
 TEST_F(ToolOutput, AFileLookedForOnADiskThatCannotBeListedIsNoFileNotThere) {
   testing_support::ScopedEnvironment env;
   env.Set("DOS_DRIVE_K", image_.string());
   const auto failing = [](const std::function<bool(dos::Names&)>& look) {
     dos::Names names;
     host::ScopedOverride calls;
-    calls.calls().read = FailingRead;
-    Fault() = {1, 0, EIO, 1, 0, 0};
+    calls.calls().pread = FailingRootRead;
     std::exit(look(names) ? 0 : 1);
   };
   const std::function<bool(dos::Names&)> looks[] = {
@@ -186,7 +198,8 @@ TEST_F(ToolOutput, AFileLookedForOnADiskThatCannotBeListedIsNoFileNotThere) {
     dos::Names names;
     EXPECT_TRUE(look(names));  // there, with the system's calls
     EXPECT_EXIT(failing(look), ::testing::ExitedWithCode(100),
-                "list the disk.*mdir's output could not be read: Input/output error");
+                "list the disk.*cannot be listed: it cannot be read at byte 9728: "
+                "Input/output error");
   }
 }
 
