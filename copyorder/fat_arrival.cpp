@@ -35,7 +35,9 @@ bool WholeOnItsDisk(const CopyOnDisk& copy, const std::string& source_host) {
   if (source < 0) return false;  // nothing to hold the copy against: it is not taken as whole
   struct stat st {};
   bool whole = false;
-  if (host::Fstat(source, &st) == 0 && S_ISREG(st.st_mode)) {
+  // Read as the listing is, never while another program writes the disk.
+  const volume::FatVolume::ReadHold hold(*copy.disk);
+  if (hold.problem().empty() && host::Fstat(source, &st) == 0 && S_ISREG(st.st_mode)) {
     const std::string_view path = std::string_view(copy.path).substr(3);  // after "::/"
     whole = volume::CheckCopy(copy.disk->fd(), copy.disk->boot(), path, source,
                               static_cast<std::uint64_t>(st.st_size))

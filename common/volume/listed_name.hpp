@@ -1,9 +1,10 @@
 // Names on a FAT volume as this system lists them, from the bytes stored in their entries: each
 // byte read in code page 850 and given in UTF-8, "?" (which no file name may hold) shown as
 // "_", the base or extension in small letters where the entry's case bits say so, and then the
-// ASCII letters in capitals, as a DOS machine reads a short name. These are the names mtools
-// takes back for the same entries (all its commands read a name on the volume in that code
-// page), so a name listed here names the file there.
+// ASCII letters in capitals, as a DOS machine reads a short name. That is what mdir lists where
+// the locale is UTF-8. mtools runs here in the C locale (mtools_runner.hpp), where it neither
+// prints nor takes such characters: a name with a byte above 0x7F is listed, and found, but
+// cannot be copied off by name. The names this system writes are all ASCII.
 #pragma once
 
 #include <array>

@@ -11,10 +11,9 @@
 namespace volume {
 namespace {
 
-// Entries no listing shows: a name that begins with a blank, or with the byte 0xFF.
-bool Listed(const DirectoryEntry& entry) {
-  return entry.stored[0] != ' ' && entry.stored[0] != 0xFF;
-}
+// A name that begins with a blank is no name: mdir shows such an entry with none at all, and
+// no name can find it.
+bool Listed(const DirectoryEntry& entry) { return entry.stored[0] != ' '; }
 
 class Gathered {
  public:

@@ -100,6 +100,19 @@ bool ParseEntry(std::string_view line, VolumeEntry& entry) {
   return true;
 }
 
+// `name` with its letters in capitals, Latin-1's in UTF-8 too: mdir names a directory in its
+// header in the capitals stored, and shows its entry in the small letters its case bits ask.
+std::string Capitals(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = dos::FoldCase(out[i]);
+    const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+    if (static_cast<unsigned char>(out[i]) == 0xC3 && next >= 0xA0 && next <= 0xBE && next != 0xB7)
+      out[++i] = static_cast<char>(next - 0x20);
+  }
+  return out;
+}
+
 }  // namespace
 
 VolumeDirectory* VolumeListing::AddDirectory(std::string_view header_path, std::string& problem) {
@@ -119,7 +132,7 @@ VolumeDirectory* VolumeListing::AddDirectory(std::string_view header_path, std::
     if (parent != nullptr)
       for (const VolumeEntry& entry : parent->entries)
         if (entry.directory && (dos::EqualFolded(entry.long_name, component) ||
-                                dos::EqualFolded(entry.name, component)))
+                                Capitals(entry.name) == Capitals(component)))
           step = &entry;
     if (step == nullptr) {
       problem = "mdir listed directory \"" + std::string(header_path) +
