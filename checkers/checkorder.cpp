@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
   found_list.Assign(run, args.ParamStr(2));
-  found_list.WriteWhole();  // the copier must never take a list cut short for the order
-  found_list.Rewrite();
+  found_list.Rewrite({.whole = true});  // the copier must never take a list cut short
   for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;
     const std::string number_text = dos::IntToText(static_cast<long>(number));

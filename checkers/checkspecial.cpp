@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
   dos::MissingDriveNotes missing_drives;
   dos::TextFile found_list;
   found_list.Assign(run, args.ParamStr(2));
-  found_list.WriteWhole();  // the copier must never take a list cut short for the order
-  found_list.Rewrite();
+  found_list.Rewrite({.whole = true});  // the copier must never take a list cut short
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
     const std::string_view path = listed_dirs.At(i).view();
     screen.LineEnd();

@@ -112,8 +112,7 @@ constexpr Piece kFloppyQuestion[] = {
 void WriteAnswerFile(dos::RunContext& context, std::initializer_list<std::string_view> lines) {
   dos::TextFile answers;
   answers.Assign(context, dos::kCopyOutputFile);
-  answers.ReplaceLink();
-  answers.Rewrite();
+  answers.Rewrite({.replace_link = true});
   for (const std::string_view line : lines) answers.WriteLine(line);
   answers.Close();
 }
@@ -204,9 +203,7 @@ void LogAndShow(CopyRun& run, const Refusal& refusal, std::string_view source_pa
   if (!lines.answer.empty()) WriteAnswerFile(run.context, {lines.answer});
   if (lines.logged.empty()) return;
   dos::TextFile log;
-  log.SyncToDisk();
-  log.ReplaceLink();
-  dos::AppendOrCreate(run.context, log, kNotFoundLog);
+  dos::AppendOrCreate(run.context, log, kNotFoundLog, {.sync = true, .replace_link = true});
   log.WriteLine(lines.logged);
   log.Close();
   console::Console& screen = run.screen;
@@ -438,10 +435,9 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
 RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order) {
   CopyRun run(screen, context);
   run.customer_list.Assign(context, customer_list::kFileName);
-  // The record of what went onto which floppy is on the disk at the end and at every stop.
-  run.customer_list.SyncToDisk();
-  run.customer_list.ReplaceLink();  // the copier's own file: a link planted there is replaced
-  run.customer_list.Rewrite();
+  // The record of what went onto which floppy is on the disk at the end and at every stop;
+  // the copier's own file: a link planted there is replaced.
+  run.customer_list.Rewrite({.sync = true, .replace_link = true});
   customer_list::WriteHeading(run.customer_list);
   Always(screen, color::kWhite);
 

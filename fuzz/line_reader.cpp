@@ -2,7 +2,6 @@
 // the reader's buffer boundary and lines, end-of-file tests and numbers read in any order.
 //
 // Input: byte 0 bit 7 puts a filler first, bytes 0-1 choose its distance to the boundary,
-// byte 0 bit 6 reads the file in pieces instead of through a mapping;
 // byte 2 seeds the order of operations; the rest is the file. The one-pass reader takes a
 // few lines at a time, as many as the operation's seed says.
 #include <cstdint>
@@ -10,9 +9,8 @@
 #include <string>
 
 #include "fuzz_file.hpp"
-#include "line_search.hpp"
-#include "reader_model.hpp"
 #include "text_file.hpp"
+#include "reader_model.hpp"
 #include "run_context.hpp"
 
 namespace {
@@ -33,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::RunContext run;
   if (size < 3) return 0;
   const std::string bytes = FileBytes(data, size);
-  dos::TextFile::AllowMapping((data[0] & 0x40) == 0);  // mapped, or read through the buffer
   dos::TextFile file;
   file.Assign(run, fuzzing::ScratchFile(bytes));
   file.Reset();

@@ -123,16 +123,14 @@ int main(int argc, char** argv) {
   dos::StartProgram(argc, argv, kUsage);
   Run run;
   dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  // Read through the buffer, never mapped whole: memory stays the same whatever the size.
-  dos::TextFile::AllowMapping(false);
   dos::TextFile& list_file = run.list_file;
   dos::TextFile& letter = run.letter;
   // The list is opened first: without it the old letter stays as it was.
   list_file.Assign(run.context, customer_list::kFileName);
   list_file.Reset();
   letter.Assign(run.context, listdesc::kLetterName);
-  letter.WriteWhole();  // of use only whole: the old one stays until this one is complete
-  letter.Rewrite();
+  // Of use only whole: the old one stays until this one is complete.
+  letter.Rewrite({.whole = true});
   for (std::string_view line : kLetter) letter.WriteLine(line);
 
   WalkCustomerList(run);

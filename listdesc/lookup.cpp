@@ -4,10 +4,9 @@
 #include "console.hpp"
 #include "description_table.hpp"
 #include "dos_names.hpp"
-#include "line_search.hpp"
+#include "text_file.hpp"
 #include "one_file.hpp"
 #include "run_error.hpp"
-#include "text_file.hpp"
 #include "upper_case.hpp"
 
 namespace listdesc {

@@ -9,13 +9,12 @@
 #include "console.hpp"
 #include "dos_names.hpp"
 #include "dos_system.hpp"
-#include "line_search.hpp"
+#include "text_file.hpp"
 #include "one_file.hpp"
 #include "partner_table.hpp"
 #include "run_context.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
-#include "text_file.hpp"
 
 namespace {
 
@@ -90,8 +89,6 @@ void RefuseOutputThatIsAnInput(Run& run, const dos::Arguments& args) {
 int main(int argc, char** argv) {
   const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
   Run run;
-  // Read through the buffer, never mapped whole: memory stays the same whatever the size.
-  dos::TextFile::AllowMapping(false);
   dos::TextFile& names_file = run.names_file;
   dos::TextFile& lookup_file = run.lookup_file;
   dos::TextFile& output_file = run.output_file;
@@ -102,8 +99,8 @@ int main(int argc, char** argv) {
 
   names_file.Reset();
   RefuseOutputThatIsAnInput(run, args);
-  output_file.WriteWhole();  // of use only whole: the old one stays until this one is complete
-  output_file.Rewrite();
+  // Of use only whole: the old one stays until this one is complete.
+  output_file.Rewrite({.whole = true});
   dos::ForEachLine(names_file, [&table](std::string_view name) {
     table.AddName(name);
     return true;

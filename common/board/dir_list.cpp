@@ -96,8 +96,8 @@ DirListExport ExportDirList(RunContext& run, std::string_view file_name) {
   exported.last_clean = ReadDirList(run, "R:\\ARLO\\DIRLIST.", table);
   TextFile out;
   out.Assign(run, file_name);
-  out.ReplaceLink();  // the program's own file: a link planted under its name is not followed
-  out.Rewrite();
+  // The program's own file: a link planted under its name is not followed.
+  out.Rewrite({.replace_link = true});
   for (int number = 1; number <= std::min(exported.last_clean, kDirectoryCount); ++number)
     out.WriteLine(table.Path(number));
   out.Close();

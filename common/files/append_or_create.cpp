@@ -6,13 +6,13 @@
 namespace dos {
 
 void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
-                    SourcePlace where) {
+                    WriteOptions options, SourcePlace where) {
   file.Assign(run, dos_name);
   if (FileExists(run.names, dos_name)) {
-    file.Append(where);
+    file.Append(options, where);
   } else {
-    file.WriteWhole();  // a file made anew is there only once complete
-    file.Rewrite(where);
+    options.whole = true;  // a file made anew is there only once complete
+    file.Rewrite(options, where);
   }
 }
 

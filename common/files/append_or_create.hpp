@@ -9,9 +9,9 @@
 namespace dos {
 
 // Opens a running log to add lines at its end: appended to when FileExists accepts the name,
-// created when it does not (and then put there only once it is closed, see WriteWhole). A
-// failure is the run-time error stop at the caller's place.
+// created when it does not (and then written whole: put there only once it is closed), with
+// `options` either way. A failure is the run-time error stop at the caller's place.
 void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
-                    SourcePlace where = SourcePlace::current());
+                    WriteOptions options = {}, SourcePlace where = SourcePlace::current());
 
 }  // namespace dos

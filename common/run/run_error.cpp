@@ -10,7 +10,6 @@
 #include <string>
 
 #include "printable_text.hpp"
-#include "write_all.hpp"
 #include "stop.hpp"
 #include "system_calls.hpp"
 
@@ -135,15 +134,6 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
-  host::ExitNow(code);
-}
-
-void RunErrorStopFromSignal(int code, std::string_view report_head, SourcePlace where) noexcept {
-  RunStopHooks();
-  LeadReport();
-  WriteAll(STDOUT_FILENO, RuntimeErrorLine(code, where).view());
-  WriteAll(STDERR_FILENO, report_head);
-  WriteAll(STDERR_FILENO, PlaceTail(where).view());
   host::ExitNow(code);
 }
 

@@ -65,16 +65,8 @@ std::string ReportLine(const FailureReport& report, SourcePlace where);
 [[noreturn]] void KeyboardReadErrorStop(int errno_value,
                                         SourcePlace where = SourcePlace::current());
 
-// The report line without its place (what ReportLine says before " [SSSS = "), made printable:
-// made ahead for a stop that a signal handler takes.
+// The report line without its place (what ReportLine says before " [SSSS = "), made printable.
 std::string ReportHead(const FailureReport& report);
-
-// The run-time error stop from a signal handler, for a fault in this program's own work (a
-// mapped page that is gone): it formats nothing in a buffer that grows and calls no stdio, only
-// the stop hooks (async-signal-safe themselves) and write(2). `report_head` is ReportHead's,
-// made before; the bytes are the ones RunErrorStop writes.
-[[noreturn]] void RunErrorStopFromSignal(int code, std::string_view report_head,
-                                         SourcePlace where) noexcept;
 
 // Flushes every file, gives the terminal back, reports and exits with `code`.
 [[noreturn]] void RunErrorStop(int code, const FailureReport& report,

@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
     file.WriteLine("written");
     file.Close();
   } else if (operation == "whole") {  // of use only whole: replaces the old file at Close
-    file.WriteWhole();
-    file.Rewrite();
+    file.Rewrite({.whole = true});
     file.WriteLine("written");
     file.WriteLine("whole");
     file.Close();

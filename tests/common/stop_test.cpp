@@ -99,7 +99,7 @@ TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
   EXPECT_TRUE(dir.Exists("SUB/FILE.TXT"));  // the failed erase of SUB took nothing
 }
 
-// Another program cuts a file short while it is read through its mapping: the same stop as
+// Another program cuts a file short while it is read: the same stop as
 // any read error, with the place of the read and the file's name.
 TEST(ErrorStopRun, AFileCutShortWhileReadStopsWithItsPlaceAndName) {
   TempDir dir;

@@ -42,13 +42,12 @@ int NothingCanBeSynced(int) {
 void WriteSynced(const std::string& path, bool append, int (*fsync)(int)) {
   dos::RunContext run;
   dos::TextFile file;
-  file.SyncToDisk();
-  file.ReplaceLink();
+  const dos::WriteOptions options = {.sync = true, .replace_link = true};
   if (append) {
-    dos::AppendOrCreate(run, file, path);
+    dos::AppendOrCreate(run, file, path, options);
   } else {
     file.Assign(run, path);
-    file.Rewrite();
+    file.Rewrite(options);
   }
   file.WriteLine("A:\\GAME.ZIP");
   host::ScopedOverride calls;
@@ -111,11 +110,10 @@ TEST(TextFileLink, ATargetThatCannotBeLookedAtIsWrittenInPlace) {
   {
     dos::RunContext run;
     dos::TextFile file;
-    file.WriteWhole();
     file.Assign(run, (dir / "LINK.LST").string());
     host::ScopedOverride calls;
     calls.calls().stat = StatOfTheTargetFails;
-    file.Rewrite();
+    file.Rewrite({.whole = true});
     file.WriteLine("written");
     file.Close();
   }

@@ -12,29 +12,15 @@
 #include <vector>
 
 #include "dos_names.hpp"
-#include "line_search.hpp"
+#include "text_file.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 #include "run_context.hpp"
 #include "system_calls.hpp"
-#include "text_file.hpp"
 
 namespace {
 
 using testing_support::TempDir;
-
-// Every reading test runs twice: regular files read through a mapping, and read in pieces
-// through the buffer as pipes and the standard input are.
-class TextFileRead : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { dos::TextFile::AllowMapping(GetParam()); }
-  void TearDown() override { dos::TextFile::AllowMapping(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Reads, TextFileRead, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& mode) {
-                           return mode.param ? "mapped" : "buffered";
-                         });
 
 // Every line ReadLine gives until Eof.
 std::vector<std::string> LinesOf(const std::string& path) {
@@ -52,7 +38,7 @@ std::vector<std::string> LinesOf(const std::string& path) {
   return lines;
 }
 
-TEST_P(TextFileRead, LineEndsAndLengths) {
+TEST(TextFileRead, LineEndsAndLengths) {
   const std::string l255(255, 'a'), l256(256, 'b'), huge(100000, 'c');
   const std::string high = "\x80\xFF\xE9 caf\xC3\xA9";
   const struct { const char* what; std::string bytes; std::vector<std::string> lines; } cases[] = {
@@ -85,7 +71,7 @@ TEST_P(TextFileRead, LineEndsAndLengths) {
 }
 
 // A CR LF split over the reader's 64 KiB buffer, and a long line running over it.
-TEST_P(TextFileRead, LineEndsAcrossTheBufferBoundary) {
+TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
   TempDir dir;
   for (std::size_t first : {65533u, 65534u, 65535u, 65536u, 65537u}) {
     const std::string a(first, 'a');
@@ -108,7 +94,7 @@ TEST_P(TextFileRead, LineEndsAcrossTheBufferBoundary) {
   EXPECT_EQ(LinesOf(dir.Write("many.txt", bytes).string()), lines);
 }
 
-TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
+TEST(TextFileRead, AFileCutShortBeforeItsFirstReadIsAReadError) {
   dos::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("big.txt", std::string(1 << 20, 'x') + "\r\n").string();
@@ -125,14 +111,12 @@ TEST(TextFileMapped, AFileCutShortWhileReadIsAReadError) {
 }
 
 // A file that another program cuts short while it is read ends before the size it had when
-// opened: that is the read error stop naming it, never its end, whether the cut lands in a
-// mapped page that is gone, within the last page (which then reads as zeros), or past what
-// the buffer holds. What was read whole before the cut is no loss; nor is a file that grows.
-TEST_P(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
+// opened: that is the read error stop naming it, never its end, wherever the cut lands, in
+// what the buffer took already or past it. A file that grows is no loss.
+TEST(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
   dos::RunContext run;
   std::string lines;
   for (int i = 0; lines.size() < 200000; ++i) lines += "LINE" + std::to_string(i) + "\r\n";
-  const bool mapped = GetParam();
   const struct {
     const char* what;
     std::string bytes;
@@ -142,8 +126,8 @@ TEST_P(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
       {"cut in the middle", lines, 100000, true},
       {"cut to nothing", lines, 0, true},
       {"cut by a few bytes", lines, static_cast<off_t>(lines.size()) - 5, true},
-      // The buffer took all of it with the first read: it was read whole.
-      {"a small file cut after it was read", "one\r\ntwo\r\nthree\r\n", 7, mapped},
+      // The buffer took all of it with the first read, but the file that ends is shorter.
+      {"a small file cut after it was read", "one\r\ntwo\r\nthree\r\n", 7, true},
       {"grown", lines, static_cast<off_t>(lines.size()) + 100, false},
   };
   TempDir dir;
@@ -169,7 +153,7 @@ TEST_P(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
 
 // A file that this program itself cuts short (replacing it, or the Ctrl-Z cut of Append)
 // simply ends there for its readers; nothing they held of the lost part is read.
-TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
+TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
   dos::RunContext run;
   const std::string big = std::string(200000, 'x') + "\r\nafter\r\n";
   const struct {
@@ -205,7 +189,7 @@ TEST_P(TextFileRead, AFileThisProgramCutsShortEndsThere) {
 
 // A file opened again is read as it is now, however it changed since it was last read: in
 // place with its size and time kept, grown, shrunk, or replaced by another file.
-TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
+TEST(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
   dos::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("in.txt", "one\r\ntwo\r\n").string();
@@ -245,7 +229,7 @@ TEST_P(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
   }
 }
 
-TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
+TEST(TextFileRead, EofAndReadsPastTheEnd) {
   dos::RunContext run;
   TempDir dir;
   dos::TextFile file;
@@ -261,7 +245,7 @@ TEST_P(TextFileRead, EofAndReadsPastTheEnd) {
   file.Close();
 }
 
-TEST_P(TextFileRead, Numbers) {
+TEST(TextFileRead, Numbers) {
   dos::RunContext run;
   const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
       {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
@@ -283,7 +267,7 @@ TEST_P(TextFileRead, Numbers) {
   }
 }
 
-TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
+TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
   dos::RunContext run;
   TempDir dir;
   dos::TextFile file;
@@ -297,7 +281,7 @@ TEST_P(TextFileRead, NumberLeavesTheRestOfTheLine) {
 
 // The one-pass reader gives the lines reading them one by one gives, and, stopped after any
 // of them, leaves the file where that reading would have left it.
-TEST_P(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
+TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
   dos::RunContext run;
   const struct { const char* what; std::string bytes; } cases[] = {
       {"CR LF, LF, CR and no last line end", "a\r\nb\nc\rd"},
@@ -466,9 +450,7 @@ TEST(TextFileWrite, BlocksAreLargeAndHeldOnceEachWhileLinesStayLineByLine) {
     TempDir dir;
     dos::TextFile file;
     file.Assign(run, (dir / "out.txt").string());
-    if (c.way == Way::kWhole) file.WriteWhole();
-    if (c.way == Way::kInBlocks) file.WriteInBlocks();
-    file.Rewrite();
+    file.Rewrite({.in_blocks = c.way == Way::kInBlocks, .whole = c.way == Way::kWhole});
     Trace() = {};
     {
       host::ScopedOverride calls;

@@ -88,7 +88,7 @@ TEST(CutShortWhileRead, IsAReadErrorNeverTheEnd) {
        "work/lookup.txt", 100000, 100, "", {{"work/out.txt", "the old output\r\n"}}, {}},
       {"listdesc's files.lst", "listdesc", {}, "work/files.lst", 70000, 100, "",
        {{"work/files.dsc", "the old letter\r\n"}}, {}},
-      // checkorder maps its order: the lost bytes of its last page show as zeros.
+      // checkorder's first read takes all of its order: the file is shorter at its end.
       {"checkorder's order", "checkorder", {"order.txt", "found.txt"}, "work/order.txt", -5,
        100, "", {{"work/found.txt", "the old found list\r\n"}}, {}},
   };

@@ -145,18 +145,7 @@ void ExpectStopNames(const ChildEnd& end, const std::filesystem::path& file,
   EXPECT_TRUE(named) << where << ": " << end.errors;
 }
 
-class FileFaultsRead : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { dos::TextFile::AllowMapping(GetParam()); }
-  void TearDown() override { dos::TextFile::AllowMapping(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Reads, FileFaultsRead, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& mode) {
-                           return mode.param ? "mapped" : "buffered";
-                         });
-
-TEST_P(FileFaultsRead, AFileReadGivesEveryLineOrStopsNamingIt) {
+TEST(FileFaultsRead, AFileReadGivesEveryLineOrStopsNamingIt) {
   TempDir dir;
   const std::string bytes = Lines(6000, "a line of the list");  // several buffers
   const std::filesystem::path path = dir.Write("FILES.LST", bytes);
@@ -184,8 +173,7 @@ TEST(FileFaults, AFileWrittenWholeIsNewOrOldAndLeavesNoTemporary) {
     testing_support::WriteFile(path, old_bytes);
     dos::TextFile file;
     file.Assign(run, path.string());
-    file.WriteWhole();
-    file.Rewrite();
+    file.Rewrite({.whole = true});
     for (int i = 0; i < 800; ++i) file.WriteLine("a new line of the list " + std::to_string(i));
     file.Close();
     return testing_support::ReadFile(path) == new_bytes;
@@ -207,8 +195,7 @@ TEST(FileFaults, AFileWrittenByLinesKeepsOnlyWholeLines) {
     std::filesystem::remove(path);
     dos::TextFile file;
     file.Assign(run, path.string());
-    file.WriteInBlocks();
-    file.Rewrite();
+    file.Rewrite({.in_blocks = true});
     for (int i = 0; i < 400; ++i) file.WriteLine("an order line " + std::to_string(i));
     file.Close();
     return testing_support::ReadFile(path) == all;
