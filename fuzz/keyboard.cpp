@@ -61,7 +61,7 @@ void CheckPlainLines(std::string_view bytes) {
   for (const char c : bytes) line_ends += c == '\n' || c == '\r';
   dos::String255 line;
   std::size_t lines = 0;
-  dos::StandardInput input;  // a file, not standard input: nothing is handed back to it
+  dos::StandardInput input;  // read from the scratch file, as the keyboard reads descriptor 0
   while (console::ReadPlainLine(input, fd, line)) {
     if (++lines > line_ends + 1) std::abort();
     if (line.size() > console::kMaxTypedLine) std::abort();

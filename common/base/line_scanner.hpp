@@ -74,6 +74,16 @@ inline const char* FindLineBreak(const char* p, const char* end) {
   return line_scan::Sse2FindLineBreak(p, end);
 }
 
+// Whether a Ctrl-Z ends a line and the text, or is a byte like any other (typed at the
+// keyboard, or within the line that a Ctrl-Z ended).
+enum class CtrlZ { kEndsText, kText };
+
+inline const char* FindLineBreak(const char* p, const char* end, CtrlZ ctrl_z) {
+  if (ctrl_z == CtrlZ::kEndsText) return FindLineBreak(p, end);
+  while (p < end && !IsCrLf(*p)) ++p;
+  return p;
+}
+
 // What one byte is to the line it is in, given the bytes before it.
 enum class LineByte {
   kText,        // a byte of the line (a Ctrl-Z too: who reads text checks for it)

@@ -151,13 +151,11 @@ void Console::WriteFileText(std::string_view text) {
   session_.Hold();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // CR LF written to a file on the console is one line end, even when the two come apart.
-    const bool after_cr = session_.NoteFileTextByte(c);
-    if (c != '\r' && c != '\n') continue;
+    const dos::LineByte line_byte = session_.file_text_line_ends().Take(text[i]);
+    if (line_byte == dos::LineByte::kText) continue;
     path.Write(text.substr(start, i - start));
     start = i + 1;
-    if (c == '\r' || !after_cr) path.LineEnd();
+    if (line_byte == dos::LineByte::kLineEnd) path.LineEnd();
   }
   path.Write(text.substr(start));
   session_.Release();

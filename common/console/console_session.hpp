@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console_output.hpp"
+#include "line_scanner.hpp"
 #include "plain_path.hpp"
 #include "program_start.hpp"
 #include "run_context.hpp"
@@ -43,13 +44,9 @@ class Session {
   void Release();
   bool held() const { return hold_depth_ > 0; }
 
-  // A CR written to a file on the console, so that the LF after it, in the next piece, ends
-  // no second line. Returns what the previous byte was.
-  bool NoteFileTextByte(char c) {
-    const bool after_cr = file_text_after_cr_;
-    file_text_after_cr_ = c == '\r';
-    return after_cr;
-  }
+  // The line ends of the text written to a file on the console: a CR LF is one, even when
+  // the LF comes in the next piece.
+  dos::LineEnds& file_text_line_ends() { return file_text_line_ends_; }
 
   // The pair that gives the terminal back around a child program, and takes it again.
   dos::ChildTerminal ChildTerminalHooks();
@@ -73,7 +70,7 @@ class Session {
   ScreenPath screen_{*this, model_, terminal_};
   StreamPath stream_{*this, model_, terminal_, screen_};
   int hold_depth_ = 0;
-  bool file_text_after_cr_ = false;
+  dos::LineEnds file_text_line_ends_;
 };
 
 }  // namespace console::output

@@ -26,20 +26,21 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
   return 0;
 }
 
-// One byte from `fd`: -1 at the end of the input. A Ctrl-C noted before or while it waits
-// stops the program; a read that fails is the read error stop, not the end of the input.
-// What finishes a line that the last reader of standard input left open is passed over.
-int ReadByte(dos::StandardInput& input, int fd) {
-  for (;;) {
-    char byte;
-    if (fd != STDIN_FILENO || input.TakeReturnedStandardInput(&byte, 1) != 1) {
-      const ssize_t got = dos::WaitUnlessStopped([&] { return host::Read(fd, &byte, 1); });
-      if (got < 0) dos::KeyboardReadErrorStop(errno);
-      if (got != 1) return -1;
-    }
-    if (input.FinishOpenLine(&byte, 1) == 1) return static_cast<unsigned char>(byte);
+// The keyboard's bytes from `fd`, one at a time, so that a program started meanwhile finds
+// the rest of the input where it was. A Ctrl-C noted before or while it waits stops the
+// program; a read that fails is the read error stop, not the end of the input.
+class KeyBytes : public dos::ByteSource {
+ public:
+  explicit KeyBytes(int fd) : fd_(fd) {}
+  std::size_t Read(char* at, std::size_t, const dos::SourcePlace&) override {
+    const ssize_t got = dos::WaitUnlessStopped([&] { return host::Read(fd_, at, 1); });
+    if (got < 0) dos::KeyboardReadErrorStop(errno);
+    return got == 1 ? 1 : 0;
   }
-}
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -100,13 +101,11 @@ void KeyDecoder::Timeout() {
 }
 
 void KeyDecoder::Ground(unsigned char byte) {
-  const bool was_after_cr = after_cr_;
-  after_cr_ = false;
-  if (byte == '\r') {
-    after_cr_ = true;
+  const dos::LineByte line_byte = line_ends_.Take(static_cast<char>(byte));
+  if (line_byte == dos::LineByte::kLineEnd) {
     Push(KeyKind::kEnter);
-  } else if (byte == '\n') {
-    if (!was_after_cr) Push(KeyKind::kEnter);
+  } else if (line_byte == dos::LineByte::kEndsCrLf) {
+    // the Enter was its CR's
   } else if (byte == 0x7F || byte == 0x08) {
     Push(KeyKind::kBackspace);
   } else if (byte == 0x03) {
@@ -135,20 +134,13 @@ void KeyDecoder::Ground(unsigned char byte) {
 }
 
 bool ReadPlainLine(dos::StandardInput& input, int fd, dos::String255& line) {
+  const dos::SourcePlace where = dos::SourcePlace::current();  // the byte source has its own
   line.clear();
-  std::size_t taken = 0;
-  bool any = false;
-  for (;;) {
-    const int c = ReadByte(input, fd);
-    if (c < 0) return any;
-    if (c == '\r') input.LeaveLineOpen(dos::LineLeftOpen::kLfAfterCr);  // CR LF is one line end
-    if (c == '\r' || c == '\n') return true;
-    any = true;
-    if (taken < kMaxTypedLine) {
-      line.push_back(static_cast<char>(c));
-      ++taken;
-    }
-  }
+  KeyBytes bytes(fd);
+  dos::LineReader& lines = input.Lines();
+  if (lines.PeekByte(bytes, where) < 0) return false;
+  line = lines.ReadLine(bytes, where, dos::CtrlZ::kText).substr(0, kMaxTypedLine);
+  return true;
 }
 
 }  // namespace console

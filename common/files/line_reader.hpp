@@ -2,6 +2,8 @@
 // line_scanner.hpp (a CR at the end of one read and its LF at the start of the next are one
 // line end), and lines cut to 255 bytes, the rest of a long line skipped without holding it.
 // The text ends at the source's end or at a Ctrl-Z, which stays: every later read finds it.
+// Each read names the source that fills the buffer when it runs out, so that readers may take
+// turns at one buffer (standard_input.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -35,15 +37,20 @@ class LineReader {
  public:
   static constexpr std::size_t kBuffer = 64 * 1024;
 
-  // From now on the bytes come from `source`, from its start: nothing read before is kept.
-  void Start(ByteSource& source);
+  // A new input, from its start: nothing read before is kept.
+  void Start();
+  // The same input, for another reader: what is buffered stays, and a source that ended is
+  // asked again.
+  void Resume();
 
   // The next line, at most 255 bytes of it; valid until the next read. Empty at the end.
-  std::string_view ReadLine(const SourcePlace& where);
+  // With CtrlZ::kText, for the keyboard, only CR and LF end it.
+  std::string_view ReadLine(ByteSource& source, const SourcePlace& where,
+                            CtrlZ ctrl_z = CtrlZ::kEndsText);
   // The next line, or nothing at the end of the text (there ReadLine gives an empty line).
   // The usual case, a whole line in the buffer, costs its search and nothing else.
-  std::optional<std::string_view> NextLine(const SourcePlace& where) {
-    if (!ends_.after_cr() && begin_ < end_ && buffer_[begin_] != kCtrlZ) {
+  std::optional<std::string_view> NextLine(ByteSource& source, const SourcePlace& where) {
+    if (!ends_.after_cr() && !passing_line_ && begin_ < end_ && buffer_[begin_] != kCtrlZ) {
       const char* const start = buffer_.get() + begin_;
       const char* const stop = FindLineBreak(start, buffer_.get() + end_);
       const std::size_t at = static_cast<std::size_t>(stop - buffer_.get());
@@ -53,46 +60,49 @@ class LineReader {
         return line;
       }
     }
-    if (AtTextEnd(where)) return std::nullopt;
-    return ReadLine(where);
+    if (AtTextEnd(source, where)) return std::nullopt;
+    return ReadLine(source, where);
   }
   // At the end of the source or at a Ctrl-Z.
-  bool AtTextEnd(const SourcePlace& where) {
-    if (!ends_.after_cr() && begin_ < end_) return buffer_[begin_] == kCtrlZ;
-    const int next = PeekByte(where);
+  bool AtTextEnd(ByteSource& source, const SourcePlace& where) {
+    if (!ends_.after_cr() && !passing_line_ && begin_ < end_) return buffer_[begin_] == kCtrlZ;
+    const int next = PeekByte(source, where);
     return next < 0 || next == kCtrlZ;
   }
   // The next byte without taking it: -1 at the end of the source.
-  int PeekByte(const SourcePlace& where);
+  int PeekByte(ByteSource& source, const SourcePlace& where);
   // Takes the byte PeekByte gave.
   void SkipByte() { ++begin_; }
 
-  // The bytes read ahead and not taken. When the last line ended at a CR whose LF was not
-  // looked for yet (EndedAtCr), a LF at their start is still that line end's.
-  std::string_view Unread() const { return {buffer_.get() + begin_, end_ - begin_}; }
-  bool EndedAtCr() const { return ends_.after_cr(); }
+  // A reader of this input is done: if what it read next (of what is buffered) is a Ctrl-Z,
+  // the text ended there, and the rest of that line, up to and with its line end, is passed
+  // over as it comes.
+  void PassTextEnd();
+
   // How many bytes the buffer holds from the source, taken or not: they are the last the
   // source gave.
   std::size_t Held() const { return end_; }
   // Of what the buffer holds, the bytes from `held` on were never there: the source turned
   // out to end before them.
   void DropFrom(std::size_t held);
-  // Nothing more is read: what the buffer holds stays untaken, for Unread.
-  void Stop() { source_ = nullptr; }
 
  private:
+  std::string_view Unread() const { return {buffer_.get() + begin_, end_ - begin_}; }
   std::string_view Buffered() const { return {buffer_.get(), end_}; }
-  bool Fill(const SourcePlace& where);  // false at the end of the source
-  // Drops the LF of a CR LF whose CR ended the last line, reading for it where need be.
-  void SettleLineEnd(const SourcePlace& where);
+  // False at the end of the source.
+  bool Fill(ByteSource& source, const SourcePlace& where);
+  // Drops what still belongs to the last line's end (the LF of a CR LF, the rest of a Ctrl-Z
+  // line), reading for it where need be.
+  void SettleLineEnd(ByteSource& source, const SourcePlace& where);
   // The rest of a line that goes on past the buffer: up to 255 bytes of it in all.
-  std::string_view ReadLongLine(std::size_t kept, const SourcePlace& where);
+  std::string_view ReadLongLine(ByteSource& source, std::size_t kept, CtrlZ ctrl_z,
+                                const SourcePlace& where);
 
-  ByteSource* source_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;  // the next byte not taken
   std::size_t end_ = 0;    // the bytes in the buffer
   bool at_end_ = false;    // the source ended
+  bool passing_line_ = false;  // the rest of a Ctrl-Z line is passed over (PassTextEnd)
   LineEnds ends_;
   std::array<char, kMaxStringLength> line_{};  // a line that crosses a refill
 };

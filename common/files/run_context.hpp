@@ -1,8 +1,8 @@
 // What one run of a program holds for the files it opens: the names it resolves (the drive
-// map and the directory listings), its standard input's bytes read ahead and handed back, and
-// the console, once the program has made one, for the files on the console's terminal. Each
-// program makes one in its main and hands it to every text file when the file is assigned,
-// and to whatever else resolves a name.
+// map and the directory listings), its standard input (one reader of lines for all who take
+// it), and the console, once the program has made one, for the files on the console's
+// terminal. Each program makes one in its main and hands it to every text file when the file
+// is assigned, and to whatever else resolves a name.
 #pragma once
 
 #include "console_terminal.hpp"

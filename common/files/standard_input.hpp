@@ -1,42 +1,33 @@
 // Standard input shared by the readers that take it in turn: a text file opened on the empty
-// name, and the keyboard when there is no terminal. A text file reads ahead in blocks; what it
-// read and did not use is handed back when it is closed, and the next reader takes it first,
-// so that the answers after an order given on standard input are not lost.
+// name, and the keyboard when there is no terminal. It is one buffered reader of lines: what
+// one reader read ahead and did not use is simply the next reader's, so that the answers
+// after an order given on standard input are not lost. Each reader fills it in its own way
+// (a text file in blocks; the keyboard a byte at a time, so that a program it starts finds
+// the rest of the input where it was), and tells its own failures.
 //
 // A reader may also stop inside a line end: at a CR whose LF has not arrived yet, or inside
 // the Ctrl-Z line that ends a text. What finishes that line belongs to it, not to the next
-// reader, however the bytes arrive, so the readers note it here and drop it as it comes.
+// reader, however the bytes arrive.
 // One run holds one (in its run context, run_context.hpp), as its standard input is one.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
+#include "line_reader.hpp"
 
 namespace dos {
 
-// What the last line read from standard input still owns of the bytes to come.
-enum class LineLeftOpen {
-  kNone,
-  kLfAfterCr,   // it ended at a CR: an LF that comes next is that line end's
-  kRestOfLine,  // the Ctrl-Z line that ended a text: everything up to its line end
-};
-
 class StandardInput {
  public:
-  void ReturnStandardInput(std::string_view bytes);
-  // Moves up to `size` handed-back bytes into `into`; 0 when none are left.
-  std::size_t TakeReturnedStandardInput(char* into, std::size_t size);
-
-  void LeaveLineOpen(LineLeftOpen open) { left_open_ = open; }
-  // Drops from the front of the `size` bytes just taken from standard input those that finish
-  // the line left open, moving the others to the front; returns how many are left.
-  std::size_t FinishOpenLine(char* bytes, std::size_t size);
+  // The reader, from where the last one stopped, filled from now on by whoever reads.
+  LineReader& Lines() {
+    reader_.Resume();
+    return reader_;
+  }
+  // A text file on it is closed: if its text ended at a Ctrl-Z, the rest of that line, up to
+  // its line end, is the end mark's, and the next reader starts after it.
+  void EndText() { reader_.PassTextEnd(); }
 
  private:
-  std::string returned_;  // the bytes not taken yet, in input order
-  std::size_t taken_ = 0;
-  LineLeftOpen left_open_ = LineLeftOpen::kNone;
+  LineReader reader_;
 };
 
 }  // namespace dos

@@ -15,7 +15,6 @@
 #include "number_reader.hpp"
 #include "run_context.hpp"
 #include "run_error.hpp"
-#include "standard_input.hpp"
 #include "stop.hpp"
 #include "stoppable_wait.hpp"
 #include "system_calls.hpp"
@@ -60,42 +59,8 @@ void TextFile::RequireOutput(const Where& where) {
     Fail(error::kFileNotOpenForOutput, "write", "file not open for writing", where);
 }
 
-void TextFile::ReturnUnread() {
-  StandardInput& input = run_->standard_input;
-  std::string_view rest = reader_.Unread();
-  if (reader_.EndedAtCr()) {
-    if (rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
-    else if (rest.front() == '\n') rest.remove_prefix(1);
-  }
-  // The text ended at a Ctrl-Z: that line is the end mark, and what follows it is the next
-  // reader's. Its line end may not have arrived yet; then it is passed over when it does.
-  if (!rest.empty() && rest.front() == kCtrlZ) {
-    const std::size_t line_end = rest.find_first_of("\r\n");
-    if (line_end == std::string_view::npos) {
-      input.LeaveLineOpen(LineLeftOpen::kRestOfLine);
-      rest = {};
-    } else {
-      const bool cr = rest[line_end] == '\r';
-      const bool cr_lf = cr && line_end + 1 < rest.size() && rest[line_end + 1] == '\n';
-      rest.remove_prefix(line_end + (cr_lf ? 2 : 1));
-      if (cr && !cr_lf && rest.empty()) input.LeaveLineOpen(LineLeftOpen::kLfAfterCr);
-    }
-  }
-  input.ReturnStandardInput(rest);
-}
-
 std::size_t TextFile::Read(char* at, std::size_t room, const Where& where) {
-  if (!owns_fd_) {
-    // Standard input: what the last reader handed back comes first, and what finishes the
-    // line it left open is not this file's.
-    for (;;) {
-      std::size_t got = run_->standard_input.TakeReturnedStandardInput(at, room);
-      if (got == 0) got = console_ ? ReadTypedLine(at, room, where) : ReadFromFd(at, room, where);
-      if (got == 0) return 0;
-      got = run_->standard_input.FinishOpenLine(at, got);
-      if (got > 0) return got;
-    }
-  }
+  if (console_) return ReadTypedLine(at, room, where);
   return ReadFromFd(at, room, where);
 }
 
@@ -140,12 +105,12 @@ std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& whe
 std::string_view TextFile::ReadLineView(Where where) {
   if (mode_ != Mode::kInput) RequireInput(where);
   CheckCtrlBreak();
-  return reader_.ReadLine(where);
+  return reader_->ReadLine(*this, where);
 }
 
 bool TextFile::Eof(Where where) {
   if (mode_ != Mode::kInput) RequireInput(where);
-  return reader_.AtTextEnd(where);
+  return reader_->AtTextEnd(*this, where);
 }
 
 long TextFile::ReadNumber(Where where) { return ReadNumberWord(std::nullopt, where); }
@@ -157,18 +122,18 @@ long TextFile::ReadNumberOr(long too_large, Where where) {
 long TextFile::ReadNumberWord(std::optional<long> too_large, const Where& where) {
   RequireInput(where);
   CheckCtrlBreak();
-  int c = reader_.PeekByte(where);
+  int c = reader_->PeekByte(*this, where);
   while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-    reader_.SkipByte();
-    c = reader_.PeekByte(where);
+    reader_->SkipByte();
+    c = reader_->PeekByte(*this, where);
   }
   if (c < 0 || c == kCtrlZ) return 0;
   // The word up to the next blank or line end; any long value.
   NumberReader number(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
   while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
     number.Take(static_cast<char>(c));
-    reader_.SkipByte();
-    c = reader_.PeekByte(where);
+    reader_->SkipByte();
+    c = reader_->PeekByte(*this, where);
   }
   if (too_large && number.out_of_range()) return *too_large;
   if (!number.valid()) Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);

@@ -16,8 +16,9 @@
 // no half line after a write that failed: it is cut back to its last whole line. A file
 // written whole is put in the old one's place only at Close.
 //
-// The lines are read by a LineReader (line_reader.hpp) whose source is this file, and
-// written by a LineWriter (line_writer.hpp); this is their front: names, opening, closing.
+// The lines are read by a LineReader (line_reader.hpp) whose source is this file (standard
+// input's is the run's, shared with the keyboard), and written by a LineWriter
+// (line_writer.hpp); this is their front: names, opening, closing.
 #pragma once
 
 #include <sys/types.h>
@@ -93,7 +94,7 @@ class TextFile : private ByteSource {
   // large file once (ForEachLine below). Valid until the next operation on this file.
   std::optional<std::string_view> NextLine(Where where = Where::current()) {
     if (mode_ != Mode::kInput) RequireInput(where);
-    return reader_.NextLine(where);
+    return reader_->NextLine(*this, where);
   }
   bool Eof(Where where = Where::current());
   // Skips blanks, tabs and line ends, reads one word as a decimal integer: 0 at the end of the
@@ -160,8 +161,8 @@ class TextFile : private ByteSource {
   int Release() noexcept;
 
   // The reader's source: what the file holds (no more than is left of a file cut short), or
-  // for standard input, what the last reader handed back and then a typed line from the
-  // console or what descriptor 0 holds; 0 at the end.
+  // for standard input, a typed line from the console or what descriptor 0 holds; 0 at the
+  // end.
   std::size_t Read(char* at, std::size_t room, const Where& where) override;
   std::size_t ReadFromFd(char* at, std::size_t room, const Where& where);  // one read(2)
   // At the end of a regular file: a file that another program cut short while it was read
@@ -176,8 +177,6 @@ class TextFile : private ByteSource {
   // cut.
   static void CutShortEverywhere(dev_t device, ino_t inode, off_t size) noexcept;
   void CutShort(off_t size) noexcept;
-  // Standard input read ahead and not used goes back for the next reader of it.
-  void ReturnUnread();
 
   RunContext* run_ = nullptr;  // what the file was assigned with
   std::string name_;
@@ -187,7 +186,9 @@ class TextFile : private ByteSource {
   bool owns_fd_ = false;
   bool console_ = false;  // standard input or output on the console's terminal
   bool sync_ = false;     // asked for by the open for writing
-  LineReader reader_;
+  LineReader own_reader_;
+  // What reads the open file: its own, or for standard input the run's (standard_input.hpp).
+  LineReader* reader_ = &own_reader_;
   LineWriter writer_;
   AtomicFile replacement_;      // the open file that is to replace the bound one
   dev_t device_ = 0;             // the open file's identity, for CutShort

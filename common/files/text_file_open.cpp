@@ -20,6 +20,7 @@
 #include "run_error.hpp"
 #include "stop.hpp"
 #include "stoppable_wait.hpp"
+#include "standard_input.hpp"
 #include "stops_held.hpp"
 #include "system_calls.hpp"
 #include "text_file.hpp"
@@ -174,7 +175,13 @@ void TextFile::Reset(Where where) {
   expected_end_ = S_ISREG(st.st_mode) ? st.st_size : -1;
   device_ = st.st_dev;
   inode_ = st.st_ino;
-  reader_.Start(*this);
+  // Standard input is read on where its last reader stopped.
+  if (owns_fd_) {
+    reader_ = &own_reader_;
+    reader_->Start();
+  } else {
+    reader_ = &run_->standard_input.Lines();
+  }
   Add(open_files.input, this);
 }
 
@@ -190,10 +197,10 @@ void TextFile::CutShort(off_t size) noexcept {
   // The buffer holds the bytes just before the file's offset; none past the cut is read.
   const off_t offset = host::Lseek(fd_, 0, SEEK_CUR);
   if (offset < 0) return;  // a pipe or terminal: nothing to cut
-  const std::uint64_t held = reader_.Held();
+  const std::uint64_t held = reader_->Held();
   const std::uint64_t buffer_start = static_cast<std::uint64_t>(offset) - held;
   if (buffer_start + held > cut)
-    reader_.DropFrom(cut > buffer_start ? static_cast<std::size_t>(cut - buffer_start) : 0);
+    reader_->DropFrom(cut > buffer_start ? static_cast<std::size_t>(cut - buffer_start) : 0);
   readable_ = cut > static_cast<std::uint64_t>(offset) ? cut - static_cast<std::uint64_t>(offset)
                                                        : 0;
 }
@@ -306,7 +313,7 @@ off_t TextFile::CutAtCtrlZ(const struct stat& st, const Where& where) {
 
 void TextFile::Close(Where where) {
   if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
-  if (mode_ == Mode::kInput && !owns_fd_) ReturnUnread();
+  if (mode_ == Mode::kInput && !owns_fd_) run_->standard_input.EndText();
   const Mode was = mode_;
   if (was == Mode::kOutput) {
     Flush(where);
@@ -330,7 +337,6 @@ void TextFile::Close(Where where) {
 int TextFile::Release() noexcept {
   mode_ = Mode::kClosed;
   Unregister(this);
-  reader_.Stop();
   writer_.Stop();
   int failed = 0;
   if (owns_fd_) {
