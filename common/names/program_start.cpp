@@ -71,32 +71,33 @@ struct ChildStart {
 };
 
 // The child's side of the start, between the clone and the exec. It shares this program's
-// memory (the parent waits meanwhile) and runs on a stack of its own: system calls only,
-// nothing that writes what the parent keeps.
+// memory (the parent waits meanwhile) and runs on a stack of its own: bare system calls only
+// (host::signal_safe), nothing that writes what the parent keeps.
 [[noreturn]] void BecomeProgram(const char* path, char* const argv[], pid_t parent,
                                 int report_fd) {
+  namespace safe = host::signal_safe;
   // The child starts with the signals as the system gives them, whatever this program
   // caught or ignored; the mask held over the clone is dropped only just before the exec.
   struct sigaction system_default {};
   system_default.sa_handler = SIG_DFL;
   sigemptyset(&system_default.sa_mask);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-    host::Sigaction(signal_number, &system_default, nullptr);
+    safe::Sigaction(signal_number, &system_default, nullptr);
   // It ends with this program, however this one ends (SIGKILL included): a copy it went on
   // with alone would arrive on the floppy unlisted. A parent already gone before the death
   // signal was asked for would never send it.
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (host::Getppid() != parent) host::ExitNow(127);
+  safe::Prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (safe::Getppid() != parent) safe::ExitNow(127);
   // Only the three standard files reach the program (and the report, closed by the exec).
-  if (report_fd > 3) ::close_range(3, static_cast<unsigned>(report_fd) - 1, 0);
-  ::close_range(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
+  if (report_fd > 3) safe::CloseRange(3, static_cast<unsigned>(report_fd) - 1, 0);
+  safe::CloseRange(static_cast<unsigned>(report_fd) + 1, ~0U, 0);
   sigset_t none;
   sigemptyset(&none);
-  host::Sigprocmask(SIG_SETMASK, &none, nullptr);
-  host::Execve(path, argv, environ);
+  safe::Sigprocmask(SIG_SETMASK, &none, nullptr);
+  safe::Execve(path, argv, environ);
   const int failed = errno;
-  [[maybe_unused]] const ssize_t put = host::Write(report_fd, &failed, sizeof failed);
-  host::ExitNow(127);
+  [[maybe_unused]] const ssize_t put = safe::Write(report_fd, &failed, sizeof failed);
+  safe::ExitNow(127);
 }
 
 int RunChild(void* start) {

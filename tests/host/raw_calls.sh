@@ -5,23 +5,24 @@
 # A member call (file.read(), p->close()) and a host:: call are not matches.
 # Usage: raw_calls.sh SOURCE_DIR
 source_dir=${1:-.}
+here=$(cd "$(dirname "$0")" && pwd) || exit 2
 cd "$source_dir" || exit 2
 
-# Everything the table holds, and the other calls that reach the kernel that a program here
-# might reach for; the signal set helpers (sigemptyset, sigaddset) only fill a mask in memory.
-calls='open openat open64 creat close read write pread pwrite readv writev lseek
-fstat stat lstat fstatat statx ftruncate truncate fsync fdatasync sync syncfs fchmod chmod
-fchown chown lchown futimens utimensat utime utimes fcntl flock ioctl dup dup2 dup3 pipe pipe2
-poll ppoll select pselect mmap munmap mprotect msync madvise copy_file_range sendfile splice
-mkstemp mkostemp mkdtemp tmpfile access faccessat rename renameat renameat2 unlink unlinkat
-remove link linkat symlink symlinkat readlink readlinkat realpath getcwd chdir fchdir mkdir
-mkdirat rmdir umask opendir fdopendir readdir readdir_r closedir rewinddir scandir getdents64
-fork vfork execv execve execvp execvpe execl execlp execle fexecve posix_spawn posix_spawnp
-system popen waitpid wait wait3 wait4 waitid kill raise signal sigaction sigprocmask
-pthread_sigmask sigsuspend _exit _Exit getpid getppid getuid geteuid getgid getegid setsid
-isatty tcgetattr tcsetattr tcgetsid getsid tcgetpgrp tcsetpgrp ttyname getenv setenv unsetenv
-putenv secure_getenv clock_gettime gettimeofday time localtime localtime_r nanosleep usleep
-sleep alarm getrandom fopen fdopen freopen'
+# Everything the table holds, read off its list (the first word of each HOST_CALL), with the
+# C library calls behind the two entries named otherwise (clone, _exit); and the other calls
+# that reach the kernel that a program here might reach for, which the table does not hold.
+# The signal set helpers (sigemptyset, sigaddset) only fill a mask in memory.
+list=$here/../../common/host/system_call_list.hpp
+table=$(sed -nE 's/^[[:space:]]*HOST_CALL\(([a-z_0-9]+),.*/\1/p' "$list")
+[ -n "$table" ] || { echo "no calls read from $list"; exit 2; }
+calls="$table clone _exit"' openat open64 creat pwrite readv writev fstatat statx truncate sync
+syncfs chmod chown lchown utimensat utime utimes dup dup3 pipe select pselect mprotect msync
+madvise sendfile splice mkstemp mkdtemp tmpfile renameat renameat2 unlinkat remove link
+symlinkat readlinkat chdir fchdir mkdirat rmdir fdopendir readdir_r rewinddir scandir fork
+vfork execv execvp execvpe execl execlp execle fexecve posix_spawn system popen wait wait3
+wait4 signal pthread_sigmask sigsuspend _Exit getuid getgid setsid tcgetpgrp tcsetpgrp ttyname
+setenv unsetenv putenv secure_getenv gettimeofday localtime usleep sleep alarm syscall fopen
+fdopen freopen'
 pattern=$(printf '%s\n' $calls | paste -sd'|')
 
 # The code part of each line: string and character literals emptied, // and one-line /* */
