@@ -22,7 +22,6 @@
 //                   (system_calls.cpp)
 //
 // No include guard: each includer defines HOST_CALL and includes this once.
-// NOLINTBEGIN(bugprone-macro-parentheses)
 
 // Descriptors and their files.
 HOST_CALL(open, Open, own, bare, int, (const char* path, int flags, mode_t mode), (path, flags, mode), OpenFile)
@@ -112,4 +111,3 @@ HOST_CALL(localtime_r, LocaltimeR, give_back, libc, struct tm*, (const time_t* w
 HOST_CALL(nanosleep, Nanosleep, give_back, bare, int, (const struct timespec* wait, struct timespec* left), (wait, left), ::nanosleep)
 HOST_CALL(getrandom, Getrandom, retry, bare, ssize_t, (void* into, std::size_t size, unsigned int flags), (into, size, flags), ::getrandom)
 
-// NOLINTEND(bugprone-macro-parentheses)

@@ -27,8 +27,10 @@ pid_t StartChild(int (*become)(void*), void* stack_top, void* argument) {
 }
 
 constexpr Calls kLibc = {
+// NOLINTBEGIN(bugprone-macro-parentheses): a designator, not an expression
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   .entry = libc,
+// NOLINTEND(bugprone-macro-parentheses)
 #include "system_call_list.hpp"
 #undef HOST_CALL
 };

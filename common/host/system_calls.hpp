@@ -43,8 +43,10 @@ namespace host {
 
 // The table: one entry for each call of the list.
 struct Calls {
+// NOLINTBEGIN(bugprone-macro-parentheses): a type and a parameter list, not an expression
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   Result(*entry) parameters;
+// NOLINTEND(bugprone-macro-parentheses)
 #include "system_call_list.hpp"
 #undef HOST_CALL
 };
