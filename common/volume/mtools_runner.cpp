@@ -54,12 +54,7 @@ std::vector<std::string> ToolEnvironment() {
   env.push_back("MTOOLS_DATE_STRING=yyyy-mm-dd");
   env.push_back("MTOOLS_SKIP_CHECK=0");
   env.push_back(LongNamesAsked() ? "MTOOLS_NO_VFAT=0" : "MTOOLS_NO_VFAT=1");
-  // For the tests that make mtools' own writes fail: a library for mtools to preload, and
-  // its setting. Nothing else of the caller's environment reaches mtools.
-  if (const char* preload = host::Getenv("TOOLKIT_TEST_MTOOLS_PRELOAD"))
-    env.push_back(std::string("LD_PRELOAD=") + preload);
-  if (const char* fault = host::Getenv("TOOLKIT_TEST_MTOOLS_FAULT"))
-    env.push_back(std::string("TOOLKIT_TEST_MTOOLS_FAULT=") + fault);
+  // Nothing else of the caller's environment reaches mtools.
   return env;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 #include "spawned_program.hpp"
 
@@ -44,7 +45,11 @@ struct Race {
 
   std::unique_ptr<SpawnedProgram> Copy(const std::string& source, bool stop_before_naming) {
     std::map<std::string, std::string> with = env;
-    if (stop_before_naming) with["LD_PRELOAD"] = STOP_ONCE_LIBRARY;
+    // Stopped (SIGSTOP) right before its first linkat, when the copy is given its name after
+    // the name was looked up; it goes on at SIGCONT.
+    if (stop_before_naming)
+      with.merge(testing_support::SignalAtFirstCall(dir / "faults", kInterposable, "linkat",
+                                                    SIGSTOP));
     return std::make_unique<SpawnedProgram>(
         kInterposable, std::vector<std::string>{"/c copy " + source + " A:"}, dir.path(), with);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace failure_test {
@@ -57,13 +58,12 @@ TEST(InterruptedCall, IsMadeAgain) {
     spec.program = c.program;
     spec.args = c.args;
     spec.cwd = dir / "work";
-    spec.env = {{"DOS_DRIVE_R", (dir / "R").string()}, {"DOS_DRIVE_N", (dir / "N").string()},
-                {"DOS_DRIVE_A", (dir / "A").string()},
-                {"LD_PRELOAD", EINTR_ONCE_LIBRARY},
-                {"FAIL_ONCE_WITH_EINTR", c.call},
-                {"FAIL_ONCE_NOTE", (dir / "note").string()}};
+    spec.env = testing_support::FailCallOfKind(dir / "faults", c.program, c.call, "1", "EINTR");
+    spec.env["DOS_DRIVE_R"] = (dir / "R").string();
+    spec.env["DOS_DRIVE_N"] = (dir / "N").string();
+    spec.env["DOS_DRIVE_A"] = (dir / "A").string();
     const RunResult run = testing_support::Run(spec);
-    ASSERT_TRUE(dir.Exists("note")) << c.what << ": the call was never made";
+    ASSERT_TRUE(dir.Exists("faults/fired")) << c.what << ": the call was never made";
     EXPECT_EQ(run.exit_code, 0) << c.what << "\n" << run.out << run.err;
     EXPECT_EQ(dir.Read(c.made), c.bytes) << c.what;
     if (c.program == kInterposable) {

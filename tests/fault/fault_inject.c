@@ -1,4 +1,5 @@
-// A preloaded library that stands between a program and the C library's file, process and
+// The one way the tests put faults into the programs: a preloaded library that stands between a
+// program (and every program it starts, mtools included) and the C library's file, process and
 // terminal calls, so that a test can count the calls a run makes and fail any one of them.
 //
 // Driven by the environment (nothing happens without FAULT_DIR):
@@ -7,11 +8,19 @@
 //                  the interpreter once per file, one after the other, so a count goes on
 //                  from one interpreter run to the next)
 //   FAULT_MODE     count  every call's kind is appended to FAULT_DIR/calls.PROGRAM, a line each
-//                  fail   call FAULT_CALL of FAULT_PROGRAM fails with FAULT_ERRNO (a number, or
-//                         "short": a read or write that moves only half of its bytes)
+//                  fail   call FAULT_CALL of FAULT_PROGRAM fails with FAULT_ERRNO (a name or a
+//                         number; "short": a read or write that moves only half of its bytes;
+//                         "drop": a write told as done that writes nothing)
 //                  kill   at call FAULT_CALL of FAULT_PROGRAM, signal FAULT_SIGNAL goes to
 //                         FAULT_TARGET (s self, p parent, g its group, L its session's
 //                         leader, G the leader's group) before the call is made
+//   FAULT_PROGRAM  the program's file name ("copyorder", "mtools"), or the name it was started
+//                  by ("mcopy", "mformat")
+//   FAULT_CALL     the call's number, from 1; "3,4,5" for several
+//   FAULT_KIND     only calls of this kind ("symlink", "tcsetattr") are counted for the choice:
+//                  FAULT_CALL 2 is the program's second call of it
+//   FAULT_OFFSET   instead of FAULT_CALL: the first write into a regular file that covers this
+//                  byte of the file
 //   The call that was failed (or the moment of the kill) is recorded in FAULT_DIR/fired:
 //   "PROGRAM NUMBER KIND ERRNO PATH", PATH the file the call was about ("-" when none).
 //   Every process holds a shared lock on FAULT_DIR/alive while it lives, so that the test can
@@ -44,23 +53,27 @@
 #include <unistd.h>
 
 enum Mode { kOff, kCount, kFail, kKill };
+enum { kGoOn = 0, kShort = -1, kDrop = -2 };  // besides an errno: what to do with a call
+enum { kMostCalls = 8 };
 
 static struct {
   enum Mode mode;
   bool ours;           // this process is FAULT_PROGRAM
-  long target_call;
-  int fault_errno;     // 0 with short_io
-  bool short_io;
+  long calls[kMostCalls];  // the numbers of the calls to fail, or FAULT_OFFSET's one
+  size_t call_count;
+  long offset;         // FAULT_OFFSET, or -1
+  char kind[32];       // FAULT_KIND, or ""
+  int fault;           // an errno, kShort or kDrop
   int kill_signal;
   char kill_target;    // s self, p parent, g group
   long* counter;       // shared with every process of the same program
   int log_fd;          // count mode: calls.PROGRAM
   char dir[512];
   char program[64];
-  bool fired;
+  size_t fired;        // how many of the calls have been failed
   char* carried[12];   // "LD_PRELOAD=...", "FAULT_...=...": what a child started with an
   size_t carried_count;  // environment of its own gets back (see Carried)
-} state = {.log_fd = -1, .kill_target = 's'};
+} state = {.log_fd = -1, .kill_target = 's', .offset = -1};
 
 // The library's own file work goes straight to the kernel, never through the wrappers.
 static int RawOpen(const char* path, int flags, mode_t mode) {
@@ -77,10 +90,10 @@ static void RawWrite(int fd, const char* text, size_t length) {
 }
 static void RawClose(int fd) { syscall(SYS_close, fd); }
 
-static int ErrnoByName(const char* name) {
+static int FaultByName(const char* name) {
   static const struct { const char* name; int value; } kNames[] = {
-      {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EACCES", EACCES},
-      {"ENOMEM", ENOMEM}, {"EAGAIN", EAGAIN}};
+      {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EACCES", EACCES}, {"ENOMEM", ENOMEM},
+      {"EAGAIN", EAGAIN}, {"ECHILD", ECHILD}, {"short", kShort}, {"drop", kDrop}};
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
     if (strcmp(kNames[i].name, name) == 0) return kNames[i].value;
   return atoi(name);
@@ -94,6 +107,23 @@ static void KeepCarried(void) {
     if (strncmp(*e, "LD_PRELOAD=", 11) == 0 || strncmp(*e, "FAULT_", 6) == 0)
       state.carried[state.carried_count++] = *e;
   }
+}
+
+static void ReadChoice(void) {
+  const char* program = getenv("FAULT_PROGRAM");
+  const char* call = getenv("FAULT_CALL");
+  const char* offset = getenv("FAULT_OFFSET");
+  const char* kind = getenv("FAULT_KIND");
+  state.ours = program && (call || offset) &&
+               (strcmp(program, state.program) == 0 ||
+                strcmp(program, program_invocation_short_name) == 0);
+  if (offset) state.offset = atol(offset);
+  for (const char* at = call; at && *at && state.call_count < kMostCalls;) {
+    char* end = NULL;
+    state.calls[state.call_count++] = strtol(at, &end, 10);
+    at = end && *end == ',' ? end + 1 : NULL;
+  }
+  if (kind) snprintf(state.kind, sizeof state.kind, "%s", kind);
 }
 
 __attribute__((constructor)) static void Start(void) {
@@ -130,15 +160,11 @@ __attribute__((constructor)) static void Start(void) {
     state.mode = kCount;
     return;
   }
-  const char* program = getenv("FAULT_PROGRAM");
-  const char* call = getenv("FAULT_CALL");
-  state.ours = program && call && strcmp(program, state.program) == 0;
-  state.target_call = call ? atol(call) : 0;
+  ReadChoice();
   if (strcmp(mode, "fail") == 0) {
     state.mode = kFail;
     const char* e = getenv("FAULT_ERRNO");
-    state.short_io = e && strcmp(e, "short") == 0;
-    state.fault_errno = e && !state.short_io ? ErrnoByName(e) : 0;
+    state.fault = e ? FaultByName(e) : EIO;
   } else if (strcmp(mode, "kill") == 0) {
     state.mode = kKill;
     const char* s = getenv("FAULT_SIGNAL");
@@ -169,9 +195,32 @@ static void Record(long number, const char* kind, int error, const char* path, i
   RawClose(out);
 }
 
-// What to do with this call: 0 go on, an errno to fail it with, or -1 to make it short.
-static int Decide(const char* kind, const char* path, int fd, bool can_be_short) {
-  if (state.mode == kOff || !state.counter) return 0;
+// Whether this write, of `size` bytes into `fd` at `at` (-1: where the file stands), covers the
+// byte FAULT_OFFSET of a regular file.
+static bool CoversOffset(int fd, long at, size_t size) {
+  struct stat st;
+  if (fd < 0 || syscall(SYS_fstat, fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (at < 0) at = syscall(SYS_lseek, fd, 0, SEEK_CUR);
+  return at >= 0 && state.offset >= at && state.offset < at + (long)size;
+}
+
+static void Kill(void) {
+  // G: the terminal's process group, for a process that runs in a group of its own (mtools)
+  // L: the session's leader, the program the terminal started (from mtools, whose parent
+  // may be the interpreter)
+  const pid_t to = state.kill_target == 'p'   ? getppid()
+                   : state.kill_target == 'g' ? 0
+                   : state.kill_target == 'G' ? -getsid(0)
+                   : state.kill_target == 'L' ? getsid(0)
+                                              : getpid();
+  kill(to, state.kill_signal);
+}
+
+// What to do with this call: kGoOn, an errno to fail it with, kShort or kDrop. `size` and
+// `at` are a write's, for FAULT_OFFSET; `size` above 1 lets a read or write be cut short.
+static int DecideIo(const char* kind, const char* path, int fd, size_t size, long at) {
+  if (state.mode == kOff || !state.counter) return kGoOn;
+  if (state.kind[0] && strcmp(state.kind, kind) != 0) return kGoOn;
   const long number = __atomic_add_fetch(state.counter, 1, __ATOMIC_SEQ_CST);
   if (state.mode == kCount) {
     if (state.log_fd >= 0) {
@@ -179,330 +228,193 @@ static int Decide(const char* kind, const char* path, int fd, bool can_be_short)
       const int length = snprintf(line, sizeof line, "%s\n", kind);
       RawWrite(state.log_fd, line, (size_t)length);
     }
-    return 0;
+    return kGoOn;
   }
-  if (!state.ours || number != state.target_call || state.fired) return 0;
-  state.fired = true;
+  if (!state.ours) return kGoOn;
+  if (state.offset >= 0) {
+    if (state.fired || strcmp(kind, "write") != 0 || !CoversOffset(fd, at, size)) return kGoOn;
+  } else {
+    bool chosen = false;
+    for (size_t i = 0; i < state.call_count; ++i) chosen = chosen || state.calls[i] == number;
+    if (!chosen || state.fired == state.call_count) return kGoOn;
+  }
   if (state.mode == kKill) {
+    ++state.fired;
     Record(number, kind, state.kill_signal, path, fd);
-    // G: the terminal's process group, for a process that runs in a group of its own (mtools)
-    // L: the session's leader, the program the terminal started (from mtools, whose parent
-    // may be the interpreter)
-    const pid_t to = state.kill_target == 'p'   ? getppid()
-                     : state.kill_target == 'g' ? 0
-                     : state.kill_target == 'G' ? -getsid(0)
-                     : state.kill_target == 'L' ? getsid(0)
-                                                : getpid();
-    kill(to, state.kill_signal);
-    return 0;
+    Kill();
+    return kGoOn;
   }
-  if (state.short_io && !can_be_short) return 0;
-  Record(number, kind, state.short_io ? -1 : state.fault_errno, path, fd);
-  return state.short_io ? -1 : state.fault_errno;
+  if (state.fault == kShort && size <= 1) return kGoOn;
+  if (state.fault == kDrop && strcmp(kind, "write") != 0 && strcmp(kind, "pwrite") != 0)
+    return kGoOn;
+  ++state.fired;
+  Record(number, kind, state.fault < 0 ? -1 : state.fault, path, fd);
+  return state.fault;
+}
+static int Decide(const char* kind, const char* path, int fd) {
+  return DecideIo(kind, path, fd, 0, -1);
 }
 
 #define NEXT(name)                           \
   static __typeof__(&name) real = NULL;      \
   if (!real) *(void**)(&real) = dlsym(RTLD_NEXT, #name)
-#define FAIL_WITH(value) \
-  do {                   \
-    errno = fault;       \
-    return value;        \
-  } while (0)
 
-static bool TakesMode(int flags) { return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE; }
-
-
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
+// A call that a fault fails as a whole: `failed` is what it returns then, errno the fault.
+// `path` and `fd` name what the call is about, for the record.
+#define FAILS_WHOLE(Result, name, kind, failed, path, fd, parameters, arguments) \
+  Result name parameters {                                                       \
+    NEXT(name);                                                                  \
+    const int fault = Decide(kind, path, fd);                                    \
+    if (fault) {                                                                 \
+      errno = fault;                                                             \
+      return failed;                                                             \
+    }                                                                            \
+    return real arguments;                                                       \
   }
-  NEXT(open);
-  const int fault = Decide("open", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, flags, mode);
-}
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
+
+// A call that ends its object whether it fails or not (a close): made, then failed.
+#define ENDS_ALL_THE_SAME(name, kind, fd, parameters, arguments) \
+  int name parameters {                                          \
+    NEXT(name);                                                  \
+    const int fault = Decide(kind, NULL, fd);                    \
+    const int result = real arguments;                           \
+    if (fault) {                                                 \
+      errno = fault;                                             \
+      return -1;                                                 \
+    }                                                            \
+    return result;                                               \
   }
-  NEXT(open64);
-  const int fault = Decide("open", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, flags, mode);
+
+// Whether a read or write is made (with `count` cut to half for a short one); when it is not,
+// `result` is what it gives back.
+static bool GoesOn(int fault, size_t* count, ssize_t* result) {
+  if (fault == kShort) *count /= 2;
+  if (fault == kShort || fault == kGoOn) return true;
+  *result = fault == kDrop ? (ssize_t)*count : -1;
+  if (fault != kDrop) errno = fault;
+  return false;
 }
-int openat(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (TakesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
+
+// The opens take a mode only with O_CREAT or O_TMPFILE, as a variable argument.
+static bool TakesMode(int flags) {
+  return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE;
+}
+#define OPENS(name, kind, dir_parameter, dir_argument)  \
+  int name(dir_parameter const char* path, int flags, ...) { \
+    mode_t mode = 0;                                    \
+    if (TakesMode(flags)) {                             \
+      va_list args;                                     \
+      va_start(args, flags);                            \
+      mode = (mode_t)va_arg(args, int);                 \
+      va_end(args);                                     \
+    }                                                   \
+    NEXT(name);                                         \
+    const int fault = Decide(kind, path, -1);           \
+    if (fault) return errno = fault, -1;                \
+    return real(dir_argument path, flags, mode);        \
   }
-  NEXT(openat);
-  const int fault = Decide("openat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(dirfd, path, flags, mode);
-}
-int mkostemp(char* templ, int flags) {
-  NEXT(mkostemp);
-  const int fault = Decide("mkostemp", templ, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(templ, flags);
-}
-int mkstemp(char* templ) {
-  NEXT(mkstemp);
-  const int fault = Decide("mkstemp", templ, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(templ);
-}
+OPENS(open, "open", , )
+OPENS(open64, "open", , )
+#define AT_DIR_PARAMETER int dirfd,
+#define AT_DIR_ARGUMENT dirfd,
+OPENS(openat, "openat", AT_DIR_PARAMETER, AT_DIR_ARGUMENT)
+FAILS_WHOLE(int, mkostemp, "mkostemp", -1, templ, -1, (char* templ, int flags), (templ, flags))
+FAILS_WHOLE(int, mkstemp, "mkstemp", -1, templ, -1, (char* templ), (templ))
 
-ssize_t read(int fd, void* buffer, size_t count) {
-  NEXT(read);
-  const int fault = Decide("read", NULL, fd, count > 1);
-  if (fault < 0) return real(fd, buffer, count / 2);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, buffer, count);
-}
-ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-  NEXT(pread);
-  const int fault = Decide("pread", NULL, fd, count > 1);
-  if (fault < 0) return real(fd, buffer, count / 2, offset);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, buffer, count, offset);
-}
-ssize_t write(int fd, const void* buffer, size_t count) {
-  NEXT(write);
-  const int fault = Decide("write", NULL, fd, count > 1);
-  if (fault < 0) return real(fd, buffer, count / 2);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, buffer, count);
-}
-ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  NEXT(pwrite);
-  const int fault = Decide("pwrite", NULL, fd, count > 1);
-  if (fault < 0) return real(fd, buffer, count / 2, offset);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, buffer, count, offset);
-}
-ssize_t copy_file_range(int in, off_t* in_offset, int out, off_t* out_offset, size_t count,
-                        unsigned flags) {
-  NEXT(copy_file_range);
-  const int fault = Decide("copy_file_range", NULL, out, count > 1);
-  if (fault < 0) return real(in, in_offset, out, out_offset, count / 2, flags);
-  if (fault) FAIL_WITH(-1);
-  return real(in, in_offset, out, out_offset, count, flags);
-}
-int close(int fd) {
-  NEXT(close);
-  // A failed close has closed the descriptor all the same, as the kernel's does.
-  const int fault = Decide("close", NULL, fd, false);
-  const int result = real(fd);
-  if (fault) FAIL_WITH(-1);
-  return result;
-}
-int fsync(int fd) {
-  NEXT(fsync);
-  const int fault = Decide("fsync", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd);
-}
-int fdatasync(int fd) {
-  NEXT(fdatasync);
-  const int fault = Decide("fdatasync", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd);
-}
-int ftruncate(int fd, off_t length) {
-  NEXT(ftruncate);
-  const int fault = Decide("ftruncate", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, length);
-}
-off_t lseek(int fd, off_t offset, int whence) {
-  NEXT(lseek);
-  const int fault = Decide("lseek", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, offset, whence);
-}
+// A read or write of `count` bytes, made at `at` (-1: where the file stands).
+#define MOVES_BYTES(name, kind, fd, at, parameters, arguments)                       \
+  ssize_t name parameters {                                                           \
+    NEXT(name);                                                                       \
+    ssize_t result = -1;                                                              \
+    if (!GoesOn(DecideIo(kind, NULL, fd, count, at), &count, &result)) return result; \
+    return real arguments;                                                            \
+  }
+MOVES_BYTES(read, "read", fd, -1, (int fd, void* buffer, size_t count), (fd, buffer, count))
+MOVES_BYTES(pread, "pread", fd, offset, (int fd, void* buffer, size_t count, off_t offset),
+            (fd, buffer, count, offset))
+MOVES_BYTES(write, "write", fd, -1, (int fd, const void* buffer, size_t count),
+            (fd, buffer, count))
+MOVES_BYTES(pwrite, "pwrite", fd, offset, (int fd, const void* buffer, size_t count, off_t offset),
+            (fd, buffer, count, offset))
+MOVES_BYTES(copy_file_range, "copy_file_range", out, -1,
+            (int in, off_t* in_offset, int out, off_t* out_offset, size_t count, unsigned flags),
+            (in, in_offset, out, out_offset, count, flags))
+// A failed close has closed the descriptor all the same, as the kernel's does.
+ENDS_ALL_THE_SAME(close, "close", fd, (int fd), (fd))
+FAILS_WHOLE(int, fsync, "fsync", -1, NULL, fd, (int fd), (fd))
+FAILS_WHOLE(int, fdatasync, "fdatasync", -1, NULL, fd, (int fd), (fd))
+FAILS_WHOLE(int, ftruncate, "ftruncate", -1, NULL, fd, (int fd, off_t length), (fd, length))
+FAILS_WHOLE(off_t, lseek, "lseek", -1, NULL, fd, (int fd, off_t offset, int whence),
+            (fd, offset, whence))
 
-int fstat(int fd, struct stat* status) {
-  NEXT(fstat);
-  const int fault = Decide("fstat", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, status);
-}
-int stat(const char* path, struct stat* status) {
-  NEXT(stat);
-  const int fault = Decide("stat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, status);
-}
-int lstat(const char* path, struct stat* status) {
-  NEXT(lstat);
-  const int fault = Decide("lstat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, status);
-}
-int fstatat(int dirfd, const char* path, struct stat* status, int flags) {
-  NEXT(fstatat);
-  const int fault = Decide("fstatat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(dirfd, path, status, flags);
-}
-int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* status) {
-  NEXT(statx);
-  const int fault = Decide("statx", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(dirfd, path, flags, mask, status);
-}
-int access(const char* path, int how) {
-  NEXT(access);
-  const int fault = Decide("access", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, how);
-}
-int faccessat(int dirfd, const char* path, int how, int flags) {
-  NEXT(faccessat);
-  const int fault = Decide("faccessat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(dirfd, path, how, flags);
-}
+FAILS_WHOLE(int, fstat, "fstat", -1, NULL, fd, (int fd, struct stat* st), (fd, st))
+FAILS_WHOLE(int, stat, "stat", -1, path, -1, (const char* path, struct stat* st), (path, st))
+FAILS_WHOLE(int, lstat, "lstat", -1, path, -1, (const char* path, struct stat* st), (path, st))
+FAILS_WHOLE(int, fstatat, "fstatat", -1, path, -1,
+            (int dirfd, const char* path, struct stat* st, int flags), (dirfd, path, st, flags))
+FAILS_WHOLE(int, statx, "statx", -1, path, -1,
+            (int dirfd, const char* path, int flags, unsigned mask, struct statx* st),
+            (dirfd, path, flags, mask, st))
+FAILS_WHOLE(int, access, "access", -1, path, -1, (const char* path, int how), (path, how))
+FAILS_WHOLE(int, faccessat, "faccessat", -1, path, -1,
+            (int dirfd, const char* path, int how, int flags), (dirfd, path, how, flags))
 
-DIR* opendir(const char* path) {
-  NEXT(opendir);
-  const int fault = Decide("opendir", path, -1, false);
-  if (fault) FAIL_WITH(NULL);
-  return real(path);
-}
-DIR* fdopendir(int fd) {
-  NEXT(fdopendir);
-  const int fault = Decide("fdopendir", NULL, fd, false);
-  if (fault) FAIL_WITH(NULL);
-  return real(fd);
-}
-struct dirent* readdir(DIR* handle) {
-  NEXT(readdir);
-  const int fault = Decide("readdir", NULL, dirfd(handle), false);
-  if (fault) FAIL_WITH(NULL);
-  return real(handle);
-}
-struct dirent64* readdir64(DIR* handle) {
-  NEXT(readdir64);
-  const int fault = Decide("readdir", NULL, dirfd(handle), false);
-  if (fault) FAIL_WITH(NULL);
-  return real(handle);
-}
-int closedir(DIR* handle) {
-  NEXT(closedir);
-  const int fault = Decide("closedir", NULL, dirfd(handle), false);
-  const int result = real(handle);
-  if (fault) FAIL_WITH(-1);
-  return result;
-}
+FAILS_WHOLE(DIR*, opendir, "opendir", NULL, path, -1, (const char* path), (path))
+FAILS_WHOLE(DIR*, fdopendir, "fdopendir", NULL, NULL, fd, (int fd), (fd))
+FAILS_WHOLE(struct dirent*, readdir, "readdir", NULL, NULL, dirfd(handle), (DIR* handle),
+            (handle))
+FAILS_WHOLE(struct dirent64*, readdir64, "readdir", NULL, NULL, dirfd(handle), (DIR* handle),
+            (handle))
+ENDS_ALL_THE_SAME(closedir, "closedir", dirfd(handle), (DIR* handle), (handle))
 
-int rename(const char* from, const char* to) {
-  NEXT(rename);
-  const int fault = Decide("rename", to, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from, to);
-}
-int renameat(int from_dir, const char* from, int to_dir, const char* to) {
-  NEXT(renameat);
-  const int fault = Decide("renameat", to, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from_dir, from, to_dir, to);
-}
-int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
-  NEXT(renameat2);
-  const int fault = Decide("renameat2", to, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from_dir, from, to_dir, to, flags);
-}
-int unlink(const char* path) {
-  NEXT(unlink);
-  const int fault = Decide("unlink", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path);
-}
-int unlinkat(int dirfd, const char* path, int flags) {
-  NEXT(unlinkat);
-  const int fault = Decide("unlinkat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(dirfd, path, flags);
-}
-int link(const char* from, const char* to) {
-  NEXT(link);
-  const int fault = Decide("link", to, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from, to);
-}
-int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
-  NEXT(linkat);
-  const int fault = Decide("linkat", to, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from_dir, from, to_dir, to, flags);
-}
-int symlink(const char* target, const char* path) {
-  NEXT(symlink);
-  const int fault = Decide("symlink", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(target, path);
-}
-int fchmod(int fd, mode_t mode) {
-  NEXT(fchmod);
-  const int fault = Decide("fchmod", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, mode);
-}
-int futimens(int fd, const struct timespec times[2]) {
-  NEXT(futimens);
-  const int fault = Decide("futimens", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, times);
-}
-int flock(int fd, int operation) {
-  NEXT(flock);
-  const int fault = Decide("flock", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, operation);
-}
+FAILS_WHOLE(int, rename, "rename", -1, to, -1, (const char* from, const char* to), (from, to))
+FAILS_WHOLE(int, renameat, "renameat", -1, to, -1,
+            (int from_dir, const char* from, int to_dir, const char* to),
+            (from_dir, from, to_dir, to))
+FAILS_WHOLE(int, renameat2, "renameat2", -1, to, -1,
+            (int from_dir, const char* from, int to_dir, const char* to, unsigned flags),
+            (from_dir, from, to_dir, to, flags))
+FAILS_WHOLE(int, unlink, "unlink", -1, path, -1, (const char* path), (path))
+FAILS_WHOLE(int, unlinkat, "unlinkat", -1, path, -1, (int dirfd, const char* path, int flags),
+            (dirfd, path, flags))
+FAILS_WHOLE(int, link, "link", -1, to, -1, (const char* from, const char* to), (from, to))
+FAILS_WHOLE(int, linkat, "linkat", -1, to, -1,
+            (int from_dir, const char* from, int to_dir, const char* to, int flags),
+            (from_dir, from, to_dir, to, flags))
+FAILS_WHOLE(int, symlink, "symlink", -1, path, -1, (const char* target, const char* path),
+            (target, path))
+FAILS_WHOLE(int, fchmod, "fchmod", -1, NULL, fd, (int fd, mode_t mode), (fd, mode))
+FAILS_WHOLE(int, futimens, "futimens", -1, NULL, fd, (int fd, const struct timespec times[2]),
+            (fd, times))
+FAILS_WHOLE(int, utimes, "utimes", -1, path, -1, (const char* path, const struct timeval t[2]),
+            (path, t))
+FAILS_WHOLE(int, flock, "flock", -1, NULL, fd, (int fd, int operation), (fd, operation))
+FAILS_WHOLE(int, dup2, "dup2", -1, NULL, from, (int from, int to), (from, to))
+FAILS_WHOLE(int, dup3, "dup3", -1, NULL, from, (int from, int to, int flags), (from, to, flags))
+FAILS_WHOLE(void*, mmap, "mmap", MAP_FAILED, NULL, fd,
+            (void* address, size_t length, int protection, int flags, int fd, off_t offset),
+            (address, length, protection, flags, fd, offset))
+
+// The calls with a variable argument: one word more, passed on as it came.
 int fcntl(int fd, int command, ...) {
   va_list args;
   va_start(args, command);
   void* argument = va_arg(args, void*);
   va_end(args);
   NEXT(fcntl);
-  const int fault = Decide("fcntl", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
+  const int fault = Decide("fcntl", NULL, fd);
+  if (fault) return errno = fault, -1;
   return real(fd, command, argument);
 }
-int dup2(int from, int to) {
-  NEXT(dup2);
-  const int fault = Decide("dup2", NULL, from, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from, to);
-}
-int dup3(int from, int to, int flags) {
-  NEXT(dup3);
-  const int fault = Decide("dup3", NULL, from, false);
-  if (fault) FAIL_WITH(-1);
-  return real(from, to, flags);
-}
-
-void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
-  NEXT(mmap);
-  const int fault = Decide("mmap", NULL, fd, false);
-  if (fault) FAIL_WITH(MAP_FAILED);
-  return real(address, length, protection, flags, fd, offset);
+int ioctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  NEXT(ioctl);
+  const int fault = Decide("ioctl", NULL, fd);
+  if (fault) return errno = fault, -1;
+  return real(fd, request, argument);
 }
 
 // A program that starts another with an environment of its own making (the volume layer
@@ -524,131 +436,58 @@ static char* const* Carried(char* const envp[], char** into) {
   return into;
 }
 
-int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
-                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
-  NEXT(posix_spawn);
-  const int fault = Decide("posix_spawn", path, -1, false);
-  if (fault) return fault;
-  char* env[kCarriedMost];
-  return real(pid, path, actions, attributes, argv, Carried(envp, env));
-}
-int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
-                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
-  NEXT(posix_spawnp);
-  const int fault = Decide("posix_spawnp", file, -1, false);
-  if (fault) return fault;
-  char* env[kCarriedMost];
-  return real(pid, file, actions, attributes, argv, Carried(envp, env));
-}
+// A spawn gives its error back as its result.
+#define SPAWNS(name, file)                                                                    \
+  int name(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,           \
+           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {     \
+    NEXT(name);                                                                               \
+    const int fault = Decide(#name, file, -1);                                                \
+    if (fault) return fault;                                                                  \
+    char* env[kCarriedMost];                                                                  \
+    return real(pid, file, actions, attributes, argv, Carried(envp, env));                    \
+  }
+SPAWNS(posix_spawn, path)
+SPAWNS(posix_spawnp, file)
 int execve(const char* path, char* const argv[], char* const envp[]) {
   NEXT(execve);
   char* env[kCarriedMost];
   return real(path, argv, Carried(envp, env));
 }
-pid_t waitpid(pid_t pid, int* status, int options) {
-  NEXT(waitpid);
-  const int fault = Decide("waitpid", NULL, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(pid, status, options);
-}
+FAILS_WHOLE(pid_t, waitpid, "waitpid", -1, NULL, -1, (pid_t pid, int* status, int options),
+            (pid, status, options))
 
-int tcsetattr(int fd, int when, const struct termios* mode) {
-  NEXT(tcsetattr);
-  const int fault = Decide("tcsetattr", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, when, mode);
-}
-int tcgetattr(int fd, struct termios* mode) {
-  NEXT(tcgetattr);
-  const int fault = Decide("tcgetattr", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, mode);
-}
-int ioctl(int fd, unsigned long request, ...) {
-  va_list args;
-  va_start(args, request);
-  void* argument = va_arg(args, void*);
-  va_end(args);
-  NEXT(ioctl);
-  const int fault = Decide("ioctl", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, request, argument);
-}
-int poll(struct pollfd* fds, nfds_t count, int timeout) {
-  NEXT(poll);
-  const int fault = Decide("poll", NULL, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fds, count, timeout);
-}
-int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
-          const sigset_t* mask) {
-  NEXT(ppoll);
-  const int fault = Decide("ppoll", NULL, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fds, count, timeout, mask);
-}
-int nanosleep(const struct timespec* duration, struct timespec* left) {
-  NEXT(nanosleep);
-  const int fault = Decide("nanosleep", NULL, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(duration, left);
-}
+FAILS_WHOLE(int, tcsetattr, "tcsetattr", -1, NULL, fd,
+            (int fd, int when, const struct termios* mode), (fd, when, mode))
+FAILS_WHOLE(int, tcgetattr, "tcgetattr", -1, NULL, fd, (int fd, struct termios* mode),
+            (fd, mode))
+FAILS_WHOLE(int, poll, "poll", -1, NULL, -1, (struct pollfd* fds, nfds_t count, int timeout),
+            (fds, count, timeout))
+FAILS_WHOLE(int, ppoll, "ppoll", -1, NULL, -1,
+            (struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+             const sigset_t* mask),
+            (fds, count, timeout, mask))
+FAILS_WHOLE(int, nanosleep, "nanosleep", -1, NULL, -1,
+            (const struct timespec* duration, struct timespec* left), (duration, left))
 
 // mtools is built against the C library's older entry points: the 64-bit seek and the status
 // calls with a version word, the checked read and open. Each is counted as the call it stands
 // for.
-off64_t lseek64(int fd, off64_t offset, int whence) {
-  NEXT(lseek64);
-  const int fault = Decide("lseek", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, offset, whence);
-}
-int __fxstat64(int version, int fd, struct stat64* status);
-int __fxstat64(int version, int fd, struct stat64* status) {
-  NEXT(__fxstat64);
-  const int fault = Decide("fstat", NULL, fd, false);
-  if (fault) FAIL_WITH(-1);
-  return real(version, fd, status);
-}
-int __xstat64(int version, const char* path, struct stat64* status);
-int __xstat64(int version, const char* path, struct stat64* status) {
-  NEXT(__xstat64);
-  const int fault = Decide("stat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(version, path, status);
-}
-int __xstat(int version, const char* path, struct stat* status);
-int __xstat(int version, const char* path, struct stat* status) {
-  NEXT(__xstat);
-  const int fault = Decide("stat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(version, path, status);
-}
-int __lxstat64(int version, const char* path, struct stat64* status);
-int __lxstat64(int version, const char* path, struct stat64* status) {
-  NEXT(__lxstat64);
-  const int fault = Decide("lstat", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(version, path, status);
-}
-ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
-ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
-  NEXT(__read_chk);
-  const int fault = Decide("read", NULL, fd, count > 1);
-  if (fault < 0) return real(fd, buffer, count / 2, size);
-  if (fault) FAIL_WITH(-1);
-  return real(fd, buffer, count, size);
-}
+FAILS_WHOLE(off64_t, lseek64, "lseek", -1, NULL, fd, (int fd, off64_t offset, int whence),
+            (fd, offset, whence))
+int __fxstat64(int version, int fd, struct stat64* st);
+FAILS_WHOLE(int, __fxstat64, "fstat", -1, NULL, fd, (int version, int fd, struct stat64* st),
+            (version, fd, st))
+int __xstat64(int version, const char* path, struct stat64* st);
+FAILS_WHOLE(int, __xstat64, "stat", -1, path, -1,
+            (int version, const char* path, struct stat64* st), (version, path, st))
+int __xstat(int version, const char* path, struct stat* st);
+FAILS_WHOLE(int, __xstat, "stat", -1, path, -1, (int version, const char* path, struct stat* st),
+            (version, path, st))
+int __lxstat64(int version, const char* path, struct stat64* st);
+FAILS_WHOLE(int, __lxstat64, "lstat", -1, path, -1,
+            (int version, const char* path, struct stat64* st), (version, path, st))
 int __open_2(const char* path, int flags);
-int __open_2(const char* path, int flags) {
-  NEXT(__open_2);
-  const int fault = Decide("open", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, flags);
-}
-int utimes(const char* path, const struct timeval times[2]) {
-  NEXT(utimes);
-  const int fault = Decide("utimes", path, -1, false);
-  if (fault) FAIL_WITH(-1);
-  return real(path, times);
-}
+FAILS_WHOLE(int, __open_2, "open", -1, path, -1, (const char* path, int flags), (path, flags))
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
+MOVES_BYTES(__read_chk, "read", fd, -1, (int fd, void* buffer, size_t count, size_t size),
+            (fd, buffer, count, size))

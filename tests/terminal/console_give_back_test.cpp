@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 #include "terminal_harness.hpp"
 
@@ -152,34 +154,39 @@ TEST(TerminalGiveBack, ModesAndResetDespiteAFailingCall) {
   const std::vector<std::string> alone = {"clear", "cursor", "off", "color", "12", "write", "s"};
   std::vector<std::string> with_child = alone;
   with_child.insert(with_child.end(), {"start", child, "tail", "write", "r"});
-  const auto fail = [](int call, int error) {
-    return std::to_string(call) + ":" + std::to_string(error);
-  };
+  // Those calls of tcsetattr (from 1) fail with the error, by the fault library, and change
+  // nothing; every other call goes through.
   const struct {
     const char* name;
     const std::vector<std::string>& ops;
-    std::string failures;
+    const char* failing_calls;
+    int error;
     const char* shown;
   } cases[] = {
-      {"the last call fails once", alone, fail(2, EIO), "s"},
-      {"the last call is interrupted", alone, fail(2, EINTR), "s"},
-      {"raw mode after the child fails once", with_child, fail(3, EIO), "sr"},
-      {"raw mode after the child never comes back", with_child,
-       fail(3, EIO) + "," + fail(4, EIO) + "," + fail(5, EIO), "sr"},
+      {"the last call fails once", alone, "2", EIO, "s"},
+      {"the last call is interrupted", alone, "2", EINTR, "s"},
+      {"raw mode after the child fails once", with_child, "3", EIO, "sr"},
+      {"raw mode after the child never comes back", with_child, "3,4,5", EIO, "sr"},
   };
   for (const auto& c : cases) {
     TerminalOptions options;
     options.program = "console_probe";
     options.args = c.ops;
     options.cwd = "/tmp";
-    options.env["LD_PRELOAD"] = BinPath("tcsetattr_fault.so");
-    options.env["TOOLKIT_FAIL_TCSETATTR"] = c.failures;
+    const auto fault = testing_support::FailCallOfKind(
+        dir / "faults", "console_probe", "tcsetattr", c.failing_calls, std::to_string(c.error));
+    options.env.insert(fault.begin(), fault.end());
     TerminalSession t(options);
     ASSERT_EQ(t.WaitExit(), 0) << c.name;
     EXPECT_EQ(t.RowText(1), c.shown) << c.name;
     EXPECT_TRUE(t.ModesCanonical()) << c.name;
     EXPECT_TRUE(t.CursorVisible()) << c.name;
     EXPECT_TRUE(EndsWith(t.Output(), kRestore)) << c.name;
+    // Each chosen call was made, and failed.
+    std::ifstream fired(dir / "faults/fired");
+    std::size_t failed = 0;
+    for (std::string line; std::getline(fired, line);) ++failed;
+    EXPECT_EQ(failed, std::string(c.failing_calls).size() / 2 + 1) << c.name;
   }
 }
 

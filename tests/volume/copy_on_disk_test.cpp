@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sstream>
+
 #include "fat_image.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace {
@@ -44,11 +47,19 @@ class CopyOnDisk : public ::testing::Test {
     spec.args = {"/c copy B:\\GAME.ZIP " + dest};
     spec.cwd = dir_.path();
     spec.close_stdin = true;
-    spec.env = {{"DOS_DRIVE_A", floppy_.string()}, {"DOS_DRIVE_B", (dir_ / "board").string()}};
+    // "PROGRAM OFFSET ERRNO": that mtools command's write covering the byte fails (-1: lost),
+    // by the fault library in the interpreter's build that can have it.
     if (!fault.empty()) {
-      spec.env["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
-      spec.env["TOOLKIT_TEST_MTOOLS_FAULT"] = fault;
+      std::istringstream words(fault);
+      std::string program;
+      long at = 0;
+      int error = 0;
+      words >> program >> at >> error;
+      spec.program = "COMMAND.COM.interposable";
+      spec.env = testing_support::FailWriteAt(dir_ / "faults", program, at, error);
     }
+    spec.env["DOS_DRIVE_A"] = floppy_.string();
+    spec.env["DOS_DRIVE_B"] = (dir_ / "board").string();
     return testing_support::Run(spec);
   }
 

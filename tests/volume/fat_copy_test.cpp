@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fat_image.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace {
@@ -420,9 +421,10 @@ TEST_F(FailingTool, AFileWhoseAttributesCannotBeReadIsNotReplaced) {
 // both put back as they were, and nothing is left under any name.
 TEST_F(FailingTool, AFailedCopyWhoseTemporaryCannotBeDeletedLeavesNothing) {
   fat_testing::MakeDirectoryOnImage(image_, "::/ORDER");
-  env_["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
-  env_["TOOLKIT_TEST_MTOOLS_FAULT"] = "mcopy 612 " + std::to_string(EIO);  // the first FAT
   UseTool("mdel", "echo 'mdel: out of luck' >&2; exit 1\n");
+  // mcopy's write of the first FAT fails, by the fault library beside the tool swap.
+  env_.merge(testing_support::FailWriteAt(dir_ / "faults", "mcopy", 612, EIO));
+  env_["LD_PRELOAD"] = std::string(TOOL_SWAP_LIBRARY) + ":" + FAULT_LIBRARY;
   const RunResult result = Copy("N:\\12\\GAME.ZIP", "A:\\ORDER");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, Failed({"mcopy could not write the whole file: plain_io: Input/output "

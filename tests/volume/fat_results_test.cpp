@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fat_image.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 #include "short_name.hpp"
 
@@ -89,10 +90,17 @@ class FatResults : public ::testing::Test {
   }
 
   // The first write of `program` that covers byte `at` of the file it writes fails.
+  // By the fault library, in the interpreter's build that can have it.
   void FailWrite(const std::string& program, long at, int error) {
-    env_["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
-    env_["TOOLKIT_TEST_MTOOLS_FAULT"] =
-        program + " " + std::to_string(at) + " " + std::to_string(error);
+    NoFault();
+    env_.merge(testing_support::FailWriteAt(dir_ / "faults", program, at, error));
+    interpreter_ = "COMMAND.COM.interposable";
+  }
+  void NoFault() {
+    for (const char* name : {"LD_PRELOAD", "FAULT_DIR", "FAULT_MODE", "FAULT_PROGRAM",
+                             "FAULT_OFFSET", "FAULT_ERRNO"})
+      env_.erase(name);
+    interpreter_ = "COMMAND.COM";
   }
 
   RunResult Run(const std::string& program, std::vector<std::string> args) {
@@ -105,7 +113,7 @@ class FatResults : public ::testing::Test {
     return testing_support::Run(spec);
   }
   RunResult Copy(const std::string& source, const std::string& dest) {
-    return Run("COMMAND.COM", {"/c copy " + source + " " + dest});
+    return Run(interpreter_, {"/c copy " + source + " " + dest});
   }
 
   void ExpectClean(const fs::path& image) {
@@ -118,6 +126,7 @@ class FatResults : public ::testing::Test {
   fs::path floppy_ = dir_ / "a.img";
   std::string big_ = Bytes(kBigSize, 3);
   std::map<std::string, std::string> env_;
+  std::string interpreter_ = "COMMAND.COM";
 };
 
 // Off the board's image into the staging directory: mcopy's write there fails (a full file
@@ -214,7 +223,7 @@ TEST_F(FatResults, AWriteThatFailsOnTheImageIsNoCopy) {
   }
   // Without the fault the same copies arrive whole.
   fs::copy_file(blank, floppy_, fs::copy_options::overwrite_existing);
-  env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
+  NoFault();
   for (const char* dest : {"A:", "A:\\SUB"}) {
     SCOPED_TRACE(dest);
     EXPECT_EQ(Copy("B:\\1\\BIG.ZIP", dest).out, kCopied);
@@ -278,7 +287,7 @@ TEST_F(FatResults, ARenameThatFailsOnTheImageLeavesTheOlderFile) {
     }
   }
   // Without the fault the same copy replaces the older file.
-  env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
+  NoFault();
   EXPECT_EQ(Copy("B:\\1\\BIG.ZIP", "A:\\SUB").out, kCopied);
   EXPECT_TRUE(ReadFromImage(floppy_, "::/SUB/BIG.ZIP") == big_);
   ExpectClean(floppy_);

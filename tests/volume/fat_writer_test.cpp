@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fat_image.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace {
@@ -262,8 +263,11 @@ TEST_F(FatWriter, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
     start();
     testing_support::RunSpec spec = CopySpec(c.dest);
     spec.program = "COMMAND.COM.interposable";
-    spec.env["LD_PRELOAD"] = TOOL_SWAP_LIBRARY;
-    spec.env["FAIL_CALL"] = std::string(c.call) + "=" + std::to_string(c.nth);
+    // Only the interpreter's calls of that kind are counted: the others a run makes, which may
+    // differ from run to run (a listing taken once more), change nothing of which one.
+    spec.env.merge(testing_support::FailCallOfKind(
+        dir_ / "faults", spec.program, c.call, std::to_string(c.nth),
+        std::string(c.call) == "waitpid" ? "ECHILD" : "EIO"));
     const RunResult result = testing_support::Run(spec);
     EXPECT_EQ(result.exit_code, 1) << result.err;
     std::vector<std::string> said = c.said;

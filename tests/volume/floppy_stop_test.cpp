@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fat_image.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace {
@@ -77,14 +78,12 @@ class FloppyStopped : public ::testing::Test {
   // floppy `args` with `signal` sent to it at its first call of `call`; the moment must come.
   static RunResult RunStopped(const TempDir& dir, const std::vector<std::string>& args,
                               const std::string& call, int signal) {
-    const fs::path fired = dir.path().parent_path() / (dir.path().filename().string() + ".fired");
-    const RunResult run = Run(dir, args,
-                              {{"LD_PRELOAD", STOP_AT_CALL_LIBRARY},
-                               {"STOP_AT", call},
-                               {"STOP_SIGNAL", std::to_string(signal)},
-                               {"STOP_FIRED", fired.string()}});
-    EXPECT_TRUE(fs::exists(fired)) << "floppy made no " << call << " call";
-    fs::remove(fired);
+    const fs::path faults =
+        dir.path().parent_path() / (dir.path().filename().string() + ".faults");
+    const RunResult run =
+        Run(dir, args, testing_support::SignalAtFirstCall(faults, "floppy", call, signal));
+    EXPECT_TRUE(fs::exists(faults / "fired")) << "floppy made no " << call << " call";
+    fs::remove_all(faults);
     return run;
   }
 

@@ -14,6 +14,7 @@
 
 #include "fat_image.hpp"
 #include "fat_volume.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 #include "short_name.hpp"
 
@@ -211,14 +212,14 @@ TEST_F(Floppy, NewLeavesNoImageWhenTheSlotFailsLate) {
   }
 }
 
-// The same with the link's own calls refused (by a preloaded library), where even root cannot
+// The same with the link's own calls refused (by the fault library), where even root cannot
 // get past the slot: the image made a moment before goes again, the slot keeps its image.
 TEST_F(Floppy, NewLeavesNoImageWhenTheLinkCannotBePutIn) {
   for (const char* call : {"symlink", "rename"}) {
     SCOPED_TRACE(call);
     ASSERT_EQ(Run({"new", "A:", "first.img"}).exit_code, 0);
     std::map<std::string, std::string> failing = env_;
-    failing.insert({{"LD_PRELOAD", LINK_FAULT_LIBRARY}, {"LINK_FAULT", call}});
+    failing.merge(testing_support::FailCallOfKind(dir_ / "faults", "floppy", call, "1", "EIO"));
     std::swap(env_, failing);
     const RunResult failed = Run({"new", "A:", "late.img"});
     std::swap(env_, failing);
@@ -239,9 +240,10 @@ TEST_F(Floppy, NewLeavesNoImageWhenTheLinkCannotBePutIn) {
 TEST_F(Floppy, NewKeepsNoImageThatMformatFailedToWrite) {
   for (const int error : {EIO, ENOSPC}) {
     SCOPED_TRACE(error);
-    env_["TOOLKIT_TEST_MTOOLS_PRELOAD"] = WRITE_FAULT_LIBRARY;
-    env_["TOOLKIT_TEST_MTOOLS_FAULT"] = "mformat 0 " + std::to_string(error);
+    const auto fault = testing_support::FailWriteAt(dir_ / "faults", "mformat", 0, error);
+    env_.insert(fault.begin(), fault.end());
     const RunResult made = Run({"new", "A:", "disk.img"});
+    for (const auto& [name, value] : fault) env_.erase(name);
     EXPECT_EQ(made.exit_code, 1) << made.out;
     EXPECT_EQ(made.out, "");
     EXPECT_NE(made.err.find("mformat did not make \"" + (dir_ / "disk.img").string() +
@@ -252,7 +254,6 @@ TEST_F(Floppy, NewKeepsNoImageThatMformatFailedToWrite) {
     EXPECT_FALSE(fs::exists(dir_ / "disk.img"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(slot_)));
   }
-  env_.erase("TOOLKIT_TEST_MTOOLS_PRELOAD");
   EXPECT_EQ(Run({"new", "A:", "disk.img"}).exit_code, 0);
   EXPECT_TRUE(fat_testing::CleanImage(dir_ / "disk.img"));
 }
