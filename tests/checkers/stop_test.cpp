@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checker_board.hpp"
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 
 namespace checkers_test {
@@ -34,9 +35,7 @@ Files ManyHits() {
   return files;
 }
 
-std::map<std::string, std::string> SignalAfterWrite(const std::string& setting) {
-  return {{"LD_PRELOAD", TOOLKIT_CALL_WATCH}, {"TEST_SIGNAL_AFTER_WRITE", setting}};
-}
+using testing_support::SignalAfterWrite;
 
 std::string OwnProgramName() {
   std::string name = testing_support::ReadFile("/proc/self/comm");
@@ -55,9 +54,9 @@ TEST(CheckerStops, AFoundListNotCompleteLeavesTheOldOne) {
     int code, signal_number;
   } cases[] = {
       {"a write fails", {}, 3000, 101, 0},
-      {"SIGTERM after its first block", SignalAfterWrite("15:1:4096"), -1, -1, SIGTERM},
-      {"SIGHUP after its first block", SignalAfterWrite("1:1:4096"), -1, -1, SIGHUP},
-      {"SIGKILL after its first block", SignalAfterWrite("9:1:4096"), -1, -1, SIGKILL},
+      {"SIGTERM after its first block", SignalAfterWrite(SIGTERM, 1, 4096), -1, -1, SIGTERM},
+      {"SIGHUP after its first block", SignalAfterWrite(SIGHUP, 1, 4096), -1, -1, SIGHUP},
+      {"SIGKILL after its first block", SignalAfterWrite(SIGKILL, 1, 4096), -1, -1, SIGKILL},
   };
   for (const char* program : {"checkorder", "checkspecial"}) {
     for (const auto& c : cases) {
@@ -92,8 +91,8 @@ TEST(CheckerStops, TheExportGoesAtEveryStop) {
     long file_size_limit;
     int code, signal_number;
   } cases[] = {
-      {"SIGTERM after its first line", SignalAfterWrite("15:1"), -1, -1, SIGTERM},
-      {"SIGHUP after its third line", SignalAfterWrite("1:3"), -1, -1, SIGHUP},
+      {"SIGTERM after its first line", SignalAfterWrite(SIGTERM, 1), -1, -1, SIGTERM},
+      {"SIGHUP after its third line", SignalAfterWrite(SIGHUP, 3), -1, -1, SIGHUP},
       {"its write fails", {}, 20, 101, 0},
   };
   for (const auto& c : cases) {

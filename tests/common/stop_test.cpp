@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "fault_library.hpp"
 #include "program_runner.hpp"
 #include "run_error.hpp"
 
@@ -286,10 +287,7 @@ RunResult ProbeWith(const TempDir& dir, std::vector<std::string> args,
   return testing_support::Run(spec);
 }
 
-std::map<std::string, std::string> SignalAfterWrite(int signal_number, int writes) {
-  return {{"LD_PRELOAD", TOOLKIT_CALL_WATCH},
-          {"TEST_SIGNAL_AFTER_WRITE", std::to_string(signal_number) + ":" + std::to_string(writes)}};
-}
+using testing_support::SignalAfterWrite;
 
 // The entries of the directory: a temporary left behind shows here.
 std::set<std::string> Entries(const TempDir& dir) {

@@ -2,11 +2,12 @@
 // program (and every program it starts, mtools included) and the C library's file, process and
 // terminal calls, so that a test can count the calls a run makes and fail any one of them.
 //
-// Driven by the environment (nothing happens without FAULT_DIR):
+// Driven by the environment (nothing happens without FAULT_MODE):
 //   FAULT_DIR      a directory of the test's own: the call counters live there, one per
 //                  program name, shared by every process of that program (the copier starts
 //                  the interpreter once per file, one after the other, so a count goes on
-//                  from one interpreter run to the next)
+//                  from one interpreter run to the next). Without it each process counts its
+//                  own calls, and nothing is recorded.
 //   FAULT_MODE     count  every call's kind is appended to FAULT_DIR/calls.PROGRAM, a line each
 //                  fail   call FAULT_CALL of FAULT_PROGRAM fails with FAULT_ERRNO (a name or a
 //                         number; "short": a read or write that moves only half of its bytes;
@@ -15,19 +16,20 @@
 //                         FAULT_TARGET (s self, p parent, g its group, L its session's
 //                         leader, G the leader's group) before the call is made
 //   FAULT_PROGRAM  the program's file name ("copyorder", "mtools"), or the name it was started
-//                  by ("mcopy", "mformat")
+//                  by ("mcopy", "mformat"); every program when it is not set
 //   FAULT_CALL     the call's number, from 1; "3,4,5" for several
 //   FAULT_KIND     only calls of this kind ("symlink", "tcsetattr") are counted for the choice:
 //                  FAULT_CALL 2 is the program's second call of it
 //   FAULT_OFFSET   instead of FAULT_CALL: the first write into a regular file that covers this
 //                  byte of the file
+//   FAULT_AFTER    kill mode: the signal comes right after the call, a write into a regular
+//                  file that took at least this many bytes, the FAULT_CALL-th such write
 //   The call that was failed (or the moment of the kill) is recorded in FAULT_DIR/fired:
 //   "PROGRAM NUMBER KIND ERRNO PATH", PATH the file the call was about ("-" when none).
 //   Every process holds a shared lock on FAULT_DIR/alive while it lives, so that the test can
 //   wait for the last one to end by taking it exclusively.
 //
-// Written in C: the programs carry their own C++ run time, and this library must not bring
-// a second one.
+// Written in C: the programs carry their own C++ run time; this library brings no second one.
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -62,6 +64,8 @@ static struct {
   long calls[kMostCalls];  // the numbers of the calls to fail, or FAULT_OFFSET's one
   size_t call_count;
   long offset;         // FAULT_OFFSET, or -1
+  long after;          // FAULT_AFTER, or 0
+  long own_count;      // the counter, without FAULT_DIR
   char kind[32];       // FAULT_KIND, or ""
   int fault;           // an errno, kShort or kDrop
   int kill_signal;
@@ -114,31 +118,21 @@ static void ReadChoice(void) {
   const char* call = getenv("FAULT_CALL");
   const char* offset = getenv("FAULT_OFFSET");
   const char* kind = getenv("FAULT_KIND");
-  state.ours = program && (call || offset) &&
-               (strcmp(program, state.program) == 0 ||
-                strcmp(program, program_invocation_short_name) == 0);
+  if (getenv("FAULT_AFTER")) state.after = atol(getenv("FAULT_AFTER"));
+  state.ours = (call || offset) && (!program || strcmp(program, state.program) == 0 ||
+                                    strcmp(program, program_invocation_short_name) == 0);
   if (offset) state.offset = atol(offset);
   for (const char* at = call; at && *at && state.call_count < kMostCalls;) {
     char* end = NULL;
     state.calls[state.call_count++] = strtol(at, &end, 10);
     at = end && *end == ',' ? end + 1 : NULL;
   }
-  if (kind) snprintf(state.kind, sizeof state.kind, "%s", kind);
+  snprintf(state.kind, sizeof state.kind, "%s", kind ? kind : "");
 }
 
-__attribute__((constructor)) static void Start(void) {
-  const char* dir = getenv("FAULT_DIR");
-  const char* mode = getenv("FAULT_MODE");
-  if (!dir || !mode) return;
-  char exe[512];
-  const long n = syscall(SYS_readlink, "/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return;
-  exe[n] = '\0';
-  const char* base = strrchr(exe, '/');
-  snprintf(state.program, sizeof state.program, "%.63s", base ? base + 1 : exe);
+// The alive lock, the shared counter, and in count mode the log of calls.
+static void OpenDirectory(const char* dir, const char* mode) {
   snprintf(state.dir, sizeof state.dir, "%s", dir);
-  KeepCarried();
-
   char path[640];
   snprintf(path, sizeof path, "%s/alive", state.dir);
   const int alive = RawOpen(path, O_RDWR | O_CREAT, 0644);
@@ -158,8 +152,22 @@ __attribute__((constructor)) static void Start(void) {
     snprintf(path, sizeof path, "%s/calls.%s", state.dir, state.program);
     state.log_fd = RawOpen(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     state.mode = kCount;
-    return;
   }
+}
+
+__attribute__((constructor)) static void Start(void) {
+  const char* dir = getenv("FAULT_DIR");
+  const char* mode = getenv("FAULT_MODE");
+  if (!mode) return;
+  char exe[512];
+  const long n = syscall(SYS_readlink, "/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  exe[n] = '\0';
+  const char* base = strrchr(exe, '/');
+  snprintf(state.program, sizeof state.program, "%.63s", base ? base + 1 : exe);
+  KeepCarried();
+  state.counter = &state.own_count;
+  if (dir) OpenDirectory(dir, mode);
   ReadChoice();
   if (strcmp(mode, "fail") == 0) {
     state.mode = kFail;
@@ -175,6 +183,7 @@ __attribute__((constructor)) static void Start(void) {
 }
 
 static void Record(long number, const char* kind, int error, const char* path, int fd) {
+  if (state.dir[0] == '\0') return;
   char target[512] = "-";
   if (path) {
     snprintf(target, sizeof target, "%s", path);
@@ -219,7 +228,7 @@ static void Kill(void) {
 // What to do with this call: kGoOn, an errno to fail it with, kShort or kDrop. `size` and
 // `at` are a write's, for FAULT_OFFSET; `size` above 1 lets a read or write be cut short.
 static int DecideIo(const char* kind, const char* path, int fd, size_t size, long at) {
-  if (state.mode == kOff || !state.counter) return kGoOn;
+  if (state.mode == kOff || state.after > 0) return kGoOn;
   if (state.kind[0] && strcmp(state.kind, kind) != 0) return kGoOn;
   const long number = __atomic_add_fetch(state.counter, 1, __ATOMIC_SEQ_CST);
   if (state.mode == kCount) {
@@ -251,6 +260,18 @@ static int DecideIo(const char* kind, const char* path, int fd, size_t size, lon
   Record(number, kind, state.fault < 0 ? -1 : state.fault, path, fd);
   return state.fault;
 }
+// FAULT_AFTER: a write that took `moved` bytes into `fd` has just been made.
+static void AfterWrite(const char* kind, int fd, ssize_t moved) {
+  struct stat st;
+  if (state.after <= 0 || !state.ours || state.mode != kKill || moved < state.after ||
+      strcmp(kind, "write") != 0 || syscall(SYS_fstat, fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  const long number = __atomic_add_fetch(state.counter, 1, __ATOMIC_SEQ_CST);
+  if (state.fired > 0 || state.call_count == 0 || number != state.calls[0]) return;
+  ++state.fired;
+  Record(number, kind, state.kill_signal, NULL, fd);
+  Kill();
+}
 static int Decide(const char* kind, const char* path, int fd) {
   return DecideIo(kind, path, fd, 0, -1);
 }
@@ -265,10 +286,7 @@ static int Decide(const char* kind, const char* path, int fd) {
   Result name parameters {                                                       \
     NEXT(name);                                                                  \
     const int fault = Decide(kind, path, fd);                                    \
-    if (fault) {                                                                 \
-      errno = fault;                                                             \
-      return failed;                                                             \
-    }                                                                            \
+    if (fault) return errno = fault, failed;                                     \
     return real arguments;                                                       \
   }
 
@@ -278,10 +296,7 @@ static int Decide(const char* kind, const char* path, int fd) {
     NEXT(name);                                                  \
     const int fault = Decide(kind, NULL, fd);                    \
     const int result = real arguments;                           \
-    if (fault) {                                                 \
-      errno = fault;                                             \
-      return -1;                                                 \
-    }                                                            \
+    if (fault) return errno = fault, -1;                         \
     return result;                                               \
   }
 
@@ -327,7 +342,9 @@ FAILS_WHOLE(int, mkstemp, "mkstemp", -1, templ, -1, (char* templ), (templ))
     NEXT(name);                                                                       \
     ssize_t result = -1;                                                              \
     if (!GoesOn(DecideIo(kind, NULL, fd, count, at), &count, &result)) return result; \
-    return real arguments;                                                            \
+    result = real arguments;                                                          \
+    AfterWrite(kind, fd, result);                                                     \
+    return result;                                                                    \
   }
 MOVES_BYTES(read, "read", fd, -1, (int fd, void* buffer, size_t count), (fd, buffer, count))
 MOVES_BYTES(pread, "pread", fd, offset, (int fd, void* buffer, size_t count, off_t offset),
@@ -396,26 +413,19 @@ FAILS_WHOLE(void*, mmap, "mmap", MAP_FAILED, NULL, fd,
             (address, length, protection, flags, fd, offset))
 
 // The calls with a variable argument: one word more, passed on as it came.
-int fcntl(int fd, int command, ...) {
-  va_list args;
-  va_start(args, command);
-  void* argument = va_arg(args, void*);
-  va_end(args);
-  NEXT(fcntl);
-  const int fault = Decide("fcntl", NULL, fd);
-  if (fault) return errno = fault, -1;
-  return real(fd, command, argument);
-}
-int ioctl(int fd, unsigned long request, ...) {
-  va_list args;
-  va_start(args, request);
-  void* argument = va_arg(args, void*);
-  va_end(args);
-  NEXT(ioctl);
-  const int fault = Decide("ioctl", NULL, fd);
-  if (fault) return errno = fault, -1;
-  return real(fd, request, argument);
-}
+#define TAKES_A_WORD(name, Request)        \
+  int name(int fd, Request request, ...) { \
+    va_list args;                          \
+    va_start(args, request);               \
+    void* argument = va_arg(args, void*);  \
+    va_end(args);                          \
+    NEXT(name);                            \
+    const int fault = Decide(#name, NULL, fd); \
+    if (fault) return errno = fault, -1;   \
+    return real(fd, request, argument);    \
+  }
+TAKES_A_WORD(fcntl, int)
+TAKES_A_WORD(ioctl, unsigned long)
 
 // A program that starts another with an environment of its own making (the volume layer
 // starts mtools so) would leave the library behind: the child's environment gets the
@@ -427,7 +437,7 @@ static char* const* Carried(char* const envp[], char** into) {
   if (state.carried_count == 0 || !envp) return envp;
   size_t n = 0;
   for (; envp[n]; ++n) {
-    if (strncmp(envp[n], "FAULT_DIR=", 10) == 0) return envp;  // it has them already
+    if (strncmp(envp[n], "FAULT_MODE=", 11) == 0) return envp;  // it has them already
     if (n + state.carried_count + 1 >= kCarriedMost) return envp;
   }
   for (size_t i = 0; i < n; ++i) into[i] = envp[i];
@@ -474,20 +484,14 @@ FAILS_WHOLE(int, nanosleep, "nanosleep", -1, NULL, -1,
 // for.
 FAILS_WHOLE(off64_t, lseek64, "lseek", -1, NULL, fd, (int fd, off64_t offset, int whence),
             (fd, offset, whence))
-int __fxstat64(int version, int fd, struct stat64* st);
 FAILS_WHOLE(int, __fxstat64, "fstat", -1, NULL, fd, (int version, int fd, struct stat64* st),
             (version, fd, st))
-int __xstat64(int version, const char* path, struct stat64* st);
 FAILS_WHOLE(int, __xstat64, "stat", -1, path, -1,
             (int version, const char* path, struct stat64* st), (version, path, st))
-int __xstat(int version, const char* path, struct stat* st);
 FAILS_WHOLE(int, __xstat, "stat", -1, path, -1, (int version, const char* path, struct stat* st),
             (version, path, st))
-int __lxstat64(int version, const char* path, struct stat64* st);
 FAILS_WHOLE(int, __lxstat64, "lstat", -1, path, -1,
             (int version, const char* path, struct stat64* st), (version, path, st))
-int __open_2(const char* path, int flags);
 FAILS_WHOLE(int, __open_2, "open", -1, path, -1, (const char* path, int flags), (path, flags))
-ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size);
 MOVES_BYTES(__read_chk, "read", fd, -1, (int fd, void* buffer, size_t count, size_t size),
             (fd, buffer, count, size))

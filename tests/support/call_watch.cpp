@@ -1,20 +1,14 @@
-// Preloaded into a program under test (LD_PRELOAD) to see and steer a few of its system calls:
+// Preloaded into a program under test (LD_PRELOAD) to see a few of its system calls, in the
+// order they are made (a fault put into a call is the fault library's, tests/fault):
 //
-//   TEST_SIGNAL_AFTER_WRITE=SIGNAL:N[:SIZE]
-//                                     raises SIGNAL right after the Nth write(2) that a regular
-//                                     file took (of at least SIZE bytes), as a signal would that
-//                                     arrives at that very moment ("15:2": SIGTERM after the
-//                                     second; "9:1:4096": SIGKILL after the first full block)
 //   TEST_CALL_LOG=PATH                appends a line to PATH for every fsync ("fsync regular
 //                                     /the/file", "fsync directory /the/dir"), rename
 //                                     ("rename FROM TO"), link ("link TO") and write to
 //                                     standard output
 //                                     ("write standard output"), in the order they are made
 //
-// Only calls made through the C library are seen. A signal the program holds back arrives
-// when it lets it through, as a real one would.
+// Only calls made through the C library are seen.
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -26,22 +20,9 @@
 
 namespace {
 
-int signal_number = 0;
-long writes_left = 0;
-long smallest_write = 1;
 const char* call_log = nullptr;
 
-__attribute__((constructor)) void ReadSettings() {
-  call_log = std::getenv("TEST_CALL_LOG");
-  const char* setting = std::getenv("TEST_SIGNAL_AFTER_WRITE");
-  if (setting == nullptr) return;
-  char* rest = nullptr;
-  const long number = std::strtol(setting, &rest, 10);
-  if (rest == nullptr || *rest != ':') return;
-  signal_number = static_cast<int>(number);
-  writes_left = std::strtol(rest + 1, &rest, 10);
-  if (*rest == ':') smallest_write = std::strtol(rest + 1, nullptr, 10);
-}
+__attribute__((constructor)) void ReadSettings() { call_log = std::getenv("TEST_CALL_LOG"); }
 
 void Log(const char* first, const char* second = "", const char* third = "") {
   if (call_log == nullptr) return;
@@ -60,11 +41,6 @@ void Log(const char* first, const char* second = "", const char* third = "") {
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
   const long put = ::syscall(SYS_write, fd, bytes, count);
   if (fd == STDOUT_FILENO && put > 0) Log("write standard output");
-  if (put >= smallest_write && put > 0 && signal_number != 0 && writes_left > 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && --writes_left == 0)
-      ::raise(signal_number);
-  }
   return static_cast<ssize_t>(put);
 }
 
