@@ -97,6 +97,8 @@ struct ChildStart {
   safe::Execve(path, argv, environ);
   const int failed = errno;
   [[maybe_unused]] const ssize_t put = safe::Write(report_fd, &failed, sizeof failed);
+  // No coverage flush here (coverage_flush.hpp): what this child ran is counted in the memory
+  // it shares with this program, which writes the counts when it ends.
   safe::ExitNow(127);
 }
 

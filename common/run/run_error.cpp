@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "coverage_flush.hpp"
 #include "printable_text.hpp"
 #include "stop.hpp"
 #include "system_calls.hpp"
@@ -134,6 +135,7 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   std::fflush(stdout);
   std::fputs(ReportLine(report, where).c_str(), stderr);
   std::fflush(stderr);
+  FlushCoverage();
   host::ExitNow(code);
 }
 

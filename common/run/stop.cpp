@@ -1,4 +1,5 @@
 #include "stop.hpp"
+#include "coverage_flush.hpp"
 #include "system_calls.hpp"
 #include "write_all.hpp"
 
@@ -60,6 +61,7 @@ void OnTerminate(int signal_number) {
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   host::Sigaction(signal_number, &by_default, nullptr);
+  FlushCoverage();
   host::Raise(signal_number);
 }
 
@@ -165,12 +167,14 @@ void CtrlBreakStop(std::string_view report) {
     PlainBreakEcho();
   RunStopHooks();
   WriteAll(STDERR_FILENO, report);
+  FlushCoverage();
   host::ExitNow(255);
 }
 
 void EndProgram(int exit_code) {
   std::fflush(nullptr);
   RunStopHooks();
+  FlushCoverage();
   host::ExitNow(exit_code);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace testing_support {
 
@@ -21,6 +23,27 @@ std::string BinPath(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
   return std::string(TOOLKIT_BIN_DIR) + "/" + program;
 }
+
+// A coverage build's program that cannot write its counts (run as another user, under a file
+// size limit) says so on standard error, a line for each file of counts: the build's own note,
+// never the program's, so the tests do not see it there.
+namespace {
+void DropCoverageNotes([[maybe_unused]] std::string& err) {
+#ifdef TOOLKIT_COVERAGE_FLUSH
+  constexpr std::string_view kNotes[] = {"profiling:", "libgcov profiling error:"};
+  std::string kept;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    const std::string_view line(err.data() + at, end - at);
+    if (std::none_of(std::begin(kNotes), std::end(kNotes),
+                     [&](std::string_view note) { return line.starts_with(note); }))
+      kept.append(line);
+    at = end;
+  }
+  err = std::move(kept);
+#endif
+}
+}  // namespace
 
 RunResult Run(const RunSpec& spec) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -121,6 +144,7 @@ RunResult Run(const RunSpec& spec) {
   result.peak_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  DropCoverageNotes(result.err);
   return result;
 }
 
