@@ -92,9 +92,8 @@ sanitize: deps
 # The whole suite in a Debug build with coverage (its own build dir), then the line and the
 # branch coverage of each source file of the programs and of common/ (the tests, benchmarks
 # and fuzz targets left out), in two tables. What no test reaches shows in the HTML pages of
-# $(COVERAGE_DIR)/coverage/, line by line. A program that cannot write its counts (run as
-# another user, under a file size limit) says so to GCOV_ERROR_FILE, not on its standard
-# error, which the tests read. See docs/coverage.md.
+# $(COVERAGE_DIR)/coverage/, line by line. The programs write their counts at every stop
+# (common/run/coverage_flush.hpp); docs/coverage.md tells what the figures showed.
 COVERAGE_DIR ?= $(BUILD_DIR)-coverage
 COVERAGE_FILTER := --root . --exclude 'tests/' --exclude 'bench/' --exclude 'fuzz/' \
                    --exclude-unreachable-branches --exclude-throw-branches
@@ -103,8 +102,7 @@ coverage: coverage-deps
 	  -DTOOLKIT_WERROR=$(WERROR)
 	cmake --build $(COVERAGE_DIR) -j $(JOBS)
 	find $(COVERAGE_DIR) -name '*.gcda' -delete
-	cd $(COVERAGE_DIR) && GCOV_ERROR_FILE=/dev/null ctest -j $(JOBS) || \
-	  echo "(some tests failed: the figures below are theirs too)"
+	cd $(COVERAGE_DIR) && ctest -j $(JOBS) || echo "(some tests failed: the figures below are theirs too)"
 	mkdir -p $(COVERAGE_DIR)/coverage
 	gcovr $(COVERAGE_FILTER) --object-directory $(COVERAGE_DIR) -j $(JOBS) \
 	  --html-details $(COVERAGE_DIR)/coverage/index.html --txt - \
