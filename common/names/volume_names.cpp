@@ -77,6 +77,21 @@ Found FindFile(const VolumeName& name, std::string& problem) {
   return {directory, entry};
 }
 
+// Why a file the listing holds no entry for is not there, in the host's words: the first of its
+// directories that is not there, or is a file; else "no such file".
+std::string WhyNotOnVolume(const VolumeListing& listing, const std::vector<std::string>& parts) {
+  std::string shown;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    shown += (i == 0 ? "" : "\\") + parts[i];
+    if (listing.FindDirectory(volume::JoinComponents(parts, 0, i + 1)) != nullptr) continue;
+    const VolumeDirectory* above = listing.FindDirectory(volume::JoinComponents(parts, 0, i));
+    if (above != nullptr && listing.Find(*above, parts[i]) != nullptr)
+      return "\"" + shown + "\" is not a directory";
+    return "directory \"" + shown + "\" does not exist";
+  }
+  return "no such file";
+}
+
 }  // namespace
 
 const VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem) {
@@ -108,6 +123,8 @@ int ReadFromVolume(const VolumeName& name, std::string& problem, bool& read_faul
   read_fault = false;
   const Found found = FindFile(name, problem);
   if (found.entry == nullptr) {
+    const VolumeListing* listing = problem.empty() ? ListingOf(name, problem) : nullptr;
+    if (listing != nullptr) problem = WhyNotOnVolume(*listing, name.components);
     if (problem.empty()) problem = "no such file";
     return -1;
   }

@@ -93,10 +93,28 @@ TEST_F(CheckorderOnFat, AListWrittenOntoAnImageStopsSayingWhatWorksThere) {
   EXPECT_TRUE(fat_testing::CleanImage(floppy_, &report)) << report;
 }
 
-TEST_F(CheckorderOnFat, AMissingOrderOnAnImageIsFileNotFound) {
-  const RunResult run = Check("A:\\NOSUCH.TXT", "found.lst");
-  EXPECT_EQ(run.exit_code, 2) << run.out << run.err;
-  EXPECT_FALSE(dir_.Exists("work/found.lst"));
+// On an image as on the host: a file that is not there is file not found, a directory that is
+// not there (or a file where a directory should be) path not found.
+TEST_F(CheckorderOnFat, AMissingOrderOrDirectoryIsTheSameErrorOnAnImageAsOnTheHost) {
+  const struct {
+    const char* order;
+    int exit_code;
+    const char* says;
+  } cases[] = {
+      {"A:\\NOSUCH.TXT", 2, "no such file"},
+      {"NOSUCH.TXT", 2, "no such file"},
+      {"A:\\NODIR\\ORDER.TXT", 3, "directory \"NODIR\" does not exist"},
+      {"NODIR\\ORDER.TXT", 3, "directory \"NODIR\" does not exist"},
+      {"A:\\ORDER.TXT\\X.TXT", 3, "\"ORDER.TXT\" is not a directory"},
+      {"order.txt\\X.TXT", 3, "\"order.txt\" is not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    const RunResult run = Check(c.order, "found.lst");
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_FALSE(dir_.Exists("work/found.lst"));
+  }
 }
 
 }  // namespace
