@@ -110,6 +110,42 @@ TEST_F(Floppy, EjectTakesTheImageOutAndKeepsIt) {
   EXPECT_EQ(Run({"eject", "A:"}).out, "Drive A: holds no disk.\n");
 }
 
+// What else the variable may name: a directory drive, a slot whose image was taken away behind
+// floppy's back, a path that cannot be looked at. Only the last is a failure; `new` there makes
+// no image.
+TEST_F(Floppy, ShowTellsWhatTheVariableNamesWhenItIsNoDisk) {
+  fs::create_directories(dir_ / "drives");
+  dir_.Write("drives/C", "a file, no directory");
+  fs::create_directories(dir_ / "board");
+  fs::create_symlink(dir_ / "gone.img", dir_ / "drives/B");
+  const struct {
+    std::string slot;
+    int exit_code;
+    std::string out, err;
+  } cases[] = {
+      {(dir_ / "board").string(), 0, "Drive A: is the directory " + (dir_ / "board").string() +
+                                         ".\n", ""},
+      {(dir_ / "drives/B").string(), 0,
+       "Drive A: holds no disk: \"" + (dir_ / "drives/B").string() + "\" leads to \"" +
+           (dir_ / "gone.img").string() + "\", which is not there.\n", ""},
+      {(dir_ / "drives/C/A").string(), 1, "",
+       "cannot look at DOS_DRIVE_A=" + (dir_ / "drives/C/A").string() + ": Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    env_["DOS_DRIVE_A"] = c.slot;
+    const RunResult shown = Run({"show", "A:"});
+    EXPECT_EQ(shown.exit_code, c.exit_code) << shown.err;
+    EXPECT_EQ(shown.out, c.out);
+    if (c.err.empty()) EXPECT_EQ(shown.err, "");
+    else EXPECT_NE(shown.err.find(c.err), std::string::npos) << shown.err;
+  }
+  const RunResult made = Run({"new", "A:", "disk.img"});
+  EXPECT_EQ(made.exit_code, 1);
+  EXPECT_NE(made.err.find(cases[2].err), std::string::npos) << made.err;
+  EXPECT_FALSE(fs::exists(dir_ / "disk.img"));
+}
+
 TEST_F(Floppy, InsertPutsInOnlyAFatImage) {
   fat_testing::MakeImage(dir_ / "board.img");
   dir_.Write("notes.txt", "not a disk");
