@@ -1,8 +1,9 @@
-// A copy with a FAT disk at one end that has no room to be made: a full root directory on the
-// floppy when the copy must go through a temporary name beside the file it replaces, and a
-// temporary directory (TMPDIR) that is not there when a file is read off a disk. Each is told
-// as what it is, and leaves every disk as it was.
+// Copies with a FAT disk at one end that cannot be made, as an operator meets them: a full root
+// directory on the floppy when the copy must go beside the file it replaces, a temporary
+// directory (TMPDIR) that is not there when a file is read off a disk, and a floppy in a drive
+// that is write-protected. Each is told as what it is, and leaves every disk as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -22,7 +23,7 @@ using testing_support::TempDir;
 
 constexpr int kRootEntries = 224;  // a 1.44 MB floppy's root directory
 
-class NoRoom : public ::testing::Test {
+class DiskRefusals : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
@@ -58,7 +59,7 @@ class NoRoom : public ::testing::Test {
 
 // The copy is written beside the file it replaces, which goes only once the copy is whole: with
 // every slot of the root taken there is no room for it, and the older file stays.
-TEST_F(NoRoom, AFileReplacedInAFullRootIsACreationErrorAndTheOlderFileStays) {
+TEST_F(DiskRefusals, AFileReplacedInAFullRootIsACreationErrorAndTheOlderFileStays) {
   fat_testing::PutOnImage(floppy_, "::/GAME.ZIP", "old game");
   for (int i = 1; i < kRootEntries; ++i)
     fat_testing::PutOnImage(floppy_, "::/F" + std::to_string(i), "");
@@ -88,7 +89,7 @@ TEST_F(NoRoom, AFileReplacedInAFullRootIsACreationErrorAndTheOlderFileStays) {
 // A file read off a disk is copied into a file of the temporary directory first: where that
 // directory is not there, the copy off is a read fault, and an order read off a disk stops the
 // run, each naming the directory.
-TEST_F(NoRoom, ATemporaryDirectoryThatIsNotThereIsTold) {
+TEST_F(DiskRefusals, ATemporaryDirectoryThatIsNotThereIsTold) {
   fat_testing::PutOnImage(floppy_, "::/ORDER.TXT", CrLfLines({"GAME.ZIP"}));
   dir_.Write("R/ARLO/DIRLIST", "");
   env_["DOS_DRIVE_R"] = (dir_ / "R").string();
@@ -110,6 +111,33 @@ TEST_F(NoRoom, ATemporaryDirectoryThatIsNotThereIsTold) {
       << checked.err;
   EXPECT_FALSE(fs::exists(dir_ / "found.lst"));
   ExpectClean(floppy_);
+}
+
+// A block device whose medium is write-protected (here a read-only loop device over an image,
+// as root): the copy is refused before mtools writes, and the disk is still listed.
+TEST_F(DiskRefusals, AWriteProtectedFloppyInADriveIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root attaches a loop device";
+  const RunResult attached = fat_testing::RunTool("losetup", {"-r", "-f", "--show", floppy_});
+  if (attached.exit_code != 0) GTEST_SKIP() << "no loop device here: " << attached.err;
+  const std::string device = attached.out.substr(0, attached.out.find('\n'));
+  struct Detach {
+    std::string device;
+    ~Detach() { fat_testing::RunTool("losetup", {"-d", device}); }
+  } detach{device};
+  env_["DOS_DRIVE_A"] = device;
+  const std::string before = testing_support::ReadFile(floppy_);
+
+  const RunResult refused = Run("COMMAND.COM", {"/c copy B:\\GAME.ZIP A:"});
+  EXPECT_EQ(refused.exit_code, 1) << refused.out << refused.err;
+  EXPECT_EQ(refused.out, Failed({"Drive A: the disk in the drive is write-protected; nothing "
+                                 "was copied.",
+                                 "Access denied"}));
+  const RunResult shown = Run("floppy", {"show", "A:"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Drive A: holds " + device + ", a FAT12 device (write-protected)"),
+            std::string::npos)
+      << shown.out;
+  EXPECT_EQ(testing_support::ReadFile(floppy_), before);
 }
 
 }  // namespace
