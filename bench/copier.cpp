@@ -29,7 +29,7 @@
 
 #include "bench_support.hpp"
 #include "names.hpp"
-#include "program_start.hpp"
+#include "program_by_name.hpp"
 
 namespace fs = std::filesystem;
 

@@ -22,7 +22,7 @@
 #include "file_exists.hpp"
 #include "missing_drive.hpp"
 #include "order_names.hpp"
-#include "program_start.hpp"
+#include "program_by_name.hpp"
 #include "run_context.hpp"
 #include "short_name.hpp"
 #include "short_string.hpp"

@@ -19,7 +19,7 @@
 #include "box_and_cursor.hpp"
 #include "console.hpp"
 #include "dos_system.hpp"
-#include "program_start.hpp"
+#include "program_by_name.hpp"
 #include "stop.hpp"
 #include "run_context.hpp"
 #include "text_file.hpp"

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos_names.hpp"
 #include "interrupted_call.hpp"
 #include "run_error.hpp"
 #include "stop.hpp"
@@ -23,21 +22,6 @@ namespace {
 
 constexpr int kNotEnoughMemory = 8;
 constexpr int kInvalidFormat = 11;
-
-ProgramRun NotStarted(int code, std::string_view program, std::string_view host_path,
-                      std::string_view why) {
-  ProgramRun run;
-  run.code = code;
-  run.reason.assign(program);
-  run.reason += ": cannot start the program: ";
-  run.reason += why;
-  if (!host_path.empty()) {
-    run.reason += " (";
-    run.reason += host_path;
-    run.reason += ")";
-  }
-  return run;
-}
 
 int CodeForStartError(int errno_value) {
   switch (errno_value) {
@@ -180,6 +164,21 @@ int WaitForChild(pid_t child, std::string_view program, const std::string& path)
 
 }  // namespace
 
+ProgramRun ProgramNotStarted(int code, std::string_view program, std::string_view host_path,
+                             std::string_view why) {
+  ProgramRun run;
+  run.code = code;
+  run.reason.assign(program);
+  run.reason += ": cannot start the program: ";
+  run.reason += why;
+  if (!host_path.empty()) {
+    run.reason += " (";
+    run.reason += host_path;
+    run.reason += ")";
+  }
+  return run;
+}
+
 int EndChildForStop() noexcept {
   const pid_t child = running_child;
   if (child > 0) {
@@ -197,18 +196,11 @@ void ForgetLatestChild() noexcept {
   if (running_child == 0) latest_exit_code = kNoExitCode;
 }
 
-ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
-                      ChildTerminal terminal) {
+ProgramRun RunProgramFile(std::string_view program, std::string path,
+                          std::string_view command_tail, ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
-  const HostName resolved = ResolveDosName(names, program);
-  if (resolved.missing == Missing::kPath)
-    return NotStarted(error::kPathNotFound, program, resolved.path, resolved.reason);
-  if (resolved.missing == Missing::kFile)
-    return NotStarted(error::kFileNotFound, program, resolved.path, "no such file");
-
-  std::string path = resolved.path;
   std::string tail(command_tail.substr(0, std::min(command_tail.size(), kMaxCommandTail)));
   char* argv[] = {path.data(), tail.data(), nullptr};
 
@@ -239,7 +231,7 @@ ProgramRun RunProgram(Names& names, std::string_view program, std::string_view c
   host::Sigaction(SIGINT, &previous_interrupt, nullptr);
   if (terminal.take_back != nullptr) terminal.take_back(terminal.context);
 
-  if (failed != 0) return NotStarted(CodeForStartError(failed), program, path,
+  if (failed != 0) return ProgramNotStarted(CodeForStartError(failed), program, path,
                                      std::strerror(failed));
   ProgramRun run;
   run.started = true;

@@ -1,7 +1,7 @@
 // Starting a child program and waiting for it to end.
 //
-// The program file is a DOS name, resolved like every other name and used as it resolves:
-// there is no search along PATH. The command tail, cut to its first 126 characters, is the
+// The program file is a host path, found by the caller (names/program_by_name.hpp finds it by its
+// DOS name): there is no search along PATH. The command tail, cut to its first 126 characters, is the
 // child's one argument; the child inherits the environment and the standard files. The console
 // hands the terminal back while the child runs (through the hooks it is given), and Ctrl-C then belongs to the child alone.
 // The child's exit code is handed back; when it cannot be started at all the caller learns
@@ -39,11 +39,17 @@ struct ChildTerminal {
   TerminalHook take_back = nullptr;
   void* context = nullptr;  // what the two are called on: the console
 };
-struct Names;
-ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
-                      ChildTerminal terminal);
+// Starts the program file at `host_path`; `program` is its name as the caller has it, for the
+// reasons it gives.
+ProgramRun RunProgramFile(std::string_view program, std::string host_path,
+                          std::string_view command_tail, ChildTerminal terminal);
 
-// For a stop hook of the caller's, which may run before or after the one RunProgram adds:
+// The answer for a program that could not be started: `code` and a reason naming it, its host
+// path (when there is one) and why.
+ProgramRun ProgramNotStarted(int code, std::string_view program, std::string_view host_path,
+                             std::string_view why);
+
+// For a stop hook of the caller's, which may run before or after the one RunProgramFile adds:
 // ends the child that runs now, if any, as a stop does (SIGTERM, then waits for it), and says
 // how the latest child ended: its exit code, or kNoExitCode when a signal ended it, when it
 // never ran, or while a new one is being started. Async-signal-safe.
