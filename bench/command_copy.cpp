@@ -14,8 +14,8 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "names.hpp"
-#include "program_by_name.hpp"
+#include "names/names.hpp"
+#include "names/program_by_name.hpp"
 
 namespace fs = std::filesystem;
 

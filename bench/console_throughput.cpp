@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace {
 

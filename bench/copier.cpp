@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "names.hpp"
-#include "program_by_name.hpp"
+#include "names/names.hpp"
+#include "names/program_by_name.hpp"
 
 namespace fs = std::filesystem;
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "boot_sector.hpp"
-#include "copy_check.hpp"
-#include "volume_check.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/copy_check.hpp"
+#include "volume/volume_check.hpp"
 
 namespace fs = std::filesystem;
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "dir_listing.hpp"
-#include "names.hpp"
-#include "file_exists.hpp"
+#include "names/dir_listing.hpp"
+#include "names/names.hpp"
+#include "names/file_exists.hpp"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
-#include "counted_table.hpp"
-#include "dir_list.hpp"
-#include "directory_lock.hpp"
-#include "dos_system.hpp"
+#include "console/console.hpp"
+#include "base/counted_table.hpp"
+#include "board/dir_list.hpp"
+#include "files/directory_lock.hpp"
+#include "run/dos_system.hpp"
 #include "order.hpp"
 #include "report.hpp"
-#include "run_context.hpp"
-#include "scratch_file.hpp"
+#include "files/run_context.hpp"
+#include "names/scratch_file.hpp"
 #include "search.hpp"
-#include "short_string.hpp"
-#include "stop.hpp"
-#include "text_file.hpp"
+#include "base/short_string.hpp"
+#include "run/stop.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console.hpp"
-#include "counted_table.hpp"
-#include "directory_lock.hpp"
-#include "dos_system.hpp"
+#include "console/console.hpp"
+#include "base/counted_table.hpp"
+#include "files/directory_lock.hpp"
+#include "run/dos_system.hpp"
 #include "listed_dirs.hpp"
 #include "order.hpp"
 #include "report.hpp"
 #include "search.hpp"
-#include "short_string.hpp"
-#include "stop.hpp"
-#include "text_file.hpp"
+#include "base/short_string.hpp"
+#include "run/stop.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

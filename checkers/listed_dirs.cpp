@@ -1,6 +1,6 @@
 #include "listed_dirs.hpp"
 
-#include "text_file.hpp"
+#include "files/text_file.hpp"
 
 namespace checkers {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "counted_table.hpp"
-#include "run_context.hpp"
-#include "short_string.hpp"
+#include "base/counted_table.hpp"
+#include "files/run_context.hpp"
+#include "base/short_string.hpp"
 
 namespace checkers {
 

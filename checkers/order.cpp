@@ -1,8 +1,8 @@
 #include "order.hpp"
 
-#include "box_and_cursor.hpp"
-#include "console.hpp"
-#include "text_file.hpp"
+#include "console/box_and_cursor.hpp"
+#include "console/console.hpp"
+#include "files/text_file.hpp"
 
 namespace checkers {
 

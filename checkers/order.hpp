@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "console.hpp"
-#include "counted_table.hpp"
-#include "run_context.hpp"
-#include "short_string.hpp"
+#include "console/console.hpp"
+#include "base/counted_table.hpp"
+#include "files/run_context.hpp"
+#include "base/short_string.hpp"
 
 namespace checkers {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "append_or_create.hpp"
-#include "console.hpp"
-#include "missing_drive.hpp"
-#include "text_file.hpp"
-#include "upper_case.hpp"
+#include "files/append_or_create.hpp"
+#include "console/console.hpp"
+#include "board/missing_drive.hpp"
+#include "files/text_file.hpp"
+#include "base/upper_case.hpp"
 
 namespace checkers {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "dos_system.hpp"
-#include "missing_drive.hpp"
+#include "run/dos_system.hpp"
+#include "board/missing_drive.hpp"
 #include "order.hpp"
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace checkers {
 

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "console.hpp"
-#include "copy_command_tail.hpp"
-#include "missing_drive.hpp"
-#include "names_in_directory.hpp"
-#include "order_names.hpp"
-#include "run_context.hpp"
+#include "console/console.hpp"
+#include "board/copy_command_tail.hpp"
+#include "board/missing_drive.hpp"
+#include "names/names_in_directory.hpp"
+#include "board/order_names.hpp"
+#include "files/run_context.hpp"
 
 namespace checkers {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "missing_drive.hpp"
+#include "board/missing_drive.hpp"
 #include "order.hpp"
-#include "text_file.hpp"
+#include "files/text_file.hpp"
 
 namespace checkers {
 

@@ -18,16 +18,16 @@
 
 #include "command_line.hpp"
 #include "copy_command.hpp"
-#include "dos_names.hpp"
-#include "dos_system.hpp"
-#include "interpreter_messages.hpp"
-#include "stoppable_wait.hpp"
+#include "names/dos_names.hpp"
+#include "run/dos_system.hpp"
+#include "board/interpreter_messages.hpp"
+#include "run/stoppable_wait.hpp"
 #include "messages.hpp"
 #include "output_file.hpp"
-#include "printable_text.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
-#include "write_all.hpp"
+#include "base/printable_text.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
+#include "host/write_all.hpp"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "copy_source.hpp"
-#include "dos_names.hpp"
+#include "names/dos_names.hpp"
 #include "fat_transfer.hpp"
 #include "file_transfer.hpp"
-#include "interpreter_messages.hpp"
-#include "stoppable_wait.hpp"
+#include "board/interpreter_messages.hpp"
+#include "run/stoppable_wait.hpp"
 #include "messages.hpp"
-#include "names_in_directory.hpp"
+#include "names/names_in_directory.hpp"
 #include "reasons.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

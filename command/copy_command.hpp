@@ -14,7 +14,7 @@
 #pragma once
 
 #include "command_line.hpp"
-#include "names.hpp"
+#include "names/names.hpp"
 
 namespace command {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "names.hpp"
+#include "names/names.hpp"
 #include "outcome.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 

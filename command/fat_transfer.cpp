@@ -10,23 +10,23 @@
 #include <ctime>
 #include <string>
 
-#include "case_fold.hpp"
-#include "copy_check.hpp"
-#include "copy_off.hpp"
+#include "base/case_fold.hpp"
+#include "volume/copy_check.hpp"
+#include "volume/copy_off.hpp"
 #include "copy_source.hpp"
-#include "fat_drive_of.hpp"
-#include "fat_metadata.hpp"
-#include "interrupted_call.hpp"
+#include "names/fat_drive_of.hpp"
+#include "volume/fat_metadata.hpp"
+#include "host/interrupted_call.hpp"
 #include "messages.hpp"
-#include "printable_text.hpp"
-#include "random_letters.hpp"
-#include "root_directory.hpp"
-#include "run_error.hpp"
-#include "short_name.hpp"
-#include "stop.hpp"
+#include "base/printable_text.hpp"
+#include "host/random_letters.hpp"
+#include "volume/root_directory.hpp"
+#include "run/run_error.hpp"
+#include "volume/short_name.hpp"
+#include "run/stop.hpp"
 #include "volume_write.hpp"
-#include "write_all.hpp"
-#include "system_calls.hpp"
+#include "host/write_all.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "names.hpp"
+#include "names/names.hpp"
 #include "outcome.hpp"
 
 namespace command {

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "atomic_file.hpp"
-#include "directory_of.hpp"
-#include "directory_sync.hpp"
+#include "files/atomic_file.hpp"
+#include "names/directory_of.hpp"
+#include "files/directory_sync.hpp"
 #include "messages.hpp"
 #include "naming_lock.hpp"
-#include "stop.hpp"
-#include "write_all.hpp"
-#include "system_calls.hpp"
+#include "run/stop.hpp"
+#include "host/write_all.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

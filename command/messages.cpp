@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "printable_text.hpp"
-#include "run_error.hpp"
-#include "write_all.hpp"
-#include "system_calls.hpp"
+#include "base/printable_text.hpp"
+#include "run/run_error.hpp"
+#include "host/write_all.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

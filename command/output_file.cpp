@@ -1,4 +1,4 @@
-#include "interpreter_messages.hpp"
+#include "board/interpreter_messages.hpp"
 #include "output_file.hpp"
 
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "messages.hpp"
-#include "replace_link.hpp"
-#include "system_calls.hpp"
+#include "files/replace_link.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

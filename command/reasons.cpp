@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
-#include "drive_map.hpp"
-#include "fat_volume.hpp"
+#include "names/drive_map.hpp"
+#include "volume/fat_volume.hpp"
 #include "messages.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace command {
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "dos_names.hpp"
-#include "names.hpp"
+#include "names/dos_names.hpp"
+#include "names/names.hpp"
 
 namespace command {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "messages.hpp"
-#include "pause.hpp"
-#include "printable_text.hpp"
-#include "stop.hpp"
-#include "write_all.hpp"
+#include "run/pause.hpp"
+#include "base/printable_text.hpp"
+#include "run/stop.hpp"
+#include "host/write_all.hpp"
 
 namespace command {
 namespace {

@@ -11,7 +11,7 @@
 // that the copier was never told of. The interpreter never ends before its mtools command.
 #pragma once
 
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace command {
 

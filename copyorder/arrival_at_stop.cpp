@@ -8,11 +8,11 @@
 #include <csignal>
 #include <string>
 
-#include "program_start.hpp"
-#include "short_string.hpp"
-#include "stop.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "run/program_start.hpp"
+#include "base/short_string.hpp"
+#include "run/stop.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 namespace copier {
 namespace {

@@ -1,6 +1,6 @@
 #include "copier.hpp"
 
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace copier {
 namespace {

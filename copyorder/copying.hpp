@@ -4,9 +4,9 @@
 // to "KOPALO.TXT".
 #pragma once
 
-#include "console.hpp"
+#include "console/console.hpp"
 #include "order_table.hpp"
-#include "run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace copier {
 

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "copy_command_tail.hpp"
-#include "dos_names.hpp"
+#include "board/copy_command_tail.hpp"
+#include "names/dos_names.hpp"
 #include "fat_arrival.hpp"
-#include "file_exists.hpp"
-#include "interpreter_messages.hpp"
-#include "run_context.hpp"
-#include "system_calls.hpp"
-#include "text_file.hpp"
-#include "volume_names.hpp"
+#include "names/file_exists.hpp"
+#include "board/interpreter_messages.hpp"
+#include "files/run_context.hpp"
+#include "host/system_calls.hpp"
+#include "files/text_file.hpp"
+#include "names/volume_names.hpp"
 
 namespace copier {
 

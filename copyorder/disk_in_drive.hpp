@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace copier {
 

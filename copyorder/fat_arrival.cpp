@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "copy_check.hpp"
-#include "dos_names.hpp"
-#include "fat_drive.hpp"
-#include "run_error.hpp"
-#include "system_calls.hpp"
-#include "volume_names.hpp"
+#include "volume/copy_check.hpp"
+#include "names/dos_names.hpp"
+#include "volume/fat_drive.hpp"
+#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
+#include "names/volume_names.hpp"
 
 namespace copier {
 namespace {

@@ -1,15 +1,15 @@
 // copyorder (and copyspcl, the special edition): puts a customer's order onto floppies.
 #include <string_view>
 
-#include "console.hpp"
+#include "console/console.hpp"
 #include "copying.hpp"
-#include "directory_lock.hpp"
-#include "dos_system.hpp"
+#include "files/directory_lock.hpp"
+#include "run/dos_system.hpp"
 #include "edition.hpp"
 #include "order_entry.hpp"
 #include "order_table.hpp"
 #include "start_up.hpp"
-#include "stop.hpp"
+#include "run/stop.hpp"
 
 namespace {
 

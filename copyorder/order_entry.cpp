@@ -4,14 +4,14 @@
 #include <optional>
 #include <string_view>
 
-#include "box_and_cursor.hpp"
-#include "console.hpp"
+#include "console/box_and_cursor.hpp"
+#include "console/console.hpp"
 #include "copier.hpp"
-#include "dos_system.hpp"
-#include "file_exists.hpp"
-#include "screen_model.hpp"
-#include "text_file.hpp"
-#include "upper_case.hpp"
+#include "run/dos_system.hpp"
+#include "names/file_exists.hpp"
+#include "console/screen_model.hpp"
+#include "files/text_file.hpp"
+#include "base/upper_case.hpp"
 
 namespace copier {
 namespace {

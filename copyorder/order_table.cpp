@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "copier.hpp"
-#include "dos_system.hpp"
-#include "upper_case.hpp"
+#include "run/dos_system.hpp"
+#include "base/upper_case.hpp"
 
 namespace copier {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "counted_table.hpp"
+#include "base/counted_table.hpp"
 #include "edition.hpp"
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace copier {
 

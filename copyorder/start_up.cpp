@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "box_and_cursor.hpp"
-#include "console.hpp"
+#include "console/box_and_cursor.hpp"
+#include "console/console.hpp"
 #include "copier.hpp"
-#include "dir_list.hpp"
-#include "dos_system.hpp"
+#include "board/dir_list.hpp"
+#include "run/dos_system.hpp"
 #include "edition.hpp"
 #include "title_screen.hpp"
-#include "upper_case.hpp"
+#include "base/upper_case.hpp"
 
 namespace copier {
 namespace {

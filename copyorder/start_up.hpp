@@ -2,9 +2,9 @@
 // title screen; then the menu that decides how the order is given.
 #pragma once
 
-#include "console.hpp"
-#include "dos_system.hpp"
-#include "run_context.hpp"
+#include "console/console.hpp"
+#include "run/dos_system.hpp"
+#include "files/run_context.hpp"
 
 namespace copier {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "box_and_cursor.hpp"
-#include "console.hpp"
+#include "console/box_and_cursor.hpp"
+#include "console/console.hpp"
 #include "copier.hpp"
 #include "edition.hpp"
 

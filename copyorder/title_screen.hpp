@@ -3,7 +3,7 @@
 // which is the current window afterwards.
 #pragma once
 
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace copier {
 

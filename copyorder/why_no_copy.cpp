@@ -1,6 +1,6 @@
 #include "why_no_copy.hpp"
 
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace copier {
 namespace {

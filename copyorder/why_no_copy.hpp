@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "copy_command_tail.hpp"
+#include "board/copy_command_tail.hpp"
 
 namespace copier {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fat_volume.hpp"
-#include "mtools_runner.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/mtools_runner.hpp"
 #include "own_image.hpp"
-#include "system_calls.hpp"
-#include "write_all.hpp"
+#include "host/system_calls.hpp"
+#include "host/write_all.hpp"
 
 namespace floppy {
 

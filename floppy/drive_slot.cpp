@@ -1,7 +1,7 @@
 #include "drive_slot.hpp"
 
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

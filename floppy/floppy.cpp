@@ -19,15 +19,15 @@
 #include <string_view>
 
 #include "blank_image.hpp"
-#include "case_fold.hpp"
-#include "dos_system.hpp"
+#include "base/case_fold.hpp"
+#include "run/dos_system.hpp"
 #include "drive_slot.hpp"
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 #include "own_image.hpp"
-#include "short_name.hpp"
-#include "stop.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "volume/short_name.hpp"
+#include "run/stop.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "order.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

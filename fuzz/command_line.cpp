@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "command_line.hpp"
-#include "copy_command_tail.hpp"
+#include "board/copy_command_tail.hpp"
 
 namespace {
 

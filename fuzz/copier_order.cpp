@@ -24,8 +24,8 @@
 #include "order_table.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "console.hpp"
-#include "run_context.hpp"
+#include "console/console.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "dir_list.hpp"
+#include "board/dir_list.hpp"
 #include "fuzz_file.hpp"
-#include "run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz_file.hpp"
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 namespace {
 

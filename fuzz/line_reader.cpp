@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz_file.hpp"
-#include "text_file.hpp"
+#include "files/text_file.hpp"
 #include "reader_model.hpp"
-#include "run_context.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

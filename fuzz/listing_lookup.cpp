@@ -21,9 +21,9 @@
 #include "lookup.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "text_file.hpp"
-#include "console.hpp"
-#include "run_context.hpp"
+#include "files/text_file.hpp"
+#include "console/console.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

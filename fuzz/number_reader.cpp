@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "dos_system.hpp"
+#include "run/dos_system.hpp"
 #include "fuzz_file.hpp"
 #include "reader_model.hpp"
-#include "text_file.hpp"
-#include "run_context.hpp"
+#include "files/text_file.hpp"
+#include "files/run_context.hpp"
 
 namespace {
 

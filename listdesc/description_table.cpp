@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace listdesc {
 namespace {

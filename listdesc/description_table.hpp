@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "case_fold.hpp"
-#include "folded_index.hpp"
+#include "base/case_fold.hpp"
+#include "base/folded_index.hpp"
 #include "lookup.hpp"
-#include "text_store.hpp"
+#include "base/text_store.hpp"
 
 namespace listdesc {
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-#include "customer_list.hpp"
-#include "directory_lock.hpp"
-#include "dos_system.hpp"
+#include "console/console.hpp"
+#include "board/customer_list.hpp"
+#include "files/directory_lock.hpp"
+#include "run/dos_system.hpp"
 #include "lookup.hpp"
-#include "short_string.hpp"
-#include "stop.hpp"
-#include "text_file.hpp"
+#include "base/short_string.hpp"
+#include "run/stop.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-#include "customer_list.hpp"
-#include "run_context.hpp"
-#include "short_string.hpp"
-#include "text_file.hpp"
+#include "console/console.hpp"
+#include "board/customer_list.hpp"
+#include "files/run_context.hpp"
+#include "base/short_string.hpp"
+#include "files/text_file.hpp"
 
 namespace listdesc {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_names.hpp"
-#include "dos_system.hpp"
-#include "text_file.hpp"
-#include "one_file.hpp"
+#include "console/console.hpp"
+#include "names/dos_names.hpp"
+#include "run/dos_system.hpp"
+#include "files/text_file.hpp"
+#include "names/one_file.hpp"
 #include "partner_table.hpp"
-#include "run_context.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
+#include "files/run_context.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "folded_index.hpp"
-#include "short_string.hpp"
-#include "text_store.hpp"
+#include "base/folded_index.hpp"
+#include "base/short_string.hpp"
+#include "base/text_store.hpp"
 
 namespace pairpick {
 

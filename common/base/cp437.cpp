@@ -1,4 +1,4 @@
-#include "cp437.hpp"
+#include "base/cp437.hpp"
 
 #include <array>
 

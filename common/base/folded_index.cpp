@@ -1,9 +1,9 @@
-#include "folded_index.hpp"
+#include "base/folded_index.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace dos {
 

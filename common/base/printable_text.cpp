@@ -1,4 +1,4 @@
-#include "printable_text.hpp"
+#include "base/printable_text.hpp"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "upper_case.hpp"
+#include "base/upper_case.hpp"
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace dos {
 

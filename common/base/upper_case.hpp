@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace dos {
 

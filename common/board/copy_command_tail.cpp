@@ -1,8 +1,8 @@
-#include "copy_command_tail.hpp"
+#include "board/copy_command_tail.hpp"
 
 #include <string>
 
-#include "program_start.hpp"
+#include "run/program_start.hpp"
 
 namespace dos {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 namespace dos {
 

@@ -1,10 +1,10 @@
-#include "customer_list.hpp"
+#include "board/customer_list.hpp"
 
 #include <algorithm>
 
-#include "dos_system.hpp"
-#include "text_file.hpp"
-#include "upper_case.hpp"
+#include "run/dos_system.hpp"
+#include "files/text_file.hpp"
+#include "base/upper_case.hpp"
 
 namespace customer_list {
 

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "short_string.hpp"
-#include "text_file.hpp"
+#include "base/short_string.hpp"
+#include "files/text_file.hpp"
 
 namespace customer_list {
 

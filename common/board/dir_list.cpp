@@ -1,10 +1,10 @@
-#include "dir_list.hpp"
+#include "board/dir_list.hpp"
 
 #include <algorithm>
 
-#include "dos_system.hpp"
-#include "run_context.hpp"
-#include "text_file.hpp"
+#include "run/dos_system.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 
 namespace dos {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "counted_table.hpp"
-#include "short_string.hpp"
+#include "base/counted_table.hpp"
+#include "base/short_string.hpp"
 
 namespace dos {
 

@@ -1,15 +1,15 @@
-#include "missing_drive.hpp"
+#include "board/missing_drive.hpp"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "console.hpp"
-#include "drive_map.hpp"
-#include "names.hpp"
-#include "printable_text.hpp"
-#include "run_error.hpp"
-#include "write_all.hpp"
+#include "console/console.hpp"
+#include "names/drive_map.hpp"
+#include "names/names.hpp"
+#include "base/printable_text.hpp"
+#include "run/run_error.hpp"
+#include "host/write_all.hpp"
 
 namespace dos {
 namespace {

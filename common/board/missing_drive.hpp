@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace dos {
 

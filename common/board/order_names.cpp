@@ -1,4 +1,4 @@
-#include "order_names.hpp"
+#include "board/order_names.hpp"
 
 namespace dos {
 

@@ -1,9 +1,9 @@
-#include "box_and_cursor.hpp"
+#include "console/box_and_cursor.hpp"
 
 #include <array>
 
-#include "console.hpp"
-#include "upper_case.hpp"
+#include "console/console.hpp"
+#include "base/upper_case.hpp"
 
 namespace dos {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace dos {
 

@@ -1,21 +1,21 @@
 // The console: each operation is one call on the output path (see console_output.hpp); the
 // keyboard is read raw from the terminal, or, with none, line by line from standard input.
-#include "console.hpp"
+#include "console/console.hpp"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "console_output.hpp"
-#include "console_session.hpp"
-#include "dos_system.hpp"
-#include "keyboard.hpp"
-#include "number_reader.hpp"
-#include "pause.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "console/console_output.hpp"
+#include "console/console_session.hpp"
+#include "run/dos_system.hpp"
+#include "console/keyboard.hpp"
+#include "base/number_reader.hpp"
+#include "run/pause.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace console {
 

@@ -13,12 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "console_session.hpp"
-#include "console_terminal.hpp"
-#include "program_start.hpp"
-#include "run_context.hpp"
-#include "short_string.hpp"
-#include "source_place.hpp"
+#include "console/console_session.hpp"
+#include "files/console_terminal.hpp"
+#include "run/program_start.hpp"
+#include "files/run_context.hpp"
+#include "base/short_string.hpp"
+#include "base/source_place.hpp"
 
 namespace console {
 

@@ -1,6 +1,6 @@
-#include "console_output.hpp"
+#include "console/console_output.hpp"
 
-#include "console_session.hpp"
+#include "console/console_session.hpp"
 
 namespace console::output {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen_model.hpp"
+#include "console/screen_model.hpp"
 
 namespace console::output {
 

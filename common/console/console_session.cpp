@@ -1,14 +1,14 @@
-#include "console_session.hpp"
+#include "console/console_session.hpp"
 
 #include <termios.h>
 #include <unistd.h>
 
-#include "program_start.hpp"
-#include "stop.hpp"
-#include "terminal_capabilities.hpp"
-#include "terminal_device.hpp"
-#include "write_all.hpp"
-#include "system_calls.hpp"
+#include "run/program_start.hpp"
+#include "run/stop.hpp"
+#include "console/terminal_capabilities.hpp"
+#include "console/terminal_device.hpp"
+#include "host/write_all.hpp"
+#include "host/system_calls.hpp"
 
 namespace console::output {
 namespace {

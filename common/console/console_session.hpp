@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "console_output.hpp"
-#include "line_scanner.hpp"
-#include "plain_path.hpp"
-#include "program_start.hpp"
-#include "run_context.hpp"
-#include "screen_model.hpp"
-#include "screen_path.hpp"
+#include "console/console_output.hpp"
+#include "base/line_scanner.hpp"
+#include "console/plain_path.hpp"
+#include "run/program_start.hpp"
+#include "files/run_context.hpp"
+#include "console/screen_model.hpp"
+#include "console/screen_path.hpp"
 
 namespace console::output {
 

@@ -1,14 +1,14 @@
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 #include <cerrno>
 #include <unistd.h>
 
-#include "cp437.hpp"
-#include "stoppable_wait.hpp"
-#include "run_error.hpp"
-#include "standard_input.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "base/cp437.hpp"
+#include "run/stoppable_wait.hpp"
+#include "run/run_error.hpp"
+#include "files/standard_input.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace console {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "line_scanner.hpp"
-#include "short_string.hpp"
-#include "standard_input.hpp"
+#include "base/line_scanner.hpp"
+#include "base/short_string.hpp"
+#include "files/standard_input.hpp"
 
 namespace console {
 

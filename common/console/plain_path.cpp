@@ -1,13 +1,13 @@
 // The console with no terminal: the model keeps the cursor and window, standard error gets
 // the text and a "\n" for every line end.
-#include "plain_path.hpp"
+#include "console/plain_path.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "terminal_renderer.hpp"
-#include "write_all.hpp"
+#include "console/terminal_renderer.hpp"
+#include "host/write_all.hpp"
 
 namespace console::output {
 

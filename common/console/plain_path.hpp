@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console_output.hpp"
+#include "console/console_output.hpp"
 
 namespace console::output {
 

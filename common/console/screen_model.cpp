@@ -1,4 +1,4 @@
-#include "screen_model.hpp"
+#include "console/screen_model.hpp"
 
 #include <algorithm>
 #include <cstring>

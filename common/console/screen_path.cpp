@@ -1,11 +1,11 @@
 // The console on the controlling terminal: first a stream after the shell's output, then,
 // from the first clear, window or go-to, the screen model rendered to the terminal.
-#include "screen_path.hpp"
+#include "console/screen_path.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "terminal_device.hpp"
+#include "console/terminal_device.hpp"
 
 namespace console::output {
 

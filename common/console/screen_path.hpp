@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "console_output.hpp"
-#include "screen_model.hpp"
-#include "terminal_renderer.hpp"
+#include "console/console_output.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_renderer.hpp"
 
 namespace console::output {
 

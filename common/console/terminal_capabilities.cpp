@@ -1,5 +1,5 @@
-#include "terminal_capabilities.hpp"
-#include "system_calls.hpp"
+#include "console/terminal_capabilities.hpp"
+#include "host/system_calls.hpp"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "terminal_device.hpp"
+#include "console/terminal_device.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,13 +12,13 @@
 #include <csignal>
 #include <string>
 
-#include "interrupted_call.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "terminal_renderer.hpp"
-#include "terminal_replies.hpp"
-#include "write_all.hpp"
-#include "system_calls.hpp"
+#include "host/interrupted_call.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "console/terminal_renderer.hpp"
+#include "console/terminal_replies.hpp"
+#include "host/write_all.hpp"
+#include "host/system_calls.hpp"
 
 namespace console::device {
 namespace {

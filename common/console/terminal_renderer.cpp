@@ -1,9 +1,9 @@
-#include "terminal_renderer.hpp"
+#include "console/terminal_renderer.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-#include "cp437.hpp"
+#include "base/cp437.hpp"
 
 namespace console {
 namespace {

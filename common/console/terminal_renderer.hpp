@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen_model.hpp"
-#include "terminal_capabilities.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_capabilities.hpp"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "terminal_replies.hpp"
+#include "console/terminal_replies.hpp"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
-#include "append_or_create.hpp"
+#include "files/append_or_create.hpp"
 
-#include "file_exists.hpp"
-#include "run_context.hpp"
+#include "names/file_exists.hpp"
+#include "files/run_context.hpp"
 
 namespace dos {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "source_place.hpp"
-#include "text_file.hpp"
+#include "base/source_place.hpp"
+#include "files/text_file.hpp"
 
 namespace dos {
 

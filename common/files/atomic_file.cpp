@@ -1,4 +1,4 @@
-#include "atomic_file.hpp"
+#include "files/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "directory_of.hpp"
-#include "directory_sync.hpp"
-#include "random_letters.hpp"
-#include "stop.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "names/directory_of.hpp"
+#include "files/directory_sync.hpp"
+#include "host/random_letters.hpp"
+#include "run/stop.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

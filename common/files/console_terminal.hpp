@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "short_string.hpp"
-#include "source_place.hpp"
+#include "base/short_string.hpp"
+#include "base/source_place.hpp"
 
 namespace dos {
 

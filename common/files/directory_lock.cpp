@@ -1,4 +1,4 @@
-#include "directory_lock.hpp"
+#include "files/directory_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "lock_holder.hpp"
-#include "pause.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "host/lock_holder.hpp"
+#include "run/pause.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

@@ -11,7 +11,7 @@
 // by the copier (COMMAND.COM) work under their parent's hold.
 #pragma once
 
-#include "source_place.hpp"
+#include "base/source_place.hpp"
 
 namespace dos {
 

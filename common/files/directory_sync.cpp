@@ -1,11 +1,11 @@
-#include "directory_sync.hpp"
+#include "files/directory_sync.hpp"
 
 #include <fcntl.h>
 
 #include <cerrno>
 
-#include "directory_of.hpp"
-#include "system_calls.hpp"
+#include "names/directory_of.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

@@ -1,9 +1,9 @@
-#include "line_reader.hpp"
+#include "files/line_reader.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "stop.hpp"
+#include "run/stop.hpp"
 
 namespace dos {
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string_view>
 
-#include "line_scanner.hpp"
-#include "short_string.hpp"
-#include "source_place.hpp"
+#include "base/line_scanner.hpp"
+#include "base/short_string.hpp"
+#include "base/source_place.hpp"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "line_writer.hpp"
+#include "files/line_writer.hpp"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "stop.hpp"
-#include "stoppable_wait.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "run/stop.hpp"
+#include "run/stoppable_wait.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "write_all.hpp"
+#include "host/write_all.hpp"
 
 namespace dos {
 

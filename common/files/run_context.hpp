@@ -5,9 +5,9 @@
 // is assigned, and to whatever else resolves a name.
 #pragma once
 
-#include "console_terminal.hpp"
-#include "names.hpp"
-#include "standard_input.hpp"
+#include "files/console_terminal.hpp"
+#include "names/names.hpp"
+#include "files/standard_input.hpp"
 
 namespace dos {
 

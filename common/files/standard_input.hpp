@@ -11,7 +11,7 @@
 // One run holds one (in its run context, run_context.hpp), as its standard input is one.
 #pragma once
 
-#include "line_reader.hpp"
+#include "files/line_reader.hpp"
 
 namespace dos {
 

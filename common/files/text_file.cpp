@@ -1,5 +1,5 @@
 // TextFile's reading and writing, through its LineReader and LineWriter, and its failures.
-#include "text_file.hpp"
+#include "files/text_file.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,14 +10,14 @@
 #include <cstring>
 #include <limits>
 
-#include "console_terminal.hpp"
-#include "line_scanner.hpp"
-#include "number_reader.hpp"
-#include "run_context.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "stoppable_wait.hpp"
-#include "system_calls.hpp"
+#include "files/console_terminal.hpp"
+#include "base/line_scanner.hpp"
+#include "base/number_reader.hpp"
+#include "files/run_context.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "run/stoppable_wait.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

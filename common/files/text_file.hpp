@@ -29,11 +29,11 @@
 #include <string>
 #include <string_view>
 
-#include "line_reader.hpp"
-#include "line_writer.hpp"
-#include "atomic_file.hpp"
-#include "short_string.hpp"
-#include "source_place.hpp"
+#include "files/line_reader.hpp"
+#include "files/line_writer.hpp"
+#include "files/atomic_file.hpp"
+#include "base/short_string.hpp"
+#include "base/source_place.hpp"
 
 struct stat;
 

@@ -11,20 +11,20 @@
 #include <cstring>
 #include <vector>
 
-#include "console_terminal.hpp"
-#include "directory_sync.hpp"
-#include "dos_names.hpp"
-#include "line_scanner.hpp"
-#include "replace_link.hpp"
-#include "run_context.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "stoppable_wait.hpp"
-#include "standard_input.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
-#include "text_file.hpp"
-#include "volume_names.hpp"
+#include "files/console_terminal.hpp"
+#include "files/directory_sync.hpp"
+#include "names/dos_names.hpp"
+#include "base/line_scanner.hpp"
+#include "files/replace_link.hpp"
+#include "files/run_context.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "run/stoppable_wait.hpp"
+#include "files/standard_input.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
+#include "files/text_file.hpp"
+#include "names/volume_names.hpp"
 
 namespace dos {
 namespace {

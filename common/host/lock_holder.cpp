@@ -1,11 +1,11 @@
-#include "lock_holder.hpp"
+#include "host/lock_holder.hpp"
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
 #include <cstdio>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace host {
 namespace {

@@ -2,7 +2,7 @@
 // makes in a directory others may write: they cannot be guessed ahead.
 #pragma once
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 #include <sys/types.h>
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 #include <sched.h>
 #include <sys/file.h>
@@ -31,7 +31,7 @@ constexpr Calls kLibc = {
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   .entry = libc,
 // NOLINTEND(bugprone-macro-parentheses)
-#include "system_call_list.hpp"
+#include "host/system_call_list.hpp"
 #undef HOST_CALL
 };
 

@@ -37,7 +37,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "interrupted_call.hpp"
+#include "host/interrupted_call.hpp"
 
 namespace host {
 
@@ -47,7 +47,7 @@ struct Calls {
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   Result(*entry) parameters;
 // NOLINTEND(bugprone-macro-parentheses)
-#include "system_call_list.hpp"
+#include "host/system_call_list.hpp"
 #undef HOST_CALL
 };
 
@@ -82,7 +82,7 @@ class ScopedOverride {
 #define HOST_WRAPPER_own(entry, Wrapper, Result, parameters, arguments)
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   HOST_WRAPPER_##when_cut_short(entry, Wrapper, Result, parameters, arguments)
-#include "system_call_list.hpp"
+#include "host/system_call_list.hpp"
 #undef HOST_CALL
 #undef HOST_WRAPPER_retry
 #undef HOST_WRAPPER_give_back
@@ -138,7 +138,7 @@ namespace signal_safe {
 #define HOST_SAFE_libc(Wrapper)
 #define HOST_CALL(entry, Wrapper, when_cut_short, kind, Result, parameters, arguments, libc) \
   HOST_SAFE_##kind(Wrapper)
-#include "system_call_list.hpp"
+#include "host/system_call_list.hpp"
 #undef HOST_CALL
 #undef HOST_SAFE_bare
 #undef HOST_SAFE_libc

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

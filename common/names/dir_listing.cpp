@@ -1,4 +1,4 @@
-#include "dir_listing.hpp"
+#include "names/dir_listing.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dos_names.hpp"
-#include "run_error.hpp"
-#include "system_calls.hpp"
+#include "names/dos_names.hpp"
+#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

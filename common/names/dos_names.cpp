@@ -1,4 +1,4 @@
-#include "dos_names.hpp"
+#include "names/dos_names.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,13 @@
 #include <cstring>
 #include <array>
 
-#include "dir_listing.hpp"
-#include "interrupted_call.hpp"
-#include "run_error.hpp"
-#include "drive_map.hpp"
-#include "names.hpp"
-#include "stoppable_wait.hpp"
-#include "system_calls.hpp"
+#include "names/dir_listing.hpp"
+#include "host/interrupted_call.hpp"
+#include "run/run_error.hpp"
+#include "names/drive_map.hpp"
+#include "names/names.hpp"
+#include "run/stoppable_wait.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace dos {
 

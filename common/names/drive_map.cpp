@@ -1,4 +1,4 @@
-#include "drive_map.hpp"
+#include "names/drive_map.hpp"
 
 #include <sys/stat.h>
 
@@ -9,10 +9,10 @@
 #include <optional>
 #include <cstdlib>
 
-#include "case_fold.hpp"
-#include "fat_volume.hpp"
-#include "run_error.hpp"
-#include "system_calls.hpp"
+#include "base/case_fold.hpp"
+#include "volume/fat_volume.hpp"
+#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

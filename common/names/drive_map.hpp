@@ -18,7 +18,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace dos {
 

@@ -1,10 +1,10 @@
-#include "fat_drive_of.hpp"
+#include "names/fat_drive_of.hpp"
 
 #include <algorithm>
 
-#include "dos_names.hpp"
-#include "drive_map.hpp"
-#include "names.hpp"
+#include "names/dos_names.hpp"
+#include "names/drive_map.hpp"
+#include "names/names.hpp"
 
 namespace dos {
 

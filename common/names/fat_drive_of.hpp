@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "fat_drive.hpp"
+#include "volume/fat_drive.hpp"
 
 namespace dos {
 

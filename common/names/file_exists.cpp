@@ -1,7 +1,7 @@
-#include "file_exists.hpp"
+#include "names/file_exists.hpp"
 
-#include "dos_names.hpp"
-#include "volume_names.hpp"
+#include "names/dos_names.hpp"
+#include "names/volume_names.hpp"
 
 namespace dos {
 

@@ -4,9 +4,9 @@
 // every look-up of the run shares one map and one set of listings.
 #pragma once
 
-#include "dir_listing.hpp"
-#include "drive_map.hpp"
-#include "names_in_directory.hpp"
+#include "names/dir_listing.hpp"
+#include "names/drive_map.hpp"
+#include "names/names_in_directory.hpp"
 
 namespace dos {
 

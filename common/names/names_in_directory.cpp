@@ -1,4 +1,4 @@
-#include "names_in_directory.hpp"
+#include "names/names_in_directory.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "dos_names.hpp"
-#include "file_exists.hpp"
-#include "names.hpp"
-#include "short_string.hpp"
-#include "system_calls.hpp"
-#include "volume_names.hpp"
+#include "names/dos_names.hpp"
+#include "names/file_exists.hpp"
+#include "names/names.hpp"
+#include "base/short_string.hpp"
+#include "host/system_calls.hpp"
+#include "names/volume_names.hpp"
 
 namespace dos {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "dir_listing.hpp"
+#include "names/dir_listing.hpp"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "one_file.hpp"
+#include "names/one_file.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "case_fold.hpp"
-#include "directory_of.hpp"
-#include "dos_names.hpp"
-#include "system_calls.hpp"
-#include "volume_names.hpp"
+#include "base/case_fold.hpp"
+#include "names/directory_of.hpp"
+#include "names/dos_names.hpp"
+#include "host/system_calls.hpp"
+#include "names/volume_names.hpp"
 
 namespace dos {
 namespace {

@@ -1,8 +1,8 @@
-#include "program_by_name.hpp"
+#include "names/program_by_name.hpp"
 
-#include "dos_names.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
+#include "names/dos_names.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
 
 namespace dos {
 

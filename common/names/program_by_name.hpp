@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "program_start.hpp"
+#include "run/program_start.hpp"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "scratch_file.hpp"
+#include "names/scratch_file.hpp"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "dos_names.hpp"
-#include "stop.hpp"
-#include "stops_held.hpp"
+#include "names/dos_names.hpp"
+#include "run/stop.hpp"
+#include "run/stops_held.hpp"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "volume_names.hpp"
+#include "names/volume_names.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "drive_map.hpp"
-#include "fat_drive_of.hpp"
-#include "names.hpp"
-#include "copy_off.hpp"
-#include "interrupted_call.hpp"
-#include "run_error.hpp"
-#include "system_calls.hpp"
+#include "names/drive_map.hpp"
+#include "names/fat_drive_of.hpp"
+#include "names/names.hpp"
+#include "volume/copy_off.hpp"
+#include "host/interrupted_call.hpp"
+#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "fat_drive.hpp"
-#include "source_place.hpp"
-#include "fat_volume.hpp"
-#include "volume_listing.hpp"
+#include "volume/fat_drive.hpp"
+#include "base/source_place.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/volume_listing.hpp"
 
 namespace dos {
 

@@ -1,5 +1,5 @@
-#include "working_directory.hpp"
-#include "system_calls.hpp"
+#include "names/working_directory.hpp"
+#include "host/system_calls.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "dos_system.hpp"
+#include "run/dos_system.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <ctime>
 #include <optional>
 
-#include "number_reader.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "base/number_reader.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "0"

@@ -1,12 +1,12 @@
-#include "pause.hpp"
+#include "run/pause.hpp"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "program_start.hpp"
+#include "run/program_start.hpp"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interrupted_call.hpp"
-#include "run_error.hpp"
-#include "stop.hpp"
-#include "stops_held.hpp"
-#include "system_calls.hpp"
+#include "host/interrupted_call.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "run/stops_held.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_error.hpp"
+#include "run/run_error.hpp"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "coverage_flush.hpp"
-#include "printable_text.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "run/coverage_flush.hpp"
+#include "base/printable_text.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

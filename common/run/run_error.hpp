@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include "source_place.hpp"
-#include "stop.hpp"
+#include "base/source_place.hpp"
+#include "run/stop.hpp"
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "stop.hpp"
-#include "coverage_flush.hpp"
-#include "system_calls.hpp"
-#include "write_all.hpp"
+#include "run/stop.hpp"
+#include "run/coverage_flush.hpp"
+#include "host/system_calls.hpp"
+#include "host/write_all.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "stops_held.hpp"
+#include "run/stops_held.hpp"
 
 namespace dos {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "interrupted_call.hpp"
-#include "stop.hpp"
+#include "host/interrupted_call.hpp"
+#include "run/stop.hpp"
 
 namespace dos {
 

@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace dos {
 

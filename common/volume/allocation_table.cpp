@@ -1,10 +1,10 @@
-#include "allocation_table.hpp"
+#include "volume/allocation_table.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "fat_tables.hpp"
-#include "image_reads.hpp"
+#include "volume/fat_tables.hpp"
+#include "volume/image_reads.hpp"
 
 namespace volume {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "boot_sector.hpp"
+#include "volume/boot_sector.hpp"
 
 namespace volume {
 

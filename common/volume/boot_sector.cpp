@@ -1,4 +1,4 @@
-#include "boot_sector.hpp"
+#include "volume/boot_sector.hpp"
 
 namespace volume {
 namespace {

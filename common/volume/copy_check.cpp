@@ -1,12 +1,12 @@
-#include "copy_check.hpp"
+#include "volume/copy_check.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
-#include "case_fold.hpp"
-#include "image_reads.hpp"
-#include "volume_check.hpp"
+#include "base/case_fold.hpp"
+#include "volume/image_reads.hpp"
+#include "volume/volume_check.hpp"
 
 namespace volume {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "boot_sector.hpp"
+#include "volume/boot_sector.hpp"
 
 namespace volume {
 

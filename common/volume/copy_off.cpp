@@ -1,4 +1,4 @@
-#include "copy_off.hpp"
+#include "volume/copy_off.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "interrupted_call.hpp"
-#include "system_calls.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 namespace {

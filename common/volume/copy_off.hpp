@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace volume {
 

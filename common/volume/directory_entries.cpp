@@ -1,4 +1,4 @@
-#include "directory_entries.hpp"
+#include "volume/directory_entries.hpp"
 
 #include <algorithm>
 #include <array>

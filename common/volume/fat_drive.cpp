@@ -1,4 +1,4 @@
-#include "fat_drive.hpp"
+#include "volume/fat_drive.hpp"
 
 namespace volume {
 namespace {

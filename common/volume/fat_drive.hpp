@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace volume {
 

@@ -1,4 +1,4 @@
-#include "fat_metadata.hpp"
+#include "volume/fat_metadata.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <string>
 
-#include "allocation_table.hpp"
-#include "case_fold.hpp"
-#include "interrupted_call.hpp"
-#include "system_calls.hpp"
-#include "volume_check.hpp"
-#include "volume_tree.hpp"
-#include "write_all.hpp"
+#include "volume/allocation_table.hpp"
+#include "base/case_fold.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
+#include "volume/volume_check.hpp"
+#include "volume/volume_tree.hpp"
+#include "host/write_all.hpp"
 
 namespace volume {
 namespace {

@@ -1,4 +1,4 @@
-#include "fat_tables.hpp"
+#include "volume/fat_tables.hpp"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interrupted_call.hpp"
-#include "system_calls.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "boot_sector.hpp"
+#include "volume/boot_sector.hpp"
 
 namespace volume {
 

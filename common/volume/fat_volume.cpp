@@ -1,4 +1,4 @@
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -14,11 +14,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "fat_tables.hpp"
-#include "listing_read.hpp"
-#include "interrupted_call.hpp"
-#include "lock_holder.hpp"
-#include "system_calls.hpp"
+#include "volume/fat_tables.hpp"
+#include "volume/listing_read.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/lock_holder.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 namespace {

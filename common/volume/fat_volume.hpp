@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "boot_sector.hpp"
-#include "mtools_runner.hpp"
-#include "volume_listing.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/mtools_runner.hpp"
+#include "volume/volume_listing.hpp"
 
 namespace volume {
 

@@ -1,11 +1,11 @@
-#include "image_reads.hpp"
+#include "volume/image_reads.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 

@@ -1,8 +1,8 @@
-#include "listed_name.hpp"
+#include "volume/listed_name.hpp"
 
 #include <cstdint>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace volume {
 namespace {

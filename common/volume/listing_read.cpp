@@ -1,12 +1,12 @@
-#include "listing_read.hpp"
+#include "volume/listing_read.hpp"
 
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "allocation_table.hpp"
-#include "listed_name.hpp"
-#include "volume_tree.hpp"
+#include "volume/allocation_table.hpp"
+#include "volume/listed_name.hpp"
+#include "volume/volume_tree.hpp"
 
 namespace volume {
 namespace {

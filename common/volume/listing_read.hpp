@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "boot_sector.hpp"
-#include "volume_listing.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/volume_listing.hpp"
 
 namespace volume {
 

@@ -1,4 +1,4 @@
-#include "mtools_runner.hpp"
+#include "volume/mtools_runner.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "interrupted_call.hpp"
-#include "system_calls.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 namespace {

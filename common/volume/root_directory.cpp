@@ -1,13 +1,13 @@
-#include "root_directory.hpp"
+#include "volume/root_directory.hpp"
 
 #include <unistd.h>
 
 #include <array>
 #include <vector>
 
-#include "case_fold.hpp"
-#include "interrupted_call.hpp"
-#include "system_calls.hpp"
+#include "base/case_fold.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 
 namespace volume {
 namespace {

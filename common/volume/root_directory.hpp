@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "boot_sector.hpp"
+#include "volume/boot_sector.hpp"
 
 namespace volume {
 

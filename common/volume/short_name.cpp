@@ -1,8 +1,8 @@
-#include "short_name.hpp"
+#include "volume/short_name.hpp"
 
 #include <array>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace volume {
 namespace {

@@ -1,4 +1,4 @@
-#include "volume_check.hpp"
+#include "volume/volume_check.hpp"
 
 namespace volume {
 namespace {

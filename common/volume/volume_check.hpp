@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "allocation_table.hpp"
-#include "boot_sector.hpp"
-#include "volume_tree.hpp"
+#include "volume/allocation_table.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/volume_tree.hpp"
 
 namespace volume {
 

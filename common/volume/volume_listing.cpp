@@ -1,9 +1,9 @@
-#include "volume_listing.hpp"
+#include "volume/volume_listing.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "case_fold.hpp"
+#include "base/case_fold.hpp"
 
 namespace volume {
 namespace {

@@ -1,8 +1,8 @@
-#include "volume_tree.hpp"
+#include "volume/volume_tree.hpp"
 
 #include <algorithm>
 
-#include "image_reads.hpp"
+#include "volume/image_reads.hpp"
 
 namespace volume {
 namespace {

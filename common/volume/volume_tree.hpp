@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "allocation_table.hpp"
-#include "boot_sector.hpp"
-#include "directory_entries.hpp"
+#include "volume/allocation_table.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/directory_entries.hpp"
 
 namespace volume {
 

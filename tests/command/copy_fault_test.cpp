@@ -16,7 +16,7 @@
 
 #include "file_transfer.hpp"
 #include "program_runner.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

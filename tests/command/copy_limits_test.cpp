@@ -21,7 +21,7 @@
 
 #include "copy_board.hpp"
 #include "file_transfer.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

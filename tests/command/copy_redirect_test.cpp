@@ -20,7 +20,7 @@
 
 
 #include "copy_board.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

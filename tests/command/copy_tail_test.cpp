@@ -5,7 +5,7 @@
 #include <string>
 
 #include "command_line.hpp"
-#include "copy_command_tail.hpp"
+#include "board/copy_command_tail.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Starting a child: the name resolves like any DOS name, the tail is one argument cut at 126
 // characters, the environment is inherited, and a start that fails says why.
-#include "program_by_name.hpp"
+#include "names/program_by_name.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "names.hpp"
+#include "names/names.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 

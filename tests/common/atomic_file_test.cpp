@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.hpp"
+#include "files/atomic_file.hpp"
 #include "program_runner.hpp"
-#include "stop.hpp"
-#include "system_calls.hpp"
+#include "run/stop.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

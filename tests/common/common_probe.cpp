@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console.hpp"
-#include "dos_system.hpp"
-#include "file_exists.hpp"
-#include "stop.hpp"
-#include "run_context.hpp"
-#include "text_file.hpp"
+#include "console/console.hpp"
+#include "run/dos_system.hpp"
+#include "names/file_exists.hpp"
+#include "run/stop.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

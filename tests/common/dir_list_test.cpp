@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "dir_list.hpp"
-#include "run_context.hpp"
+#include "board/dir_list.hpp"
+#include "files/run_context.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 

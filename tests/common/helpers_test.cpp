@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "dos_system.hpp"
-#include "file_exists.hpp"
-#include "names.hpp"
+#include "run/dos_system.hpp"
+#include "names/file_exists.hpp"
+#include "names/names.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
-#include "run_error.hpp"
-#include "upper_case.hpp"
+#include "run/run_error.hpp"
+#include "base/upper_case.hpp"
 
 namespace {
 

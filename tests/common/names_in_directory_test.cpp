@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "dir_listing.hpp"
-#include "file_exists.hpp"
-#include "names.hpp"
-#include "names_in_directory.hpp"
+#include "names/dir_listing.hpp"
+#include "names/file_exists.hpp"
+#include "names/names.hpp"
+#include "names/names_in_directory.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 #include "scoped_environment.hpp"
-#include "short_string.hpp"
-#include "system_calls.hpp"
+#include "base/short_string.hpp"
+#include "host/system_calls.hpp"
 #include "unprivileged.hpp"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <string>
 
-#include "dir_listing.hpp"
-#include "dos_names.hpp"
-#include "file_exists.hpp"
-#include "names.hpp"
-#include "printable_text.hpp"
+#include "names/dir_listing.hpp"
+#include "names/dos_names.hpp"
+#include "names/file_exists.hpp"
+#include "names/names.hpp"
+#include "base/printable_text.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "printable_text.hpp"
+#include "base/printable_text.hpp"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "append_or_create.hpp"
-#include "counted_table.hpp"
-#include "customer_list.hpp"
+#include "files/append_or_create.hpp"
+#include "base/counted_table.hpp"
+#include "board/customer_list.hpp"
 #include "customer_list_text.hpp"
-#include "keyboard.hpp"
-#include "order_names.hpp"
+#include "console/keyboard.hpp"
+#include "board/order_names.hpp"
 #include "program_runner.hpp"
-#include "short_string.hpp"
-#include "standard_input.hpp"
-#include "run_context.hpp"
-#include "text_file.hpp"
-#include "upper_case.hpp"
+#include "base/short_string.hpp"
+#include "files/standard_input.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
+#include "base/upper_case.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "short_string.hpp"
+#include "base/short_string.hpp"
 
 #include <gtest/gtest.h>
 

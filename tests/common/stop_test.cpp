@@ -15,7 +15,7 @@
 
 #include "fault_library.hpp"
 #include "program_runner.hpp"
-#include "run_error.hpp"
+#include "run/run_error.hpp"
 
 namespace {
 

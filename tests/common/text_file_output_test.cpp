@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
-#include "append_or_create.hpp"
+#include "files/append_or_create.hpp"
 #include "program_runner.hpp"
-#include "run_context.hpp"
-#include "run_error.hpp"
-#include "system_calls.hpp"
-#include "text_file.hpp"
+#include "files/run_context.hpp"
+#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

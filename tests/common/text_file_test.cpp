@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "dos_names.hpp"
-#include "text_file.hpp"
+#include "names/dos_names.hpp"
+#include "files/text_file.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
-#include "run_context.hpp"
-#include "system_calls.hpp"
+#include "files/run_context.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

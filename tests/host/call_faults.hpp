@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace call_faults {
 

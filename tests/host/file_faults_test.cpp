@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "call_faults.hpp"
-#include "dir_listing.hpp"
+#include "names/dir_listing.hpp"
 #include "program_runner.hpp"
-#include "run_context.hpp"
-#include "text_file.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "program_runner.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

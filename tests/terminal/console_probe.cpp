@@ -16,13 +16,13 @@
 #include <string>
 #include <string_view>
 
-#include "box_and_cursor.hpp"
-#include "console.hpp"
-#include "dos_system.hpp"
-#include "program_by_name.hpp"
-#include "stop.hpp"
-#include "run_context.hpp"
-#include "text_file.hpp"
+#include "console/box_and_cursor.hpp"
+#include "console/console.hpp"
+#include "run/dos_system.hpp"
+#include "names/program_by_name.hpp"
+#include "run/stop.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 
 namespace {
 

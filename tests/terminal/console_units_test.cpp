@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cp437.hpp"
-#include "keyboard.hpp"
-#include "screen_model.hpp"
-#include "terminal_renderer.hpp"
+#include "base/cp437.hpp"
+#include "console/keyboard.hpp"
+#include "console/screen_model.hpp"
+#include "console/terminal_renderer.hpp"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // A last line is read so the screen can be looked at before the end.
 #include <string_view>
 
-#include "console.hpp"
-#include "dos_system.hpp"
+#include "console/console.hpp"
+#include "run/dos_system.hpp"
 #include "start_up.hpp"
-#include "stop.hpp"
+#include "run/stop.hpp"
 #include "title_screen.hpp"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal_replies.hpp"
+#include "console/terminal_replies.hpp"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "drive_map.hpp"
-#include "fat_drive_of.hpp"
+#include "names/drive_map.hpp"
+#include "names/fat_drive_of.hpp"
 #include "fat_image.hpp"
-#include "names.hpp"
+#include "names/names.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "fat_image.hpp"
 #include "fault_library.hpp"
 #include "program_runner.hpp"
-#include "short_name.hpp"
+#include "volume/short_name.hpp"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "fat_image.hpp"
-#include "fat_volume.hpp"
+#include "volume/fat_volume.hpp"
 #include "fault_library.hpp"
 #include "program_runner.hpp"
-#include "short_name.hpp"
+#include "volume/short_name.hpp"
 
 namespace {
 

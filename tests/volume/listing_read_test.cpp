@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fat_image.hpp"
-#include "fat_volume.hpp"
-#include "listing_read.hpp"
-#include "volume_listing.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/listing_read.hpp"
+#include "volume/volume_listing.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "fat_image.hpp"
 #include "scoped_environment.hpp"
-#include "fat_volume.hpp"
-#include "volume_listing.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/volume_listing.hpp"
 
 namespace {
 

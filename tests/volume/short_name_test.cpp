@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "short_name.hpp"
+#include "volume/short_name.hpp"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "fat_image.hpp"
-#include "fat_volume.hpp"
-#include "file_exists.hpp"
-#include "mtools_runner.hpp"
-#include "names.hpp"
-#include "names_in_directory.hpp"
+#include "volume/fat_volume.hpp"
+#include "names/file_exists.hpp"
+#include "volume/mtools_runner.hpp"
+#include "names/names.hpp"
+#include "names/names_in_directory.hpp"
 #include "scoped_environment.hpp"
-#include "system_calls.hpp"
+#include "host/system_calls.hpp"
 
 namespace {
 

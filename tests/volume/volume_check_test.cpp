@@ -3,7 +3,7 @@
 // attributes, subdirectories, entries deleted and chains fragmented by writing and deleting in
 // turn. The reader lists every directory entry for entry as mdir does, and the check says what
 // fsck.fat says of images damaged on purpose.
-#include "volume_check.hpp"
+#include "volume/volume_check.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "boot_sector.hpp"
-#include "case_fold.hpp"
-#include "copy_check.hpp"
+#include "volume/boot_sector.hpp"
+#include "base/case_fold.hpp"
+#include "volume/copy_check.hpp"
 #include "fat_image.hpp"
 #include "program_runner.hpp"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fat_image.hpp"
-#include "fat_volume.hpp"
-#include "root_directory.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/root_directory.hpp"
 
 namespace {
 
