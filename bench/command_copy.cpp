@@ -1,6 +1,6 @@
 // COMMAND.COM copying a full 1.44 MB floppy's worth, started as the copier starts it
 // ("Command.com" from the working directory, "/c copy N:\GAME.ZIP A: > USE.TXT"), against
-// its strict floor: a fully static program started the same way (dos::RunProgram, the
+// its strict floor: a fully static program started the same way (names::RunProgram, the
 // command tail as its one argument) that makes the same copy with copy_file_range and nothing
 // else, whole or not at all and on the disk (floor_static_copy), timed in pairs.
 #include <sys/stat.h>
@@ -32,7 +32,7 @@ bool Arrived(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::Names names;  // the drive map and listings the starts resolve through
+  names::Names names;  // the drive map and listings the starts resolve through
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_command_copy BIN_DIR\n");
     return 2;
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
       [&] {
         fs::remove(work / "floppy/GAME.ZIP");
         const double seconds = bench::Time([&] {
-          const dos::ProgramRun run =
-              dos::RunProgram(names, "Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT", {});
+          const run::ProgramRun run =
+              names::RunProgram(names, "Command.com", "/c copy N:\\GAME.ZIP A: > USE.TXT", {});
           ok = ok && run.started;
         });
         ok = ok && Arrived(work / "floppy/GAME.ZIP");
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
       [&] {
         fs::remove(work / "other/GAME.ZIP");
         const double seconds = bench::Time([&] {
-          const dos::ProgramRun run =
-              dos::RunProgram(names, "FLOORCPY", "board/GAME.ZIP other/GAME.ZIP", {});
+          const run::ProgramRun run =
+              names::RunProgram(names, "FLOORCPY", "board/GAME.ZIP other/GAME.ZIP", {});
           ok = ok && run.started && run.exit_code == 0;
         });
         ok = ok && Arrived(work / "other/GAME.ZIP");

@@ -75,7 +75,7 @@ int main() {
   bench::Report("console 1 MB to a pty / straight to the pty",
                 bench::TimePairs(kPairs, [&] {
                   return OnPty([&] {
-                    dos::RunContext run;  // made in the child, on the pty
+                    files::RunContext run;  // made in the child, on the pty
                     console::Console screen(run);
                     screen.Clear();
                     for (const std::string& line : lines) screen.WriteLine(line);
@@ -85,7 +85,7 @@ int main() {
   bench::Report("console 1 MB to a pty as Write and LineEnd / straight",
                 bench::TimePairs(kPairs, [&] {
                   return OnPty([&] {
-                    dos::RunContext run;  // made in the child, on the pty
+                    files::RunContext run;  // made in the child, on the pty
                     console::Console screen(run);
                     screen.Clear();
                     for (const std::string& line : lines) {

@@ -1,6 +1,6 @@
 // copyorder filling orders onto one directory, driven through a pseudo-terminal with pauses
 // skipped (TOOLKIT_PAUSE_SCALE=0), against a minimal fully static copier started once for
-// every file as the copier starts its interpreter (dos::RunProgram, the command tail as its
+// every file as the copier starts its interpreter (names::RunProgram, the command tail as its
 // one argument), making the copy the interpreter must make: whole or not at all, and on the
 // disk (floor_static_copy). The two are timed alternately, pair after pair; the median ratio
 // is the figure.
@@ -110,7 +110,7 @@ void Empty(const fs::path& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::Names names;  // the drive map and listings the starts resolve through
+  names::Names names;  // the drive map and listings the starts resolve through
   if (bench::RunAsHelloWorld(argc, argv)) return 0;
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench_copier BIN_DIR\n");
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
     Empty(work / "other");
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= set.files && ok; ++i) {
-      const dos::ProgramRun copy =
-          dos::RunProgram(names, "FLOORCPY", SourceOf(set, i) + " other/" + FileName(i),
+      const run::ProgramRun copy =
+          names::RunProgram(names, "FLOORCPY", SourceOf(set, i) + " other/" + FileName(i),
                           {});
       ok = ok && copy.started && copy.exit_code == 0;
     }

@@ -74,9 +74,9 @@ void MakeBoard(const fs::path& board) {
   }
 }
 
-int CountHits(dos::Names& names, const std::vector<Lookup>& lookups) {
+int CountHits(names::Names& names, const std::vector<Lookup>& lookups) {
   int hits = 0;
-  for (const Lookup& l : lookups) hits += dos::FileExists(names, l.dos_name) ? 1 : 0;
+  for (const Lookup& l : lookups) hits += names::FileExists(names, l.dos_name) ? 1 : 0;
   return hits;
 }
 
@@ -105,7 +105,7 @@ int main() {
   ::setenv("DOS_DRIVE_B", board.c_str(), 1);
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the listings may now be kept
 
-  dos::Names names;
+  names::Names names;
   const std::vector<Lookup> other_case = Lookups(board, false);
   const std::vector<Lookup> disk_case = Lookups(board, true);
   const int expected_hits = kDirectories * kLookupsPerDirectory / 2;

@@ -36,11 +36,11 @@ constexpr std::string_view kExportName = "usef.txt";
 checkers::Order order;
 // Directory n's path as read from line n of "usef.txt"; numbers past its last line are
 // unreached and have no path.
-using NumberedDirTable = dos::CountedTable<dos::String255, dos::kDirectoryCount>;
+using NumberedDirTable = base::CountedTable<base::String255, board::kDirectoryCount>;
 NumberedDirTable numbered_dirs;
 
-void ReadNumberedDirs(dos::RunContext& run) {
-  dos::TextFile paths;
+void ReadNumberedDirs(files::RunContext& run) {
+  files::TextFile paths;
   paths.Assign(run, kExportName);
   paths.Reset();
   while (!paths.Eof()) {
@@ -63,55 +63,55 @@ bool Searchable(std::size_t number) {
 // The list is exported up to its last number only, so a directory it named before a line
 // with a lower number is never searched, and its files come out "not found". The closing
 // screen says which and why, so that the operator can put the list in order.
-void TellUnsearched(console::Console& screen, const dos::DirListExport& exported) {
+void TellUnsearched(console::Console& screen, const board::DirListExport& exported) {
   if (exported.left_out.none()) return;
   std::string numbers;  // ranges: "8-20, 25"
   bool several = false;
-  for (int first = 1; first <= dos::kDirectoryCount; ++first) {
+  for (int first = 1; first <= board::kDirectoryCount; ++first) {
     if (!exported.left_out[first]) continue;
     int last = first;
-    while (last < dos::kDirectoryCount && exported.left_out[last + 1]) ++last;
+    while (last < board::kDirectoryCount && exported.left_out[last + 1]) ++last;
     several = several || last > first || !numbers.empty();
     if (!numbers.empty()) numbers += ", ";
-    numbers += dos::IntToText(first);
-    if (last > first) numbers += "-" + dos::IntToText(last);
+    numbers += run::IntToText(first);
+    if (last > first) numbers += "-" + run::IntToText(last);
     first = last;
   }
   screen.WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
                      numbers + " of R:\\ARLO\\DIRLIST.");
-  screen.WriteLine("Its last directory is " + dos::IntToText(exported.last_clean) +
+  screen.WriteLine("Its last directory is " + run::IntToText(exported.last_clean) +
                      ": the list is searched up to its last number only.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  dos::RunContext run;
+  const run::Arguments args = run::StartProgram(argc, argv, kUsage);
+  files::RunContext run;
   console::Console screen(run);
-  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  const dos::Date date = dos::Today();
+  files::HoldWorkingDirectory();  // its files are this run's alone, before any is written
+  const run::Date date = run::Today();
   checkers::StartScreen(screen);
   if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(screen, checkers::Checker::kNumbered);
-    dos::EndProgram(1);
+    run::EndProgram(1);
   }
 
-  dos::DirListExport exported;
+  board::DirListExport exported;
   {
     // Any stop on the way takes the export away: a later run must not read this one's paths.
-    const dos::ScratchFile export_file(run.names, kExportName);
-    exported = dos::ExportDirList(run, kExportName);
+    const names::ScratchFile export_file(run.names, kExportName);
+    exported = board::ExportDirList(run, kExportName);
     ReadNumberedDirs(run);
   }
 
-  dos::MissingDriveNotes missing_drives;
-  dos::TextFile found_list;
+  board::MissingDriveNotes missing_drives;
+  files::TextFile found_list;
   found_list.Assign(run, args.ParamStr(2));
   found_list.Rewrite({.whole = true});  // the copier must never take a list cut short
-  for (std::size_t number = 1; number <= dos::kDirectoryCount; ++number) {
+  for (std::size_t number = 1; number <= board::kDirectoryCount; ++number) {
     if (!Searchable(number)) continue;
-    const std::string number_text = dos::IntToText(static_cast<long>(number));
+    const std::string number_text = run::IntToText(static_cast<long>(number));
     screen.LineEnd();
     screen.Write("Searching Directory #" + number_text + "... ");  // in one write
     checkers::SearchDirectory(screen, run, order, numbered_dirs.At(number).view(), number_text,
@@ -121,5 +121,5 @@ int main(int argc, char** argv) {
   checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kNumbered, args,
                                missing_drives);
   TellUnsearched(screen, exported);
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

@@ -33,25 +33,25 @@ checkers::ListedDirTable listed_dirs;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
-  dos::RunContext run;
+  const run::Arguments args = run::StartProgram(argc, argv, kUsage);
+  files::RunContext run;
   console::Console screen(run);
-  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  const dos::Date date = dos::Today();
+  files::HoldWorkingDirectory();  // its files are this run's alone, before any is written
+  const run::Date date = run::Today();
   checkers::StartScreen(screen);
   if (!checkers::LoadOrder(run, order, args.ParamStr(1))) {
     checkers::ShowLongOrderRefusal(screen, checkers::Checker::kListed);
-    dos::EndProgram(1);
+    run::EndProgram(1);
   }
   if (!checkers::LoadListedDirs(run, listed_dirs)) {
     checkers::ShowRefusal(screen, {"The file FINDSPC.DRS can not have more than 171 lines.",
                                    "Please split it up into several smaller lists and run",
                                    "with each of them in turn as FINDSPC.DRS. Thanks!"});
-    dos::EndProgram(1);
+    run::EndProgram(1);
   }
 
-  dos::MissingDriveNotes missing_drives;
-  dos::TextFile found_list;
+  board::MissingDriveNotes missing_drives;
+  files::TextFile found_list;
   found_list.Assign(run, args.ParamStr(2));
   found_list.Rewrite({.whole = true});  // the copier must never take a list cut short
   for (std::size_t i = 1; i <= listed_dirs.count(); ++i) {
@@ -65,5 +65,5 @@ int main(int argc, char** argv) {
   found_list.Close();
   checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kListed, args,
                                missing_drives);
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

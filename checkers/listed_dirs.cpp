@@ -4,9 +4,9 @@
 
 namespace checkers {
 
-bool LoadListedDirs(dos::RunContext& run, ListedDirTable& dirs, std::string_view file_name) {
+bool LoadListedDirs(files::RunContext& run, ListedDirTable& dirs, std::string_view file_name) {
   dirs.Clear();
-  dos::TextFile list;
+  files::TextFile list;
   list.Assign(run, file_name);
   list.Reset();
   while (!list.Eof()) {

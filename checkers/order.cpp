@@ -8,12 +8,12 @@ namespace checkers {
 
 void StartScreen(console::Console& screen) {
   screen.Clear();
-  dos::CursorOn(screen);
+  console::CursorOn(screen);
 }
 
-bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name) {
+bool LoadOrder(files::RunContext& run, Order& order, std::string_view file_name) {
   order.Clear();
-  dos::TextFile order_file;
+  files::TextFile order_file;
   order_file.Assign(run, file_name);
   order_file.Reset();
   while (!order_file.Eof()) {

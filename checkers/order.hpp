@@ -24,11 +24,11 @@ inline constexpr std::size_t kShortestName = 3;
 // A kept order line and its found flag: set the first time the name is found in any
 // directory, never cleared.
 struct OrderLine {
-  dos::String255 name;
+  base::String255 name;
   bool found = false;
 };
 // Kept order lines 1 to count, in file order.
-using Order = dos::CountedTable<OrderLine, kMaxOrderLines>;
+using Order = base::CountedTable<OrderLine, kMaxOrderLines>;
 
 // The screen every run starts on: cleared, with the normal cursor.
 void StartScreen(console::Console& screen);
@@ -36,7 +36,7 @@ void StartScreen(console::Console& screen);
 // Reads the order file (the empty name is standard input) and closes it. A line is kept as
 // read, cut to 255 characters; lines of fewer than 3 characters are dropped. False when a line
 // follows 100 kept lines, blank or not: the whole order is refused.
-bool LoadOrder(dos::RunContext& run, Order& order, std::string_view file_name);
+bool LoadOrder(files::RunContext& run, Order& order, std::string_view file_name);
 
 // The message of a run that will not be done, on a cleared screen, then light grey text; the
 // caller ends the run with exit code 1, so that a batch script does not go on as after a check.

@@ -14,20 +14,20 @@ namespace {
 constexpr std::string_view kRule = "--------------";
 
 // Two digits, a leading zero below 10.
-void AppendTwoDigits(dos::ShortString<16>& line, unsigned value) {
+void AppendTwoDigits(base::ShortString<16>& line, unsigned value) {
   if (value < 10) line.push_back('0');
-  line.append(dos::IntToText(value));
+  line.append(run::IntToText(value));
 }
 
-void WriteHeader(dos::TextFile& report, const dos::Date& date, const dos::Arguments& args) {
+void WriteHeader(files::TextFile& report, const run::Date& date, const run::Arguments& args) {
   report.WriteLine(kRule);
   report.WriteLine(DateLine(date));
   report.WriteLine(kRule);
 
-  dos::String255 arguments("\"");
-  arguments.append(dos::UpStr(args.ParamStr(1)));
+  base::String255 arguments("\"");
+  arguments.append(base::UpStr(args.ParamStr(1)));
   arguments.push_back(' ');
-  arguments.append(dos::UpStr(args.ParamStr(2)));
+  arguments.append(base::UpStr(args.ParamStr(2)));
   arguments.push_back('"');
   report.WriteLine(arguments);
 }
@@ -42,25 +42,25 @@ void ShowNote(console::Console& screen, std::string_view name) {
 
 }  // namespace
 
-dos::ShortString<16> DateLine(const dos::Date& date) {
-  dos::ShortString<16> line;
+base::ShortString<16> DateLine(const run::Date& date) {
+  base::ShortString<16> line;
   AppendTwoDigits(line, date.month);
   line.append(" - ");
   AppendTwoDigits(line, date.day);
   line.append(" - ");
-  line.append(dos::IntToText(date.year));
+  line.append(run::IntToText(date.year));
   return line;
 }
 
-void WriteNotFoundReport(console::Console& screen, dos::RunContext& run, const Order& order,
-                         const dos::Date& date, Checker checker, const dos::Arguments& args,
-                         const dos::MissingDriveNotes& notes) {
+void WriteNotFoundReport(console::Console& screen, files::RunContext& run, const Order& order,
+                         const run::Date& date, Checker checker, const run::Arguments& args,
+                         const board::MissingDriveNotes& notes) {
   const bool listed = checker == Checker::kListed;
   const std::string_view file_name = listed ? kListedReport : kNumberedReport;
   if (listed) screen.Clear();
 
-  dos::TextFile report;
-  dos::AppendOrCreate(run, report, file_name);
+  files::TextFile report;
+  files::AppendOrCreate(run, report, file_name);
   WriteHeader(report, date, args);
   bool any_missing = false;
   for (std::size_t i = 1; i <= order.count(); ++i) {

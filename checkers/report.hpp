@@ -16,13 +16,13 @@ inline constexpr std::string_view kNumberedReport = "findfil.not";
 inline constexpr std::string_view kListedReport = "findspc.not";
 
 // The date as the block's second line shows it: "MM - DD - YYYY", month and day in two digits.
-dos::ShortString<16> DateLine(const dos::Date& date);
+base::ShortString<16> DateLine(const run::Date& date);
 
 // Writes the block for this run (`args` 1 and 2 in its quoted line) and the closing screen.
 // checkorder clears the screen after the report is closed, checkspecial before it is opened.
 // The closing screen tells the `notes` of missing drives again.
-void WriteNotFoundReport(console::Console& screen, dos::RunContext& run, const Order& order,
-                         const dos::Date& date, Checker checker, const dos::Arguments& args,
-                         const dos::MissingDriveNotes& notes);
+void WriteNotFoundReport(console::Console& screen, files::RunContext& run, const Order& order,
+                         const run::Date& date, Checker checker, const run::Arguments& args,
+                         const board::MissingDriveNotes& notes);
 
 }  // namespace checkers

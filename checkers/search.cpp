@@ -11,9 +11,9 @@
 
 namespace checkers {
 
-void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& order,
-                     std::string_view prefix, std::string_view where, dos::TextFile& found_list,
-                     dos::MissingDriveNotes& notes) {
+void SearchDirectory(console::Console& screen, files::RunContext& run, Order& order,
+                     std::string_view prefix, std::string_view where, files::TextFile& found_list,
+                     board::MissingDriveNotes& notes) {
   // Every name on a drive that is not there is missing: the operator learns why.
   notes.Tell(screen, run.names, prefix);
   // The plain names of the order, looked up together: the directory is read once for all.
@@ -25,12 +25,12 @@ void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& orde
     const std::string_view name = order.Slot(i)->name.view();
     // A name the copier cannot give the copy command (one holding " < > | * ? or a control
     // character) is not found there: the found list must not promise it either.
-    if (!dos::IsPlainName(name) || !dos::IsSafeInCommandLine(name)) continue;
+    if (!board::IsPlainName(name) || !board::IsSafeInCommandLine(name)) continue;
     names[count] = name;
     line_of[count] = i;
     ++count;
   }
-  dos::FilesExistIn(run.names, prefix, std::span(names.data(), count),
+  names::FilesExistIn(run.names, prefix, std::span(names.data(), count),
                     std::span(found.data(), count));
   for (std::size_t k = 0; k < count; ++k) {
     if (!found[k]) continue;

@@ -14,8 +14,8 @@ namespace checkers {
 // found list. The caller has written the progress line's start. A directory on a drive that
 // is not there is named on the screen, once per drive (once in `notes`), with the variable
 // to set.
-void SearchDirectory(console::Console& screen, dos::RunContext& run, Order& order,
-                     std::string_view prefix, std::string_view where, dos::TextFile& found_list,
-                     dos::MissingDriveNotes& notes);
+void SearchDirectory(console::Console& screen, files::RunContext& run, Order& order,
+                     std::string_view prefix, std::string_view where, files::TextFile& found_list,
+                     board::MissingDriveNotes& notes);
 
 }  // namespace checkers

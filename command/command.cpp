@@ -44,37 +44,37 @@ constexpr std::string_view kHelp =
 // "/c" and what follows it; false when the tail does not start with "/c".
 bool TakeLine(std::string_view tail, std::string_view& rest) {
   while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
-  if (tail.size() < 2 || tail[0] != '/' || dos::FoldCase(tail[1]) != 'C') return false;
+  if (tail.size() < 2 || tail[0] != '/' || base::FoldCase(tail[1]) != 'C') return false;
   rest = tail.substr(2);
   return true;
 }
 
 // On standard error, why a ">" file is not what was written to it.
 void TellOutputFile(std::string_view name, std::string_view problem, int error) {
-  std::string note(dos::ProgramName());
+  std::string note(run::ProgramName());
   note += ": ";
   note += problem;
   note += " \"";
-  note += dos::PrintableText(name);
+  note += base::PrintableText(name);
   note += "\": ";
   note += std::strerror(error);
   note += '\n';
-  dos::WriteAll(STDERR_FILENO, note);
+  host::WriteAll(STDERR_FILENO, note);
 }
 
 // `last_output`: the redirection is the one standard output keeps; `cut_at_end` is set when
 // it is a ">" file, to be cut where the output ends.
-bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_output,
+bool Redirect(names::Names& names, const command::Redirect& redirect, bool last_output,
               bool& cut_at_end) {
   const std::string_view name = redirect.target.view();
   if (name.find_first_of("*?") != name.npos) {
-    command::Say(dos::message::kFileCreation);
+    command::Say(board::message::kFileCreation);
     return false;
   }
-  const dos::HostName resolved = dos::ResolveDosName(names, name);
+  const names::HostName resolved = names::ResolveDosName(names, name);
   const bool input = redirect.kind == command::RedirectKind::kInput;
-  if (input && resolved.missing != dos::Missing::kNone) {
-    command::Say(dos::message::kFileNotFound, name);
+  if (input && resolved.missing != names::Missing::kNone) {
+    command::Say(board::message::kFileNotFound, name);
     return false;
   }
   const bool create = redirect.kind == command::RedirectKind::kCreate;
@@ -84,24 +84,24 @@ bool Redirect(dos::Names& names, const command::Redirect& redirect, bool last_ou
   const auto open_target = [&] {
     const char* path = resolved.path.c_str();
     if (create) return command::OpenOutputFile(path, !last_output);
-    return dos::WaitUnlessStopped(
+    return run::WaitUnlessStopped(
         [&] { return host::Open(path, flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
-  const int fd = resolved.missing == dos::Missing::kPath ? -1 : open_target();
+  const int fd = resolved.missing == names::Missing::kPath ? -1 : open_target();
   if (fd < 0) {
     const int error = errno;
-    command::Say(input ? dos::message::kAccessDenied : dos::message::kFileCreation);
-    if (create && resolved.missing != dos::Missing::kPath)
+    command::Say(input ? board::message::kAccessDenied : board::message::kFileCreation);
+    if (create && resolved.missing != names::Missing::kPath)
       TellOutputFile(name, "cannot write", error);
     return false;
   }
   const int into = input ? STDIN_FILENO : STDOUT_FILENO;
   const bool moved = host::Dup2(fd, into) == into;
   if (fd != into) host::Close(fd);  // started with that standard file closed: it is the one
-  if (!moved) command::Say(dos::message::kFileCreation);
+  if (!moved) command::Say(board::message::kFileCreation);
   // What the old file held past the new output goes at the end, however the run ends.
   if (moved && create && last_output) {
-    dos::AddStopHook(command::CutStandardOutputWhereWritten);
+    run::AddStopHook(command::CutStandardOutputWhereWritten);
     cut_at_end = true;
   }
   return moved;
@@ -115,17 +115,17 @@ std::size_t LastOutput(const command::CommandLine& line) {
   return last;
 }
 
-bool RunCommand(dos::Names& names, const command::CommandLine& line) {
+bool RunCommand(names::Names& names, const command::CommandLine& line) {
   if (line.word_count == 0) return true;  // redirections alone: nothing more to do
-  if (dos::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
-  command::Say(dos::message::kBadCommand);
+  if (base::EqualFolded(line.words[0].view(), "copy")) return command::CopyCommand(names, line);
+  command::Say(board::message::kBadCommand);
   return false;
 }
 
-bool RunLine(dos::Names& names, std::string_view text) {
+bool RunLine(names::Names& names, std::string_view text) {
   command::CommandLine line;
   if (command::ParseLine(text, line) != command::ParseResult::kOk) {
-    command::Say(dos::message::kBadCommand);
+    command::Say(board::message::kBadCommand);
     return false;
   }
   const std::size_t last_output = LastOutput(line);
@@ -151,8 +151,8 @@ bool RunLine(dos::Names& names, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
-  dos::Names names;  // the drive map and listings of this one command
+  const run::Arguments args = run::StartProgram(argc, argv, kHelp);
+  names::Names names;  // the drive map and listings of this one command
 
   std::string tail;
   for (int i = 1; i <= args.ParamCount(); ++i) {
@@ -162,11 +162,11 @@ int main(int argc, char** argv) {
   std::string_view rest;
   if (!TakeLine(tail, rest)) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
-    dos::EndProgram(1);
+    run::EndProgram(1);
   }
-  if (tail.size() > dos::kMaxCommandTail) {
-    command::Say(dos::message::kBadCommand);
-    dos::EndProgram(1);
+  if (tail.size() > run::kMaxCommandTail) {
+    command::Say(board::message::kBadCommand);
+    run::EndProgram(1);
   }
-  dos::EndProgram(RunLine(names, rest) ? 0 : 1);
+  run::EndProgram(RunLine(names, rest) ? 0 : 1);
 }

@@ -27,7 +27,7 @@ std::size_t ScanWord(std::string_view line, std::size_t at, Word& word) {
 ParseResult ParseLine(std::string_view line, CommandLine& parsed) {
   parsed.word_count = 0;
   parsed.redirect_count = 0;
-  if (line.size() > dos::kMaxCommandTail) return ParseResult::kTooLong;
+  if (line.size() > run::kMaxCommandTail) return ParseResult::kTooLong;
   std::size_t at = 0;
   while (at < line.size()) {
     const char c = line[at];

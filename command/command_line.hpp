@@ -17,7 +17,7 @@
 
 namespace command {
 
-using Word = dos::ShortString<dos::kMaxCommandTail>;
+using Word = base::ShortString<run::kMaxCommandTail>;
 
 // A line of 126 characters holds at most 63 words or redirections.
 inline constexpr std::size_t kMaxWords = 64;

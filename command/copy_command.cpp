@@ -45,27 +45,27 @@ Target Problem(Outcome outcome) {
 
 // Where the copy goes: a file in an existing directory. An existing entry there is replaced
 // as an entry: a link is never followed, so what it leads to stays as it was.
-Target FindTarget(dos::Names& names, std::string_view dest, const std::string& name) {
+Target FindTarget(names::Names& names, std::string_view dest, const std::string& name) {
   Target target;
-  const dos::HostName resolved = dos::ResolveDosName(names, dest);
+  const names::HostName resolved = names::ResolveDosName(names, dest);
   if (resolved.drive_missing) {
     TellMissingDrive(names, dest, resolved);
     return Problem(Outcome::kInvalidDrive);
   }
   if (HasWildcard(dest)) return Problem(Outcome::kCreationError);
-  if (resolved.missing == dos::Missing::kPath) {
+  if (resolved.missing == names::Missing::kPath) {
     TellLoop(dest, resolved);
     return Problem(Outcome::kPathNotFound);
   }
   if (resolved.is_directory) {
     // A floppy being filled changes with every copy: the name is looked up alone, the
     // directory read only when the name is not there as spelled.
-    const dos::DirectoryMatch match = dos::FindEntry(names, resolved.path, name);
+    const names::DirectoryMatch match = names::FindEntry(names, resolved.path, name);
     target.path = resolved.path;
     if (target.path.back() != '/') target.path += '/';
-    target.path += match.kind == dos::EntryKind::kMissing ? name : match.name;
-    target.exists = match.kind != dos::EntryKind::kMissing;
-  } else if (resolved.missing == dos::Missing::kFile) {
+    target.path += match.kind == names::EntryKind::kMissing ? name : match.name;
+    target.exists = match.kind != names::EntryKind::kMissing;
+  } else if (resolved.missing == names::Missing::kFile) {
     // "B:\ORDER\" names a directory; when there is none the copy has nowhere to go.
     if (!dest.empty() && IsSeparator(dest.back())) return Problem(Outcome::kPathNotFound);
     target.path = resolved.path;
@@ -98,20 +98,20 @@ mode_t NewFileMode(const struct stat& source) {
 
 }  // namespace
 
-Outcome OpenHostSource(dos::Names& names, std::string_view source_name,
+Outcome OpenHostSource(names::Names& names, std::string_view source_name,
                        CopySource& source) {
-  const dos::HostName resolved = dos::ResolveDosName(names, source_name);
+  const names::HostName resolved = names::ResolveDosName(names, source_name);
   if (resolved.drive_missing) {
     TellMissingDrive(names, source_name, resolved);
     return Outcome::kInvalidDrive;
   }
   if (HasWildcard(source_name)) return Outcome::kNotFound;
-  if (resolved.missing != dos::Missing::kNone || !resolved.regular_file) {
+  if (resolved.missing != names::Missing::kNone || !resolved.regular_file) {
     TellLoop(source_name, resolved);
     return Outcome::kNotFound;
   }
 
-  source.fd = dos::WaitUnlessStopped(
+  source.fd = run::WaitUnlessStopped(
       [&] { return host::Open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (source.fd < 0)
     return errno == EACCES || errno == EPERM ? Outcome::kAccessDenied : Outcome::kNotFound;
@@ -124,7 +124,7 @@ Outcome OpenHostSource(dos::Names& names, std::string_view source_name,
 namespace {
 
 // Where the copy goes and with which modes, as the destination stands now.
-Placement PlaceCopy(dos::Names& names, const CopySource& source, std::string_view dest_name) {
+Placement PlaceCopy(names::Names& names, const CopySource& source, std::string_view dest_name) {
   const Target target = FindTarget(names, dest_name, source.name);
   Placement place{target.problem, target.path, NewFileMode(source.st)};
   struct stat old {};
@@ -146,7 +146,7 @@ Placement PlaceCopy(dos::Names& names, const CopySource& source, std::string_vie
 
 }  // namespace
 
-Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
+Outcome CopyOntoHost(names::Names& names, const CopySource& source,
                      std::string_view dest_name) {
   const Placement first = PlaceCopy(names, source, dest_name);
   if (first.problem != Outcome::kCopied) return first.problem;
@@ -159,7 +159,7 @@ Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
 
 namespace {
 
-Outcome Copy(dos::Names& names, std::string_view source_name, std::string_view dest_name) {
+Outcome Copy(names::Names& names, std::string_view source_name, std::string_view dest_name) {
   if (const std::optional<Outcome> on_fat = CopyIfOnFatVolume(names, source_name, dest_name))
     return *on_fat;
   CopySource source;
@@ -172,26 +172,26 @@ Outcome Copy(dos::Names& names, std::string_view source_name, std::string_view d
 
 void SayOutcome(Outcome outcome, std::string_view source) {
   switch (outcome) {
-    case Outcome::kCopied: Say(dos::message::kOneCopied); return;
-    case Outcome::kInvalidDrive: Say(dos::message::kInvalidDrive); return;
-    case Outcome::kNotFound: Say(dos::message::kFileNotFound, source); break;
-    case Outcome::kNoSpace: Say(dos::message::kNoSpace); break;
-    case Outcome::kOntoItself: Say(dos::message::kOntoItself); break;
-    case Outcome::kAccessDenied: Say(dos::message::kAccessDenied); break;
-    case Outcome::kPathNotFound: Say(dos::message::kPathNotFound); break;
-    case Outcome::kCreationError: Say(dos::message::kFileCreation); break;
-    case Outcome::kReadFault: Say(dos::message::kReadFault); break;
+    case Outcome::kCopied: Say(board::message::kOneCopied); return;
+    case Outcome::kInvalidDrive: Say(board::message::kInvalidDrive); return;
+    case Outcome::kNotFound: Say(board::message::kFileNotFound, source); break;
+    case Outcome::kNoSpace: Say(board::message::kNoSpace); break;
+    case Outcome::kOntoItself: Say(board::message::kOntoItself); break;
+    case Outcome::kAccessDenied: Say(board::message::kAccessDenied); break;
+    case Outcome::kPathNotFound: Say(board::message::kPathNotFound); break;
+    case Outcome::kCreationError: Say(board::message::kFileCreation); break;
+    case Outcome::kReadFault: Say(board::message::kReadFault); break;
   }
-  Say(dos::message::kNoneCopied);
+  Say(board::message::kNoneCopied);
 }
 
-bool CopyCommand(dos::Names& names, const CommandLine& line) {
+bool CopyCommand(names::Names& names, const CommandLine& line) {
   if (line.word_count < 2) {
-    Say(dos::message::kParameterMissing);
+    Say(board::message::kParameterMissing);
     return false;
   }
   if (line.word_count > 3) {
-    Say(dos::message::kTooManyParameters);
+    Say(board::message::kTooManyParameters);
     return false;
   }
   const std::string_view source = line.words[1].view();

@@ -19,6 +19,6 @@
 namespace command {
 
 // Says what happened on standard output; true when the file was copied.
-bool CopyCommand(dos::Names& names, const CommandLine& line);
+bool CopyCommand(names::Names& names, const CommandLine& line);
 
 }  // namespace command

@@ -28,10 +28,10 @@ struct CopySource {
 };
 
 // Opens the host file `source_name` names; kCopied when it is open.
-Outcome OpenHostSource(dos::Names& names, std::string_view source_name, CopySource& source);
+Outcome OpenHostSource(names::Names& names, std::string_view source_name, CopySource& source);
 
 // Copies `source` to the host destination `dest_name` (a drive, directory or file name).
-Outcome CopyOntoHost(dos::Names& names, const CopySource& source,
+Outcome CopyOntoHost(names::Names& names, const CopySource& source,
                      std::string_view dest_name);
 
 }  // namespace command

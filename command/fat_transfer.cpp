@@ -84,14 +84,14 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
 
   const volume::CopiedOff copied =
       volume::CopyOff(volume, OnVolume(place.path), entry->size, true);
-  if (copied.failure != volume::CopiedOff::Failure::kStaging) dos::CheckCtrlBreak();
+  if (copied.failure != volume::CopiedOff::Failure::kStaging) run::CheckCtrlBreak();
   if (copied.failure != volume::CopiedOff::Failure::kNone) {
     // mcopy's own words as it gave them; ours as a sentence.
     const std::string why = copied.Problem(entry->size);
     if (copied.failure == volume::CopiedOff::Failure::kTool && !copied.run.ok())
       Say(why);
     else
-      Say(std::string(1, dos::FoldCase(why[0])) + why.substr(1) + "; nothing was copied.");
+      Say(std::string(1, base::FoldCase(why[0])) + why.substr(1) + "; nothing was copied.");
     return Outcome::kReadFault;
   }
   source.fd = copied.fd;
@@ -133,7 +133,7 @@ std::string TemporaryName(const VolumeListing& listing, const VolumeDirectory& d
   static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (unsigned tried = 0;; ++tried) {
     char letters[5];
-    if (!dos::FillRandomLetters(letters, sizeof letters, kDigits)) {
+    if (!host::FillRandomLetters(letters, sizeof letters, kDigits)) {
       // No random bytes to be had: the next name in order that is not there yet.
       unsigned count = tried;
       for (char& letter : letters) letter = kDigits[count % 36], count /= 36;
@@ -224,8 +224,8 @@ bool WholeOnDisk(const FatVolume& volume, char drive, const std::string& path,
   Say(why);
   // Where the output goes to a file (the copier's USE.TXT), the operator is told too.
   if (!host::Isatty(STDOUT_FILENO))
-    dos::WriteAll(STDERR_FILENO,
-                  std::string(dos::ProgramName()) + ": " + dos::PrintableText(why) + "\n");
+    host::WriteAll(STDERR_FILENO,
+                  std::string(run::ProgramName()) + ": " + base::PrintableText(why) + "\n");
   return false;
 }
 
@@ -268,7 +268,7 @@ std::string DriveName(const FatDriveName& drive) { return "Drive " + std::string
 // A stop (Ctrl-C, SIGTERM, SIGHUP) came during the copy, and what it must not leave is gone:
 // Ctrl-C stops here, the signals when the volume's hold ends.
 Outcome Stopped() {
-  dos::CheckCtrlBreak();
+  run::CheckCtrlBreak();
   return Outcome::kCreationError;
 }
 
@@ -526,7 +526,7 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
   if (existing != nullptr && existing->directory) return Outcome::kAccessDenied;
   const std::string target = InDirectory(*directory, existing ? existing->name : name);
   if (existing != nullptr && source_place.volume != nullptr &&
-      SameVolume(*source_place.volume, volume) && dos::EqualFolded(source_place.path, target))
+      SameVolume(*source_place.volume, volume) && base::EqualFolded(source_place.path, target))
     return Outcome::kOntoItself;
   if (volume.read_only()) {
     Say("Drive " + std::string(1, drive.drive) + ": " + volume.read_only_reason() +
@@ -555,10 +555,10 @@ Outcome CopyOntoVolume(const CopySource& source, FatDriveName& drive, FatVolume&
 
 }  // namespace
 
-std::optional<Outcome> CopyIfOnFatVolume(dos::Names& names, std::string_view source_name,
+std::optional<Outcome> CopyIfOnFatVolume(names::Names& names, std::string_view source_name,
                                          std::string_view dest_name) {
-  FatDriveName source_drive = dos::FatDriveOf(names, source_name);
-  FatDriveName dest_drive = dos::FatDriveOf(names, dest_name);
+  FatDriveName source_drive = names::FatDriveOf(names, source_name);
+  FatDriveName dest_drive = names::FatDriveOf(names, dest_name);
   using volume::DriveVolumeKind;
   if (source_drive.kind == DriveVolumeKind::kNotFat && dest_drive.kind == DriveVolumeKind::kNotFat)
     return std::nullopt;
@@ -567,8 +567,8 @@ std::optional<Outcome> CopyIfOnFatVolume(dos::Names& names, std::string_view sou
   for (const FatDriveName* drive : {&source_drive, &dest_drive})
     if (drive->kind == DriveVolumeKind::kNotThere) {
       const std::string note =
-          std::string(dos::ProgramName()) + ": " + dos::PrintableText(drive->problem) + "\n";
-      dos::WriteAll(STDERR_FILENO, note);
+          std::string(run::ProgramName()) + ": " + base::PrintableText(drive->problem) + "\n";
+      host::WriteAll(STDERR_FILENO, note);
       return Outcome::kInvalidDrive;
     }
 

@@ -21,7 +21,7 @@ namespace command {
 // drive whose variable names a file or device that holds none (that drive is not there, as
 // any other; standard error says why); std::nullopt when neither does, for the copy between
 // directories.
-std::optional<Outcome> CopyIfOnFatVolume(dos::Names& names, std::string_view source,
+std::optional<Outcome> CopyIfOnFatVolume(names::Names& names, std::string_view source,
                                          std::string_view dest);
 
 }  // namespace command

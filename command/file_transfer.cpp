@@ -57,9 +57,9 @@ void HoldStopsToTheEnd() {
 }
 
 void BreakDuringCopy(int temp_fd) {
-  if (!dos::CtrlBreakPending()) return;
+  if (!run::CtrlBreakPending()) return;
   host::Close(temp_fd);
-  dos::CtrlBreakStop();  // its hooks remove the temporary file (atomic_file.hpp)
+  run::CtrlBreakStop();  // its hooks remove the temporary file (atomic_file.hpp)
 }
 
 // Plain reads and writes where the kernel cannot copy between the two files itself.
@@ -71,8 +71,8 @@ Outcome CopyByBuffer(int source_fd, int temp_fd) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Outcome::kReadFault;
     if (got == 0) return Outcome::kCopied;
-    const dos::WriteOutcome wrote =
-        dos::WriteAll(temp_fd, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    const host::WriteOutcome wrote =
+        host::WriteAll(temp_fd, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     // A write that takes nothing of a regular file is a full disk.
     if (!wrote.complete) return DataWriteOutcome(wrote.error != 0 ? wrote.error : ENOSPC);
   }
@@ -110,7 +110,7 @@ Outcome CopyBytes(int source_fd, int temp_fd) {
   }
 }
 
-Outcome Abandon(dos::AtomicFile& file, int temp_fd, Outcome outcome) {
+Outcome Abandon(files::AtomicFile& file, int temp_fd, Outcome outcome) {
   host::Close(temp_fd);
   file.Abandon();
   return outcome;
@@ -119,9 +119,9 @@ Outcome Abandon(dos::AtomicFile& file, int temp_fd, Outcome outcome) {
 // The copy named, but its directory cannot be synced: it may not be there after a power loss,
 // and is no copy. A new file was taken away again, and the copy failed for the reason. One
 // that replaced an old file stays under its name, told as what it is.
-Outcome NotSynced(const std::string& target, const dos::Committed& committed) {
+Outcome NotSynced(const std::string& target, const files::Committed& committed) {
   if (!committed.kept) return WriteOutcome(committed.error);
-  Say("The copy replaced the file in " + dos::DirectoryOf(target) +
+  Say("The copy replaced the file in " + names::DirectoryOf(target) +
       " under its name, but the directory may not have reached the disk: " +
       std::strerror(committed.error));
   return Outcome::kCreationError;
@@ -129,9 +129,9 @@ Outcome NotSynced(const std::string& target, const dos::Committed& committed) {
 
 // The whole copy in `temp_fd`, synced, gets its name: the place asked again with the
 // directory held, so that no other copy names a file of the same name meanwhile.
-Outcome NameCopy(dos::AtomicFile& file, int temp_fd, const Placement& first,
+Outcome NameCopy(files::AtomicFile& file, int temp_fd, const Placement& first,
                  const std::function<Placement()>& again) {
-  NamingLock lock(dos::DirectoryOf(first.path), [temp_fd] { BreakDuringCopy(temp_fd); });
+  NamingLock lock(names::DirectoryOf(first.path), [temp_fd] { BreakDuringCopy(temp_fd); });
   HoldStopsToTheEnd();
   const Placement place = again();
   if (place.problem != Outcome::kCopied) return Abandon(file, temp_fd, place.problem);
@@ -139,9 +139,9 @@ Outcome NameCopy(dos::AtomicFile& file, int temp_fd, const Placement& first,
   file.Retarget(place.path);
   // The copy's directory entry is on the disk too, or the copy may not be there after a power
   // loss. The lock goes first: the name is given, and the sync may take long on a floppy.
-  const dos::Committed committed =
-      file.Commit(temp_fd, {.naming = dos::Naming::kLinkWhereFree,
-                            .sync = dos::Sync::kDirectory,
+  const files::Committed committed =
+      file.Commit(temp_fd, {.naming = files::Naming::kLinkWhereFree,
+                            .sync = files::Sync::kDirectory,
                             .directory_fd = lock.fd(),
                             .once_named = [&lock] { lock.Release(); }});
   return committed.error == 0 ? Outcome::kCopied : NotSynced(place.path, committed);
@@ -151,7 +151,7 @@ Outcome NameCopy(dos::AtomicFile& file, int temp_fd, const Placement& first,
 
 Outcome TransferFile(int source_fd, const struct stat& source, const Placement& first,
                      const std::function<Placement()>& again) {
-  dos::AtomicFile file;
+  files::AtomicFile file;
   const int temp_fd = file.Open(first.path, first.mode);
   if (temp_fd < 0) return WriteOutcome(errno);
   const Outcome copied = CopyBytes(source_fd, temp_fd);
@@ -164,7 +164,7 @@ Outcome TransferFile(int source_fd, const struct stat& source, const Placement& 
   host::Futimens(temp_fd, times);  // the copy is good even where times cannot be set
   // The bytes are on the disk before the copy is told copied: a floppy taken out then holds
   // the whole file.
-  if (!dos::SyncedToDisk(temp_fd)) return Abandon(file, temp_fd, DataWriteOutcome(errno));
+  if (!files::SyncedToDisk(temp_fd)) return Abandon(file, temp_fd, DataWriteOutcome(errno));
   BreakDuringCopy(temp_fd);  // a Ctrl-C that came while the bytes were synced still stops it
   return NameCopy(file, temp_fd, first, again);
 }

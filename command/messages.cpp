@@ -16,28 +16,28 @@ void Say(std::string_view text, std::string_view more) {
   // A name from an order must not act on the operator's terminal; a file ("USE.TXT") gets
   // the bytes as they are.
   const bool terminal = host::Isatty(STDOUT_FILENO);
-  std::string line = terminal ? dos::PrintableText(text) : std::string(text);
-  line += terminal ? dos::PrintableText(more) : std::string(more);
+  std::string line = terminal ? base::PrintableText(text) : std::string(text);
+  line += terminal ? base::PrintableText(more) : std::string(more);
   line += "\r\n";
-  const dos::WriteOutcome wrote = dos::WriteAll(STDOUT_FILENO, line);
+  const host::WriteOutcome wrote = host::WriteAll(STDOUT_FILENO, line);
   if (wrote.complete) return;
   // The exit code says what the command did: a message that could not be written does not
   // undo a copy that arrived. It is told where the operator sees it.
-  std::string note(dos::ProgramName());
+  std::string note(run::ProgramName());
   note += ": cannot write \"";
-  note += dos::PrintableText(std::string(text) + std::string(more));
+  note += base::PrintableText(std::string(text) + std::string(more));
   note += "\" to standard output: ";
   note += wrote.error != 0 ? std::strerror(wrote.error) : "write incomplete";
   note += '\n';
-  dos::WriteAll(STDERR_FILENO, note);
+  host::WriteAll(STDERR_FILENO, note);
 }
 
 void Explain(std::string_view reason) {
-  std::string line(dos::ProgramName());
+  std::string line(run::ProgramName());
   line += ": ";
-  line += dos::PrintableText(reason);
+  line += base::PrintableText(reason);
   line += '\n';
-  dos::WriteAll(STDERR_FILENO, line);
+  host::WriteAll(STDERR_FILENO, line);
 }
 
 }  // namespace command

@@ -15,7 +15,7 @@ namespace command {
 namespace {
 
 // The output of a copy that arrives: every copy says at least this much.
-constexpr off_t kCopyOutput = static_cast<off_t>(dos::message::kOneCopied.size() + 2);
+constexpr off_t kCopyOutput = static_cast<off_t>(board::message::kOneCopied.size() + 2);
 
 // `fd`, a regular file longer than `length`, cut to it: 0, or the errno of the failure.
 int CutLongerFile(int fd, off_t length) {
@@ -29,7 +29,7 @@ int CutLongerFile(int fd, off_t length) {
 
 int OpenOutputFile(const char* path, bool cut_now) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (cut_now ? O_TRUNC : 0);
-  const int fd = dos::OpenReplacingLink(path, flags, 0666);
+  const int fd = files::OpenReplacingLink(path, flags, 0666);
   if (fd < 0 || cut_now) return fd;
   // Cut now to what any copy writes: the cut at the end then follows only a shorter output,
   // never a copy that arrived, and a cut that fails fails before anything is copied.

@@ -12,13 +12,13 @@
 
 namespace command {
 
-void TellMissingDrive(dos::Names& names, std::string_view dos_name,
-                      const dos::HostName& resolved) {
-  const char letter = dos::DriveLetterOf(dos_name);
+void TellMissingDrive(names::Names& names, std::string_view dos_name,
+                      const names::HostName& resolved) {
+  const char letter = names::DriveLetterOf(dos_name);
   if (letter == '\0') return;
-  const dos::Drive& drive = names.drives.RecheckedDrive(letter);
-  const std::string variable = dos::DriveVariable(letter);
-  if (drive.absence == dos::DriveAbsence::kUnset) {
+  const names::Drive& drive = names.drives.RecheckedDrive(letter);
+  const std::string variable = names::DriveVariable(letter);
+  if (drive.absence == names::DriveAbsence::kUnset) {
     Explain(std::string("drive ") + letter + ": is not mapped; set " + variable +
             " to the host directory that stands for it");
     return;
@@ -27,7 +27,7 @@ void TellMissingDrive(dos::Names& names, std::string_view dos_name,
   Explain(std::string("drive ") + letter + ": (" + variable + ") is no drive: " + why);
 }
 
-void TellLoop(std::string_view dos_name, const dos::HostName& resolved) {
+void TellLoop(std::string_view dos_name, const names::HostName& resolved) {
   if (resolved.path.empty()) return;
   struct stat st {};
   if (host::Stat(resolved.path.c_str(), &st) == 0 || errno != ELOOP) return;

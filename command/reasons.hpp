@@ -11,11 +11,11 @@
 namespace command {
 
 // The name's drive is not there: why (its variable not set, or what its path is).
-void TellMissingDrive(dos::Names& names, std::string_view dos_name,
-                      const dos::HostName& resolved);
+void TellMissingDrive(names::Names& names, std::string_view dos_name,
+                      const names::HostName& resolved);
 
 // A name that was not found because a loop of symbolic links stands on its way: that is said,
 // where "not found" alone would send the operator looking for a file that is there.
-void TellLoop(std::string_view dos_name, const dos::HostName& resolved);
+void TellLoop(std::string_view dos_name, const names::HostName& resolved);
 
 }  // namespace command

@@ -19,7 +19,7 @@ constexpr unsigned kPauseBetweenTries = 100;  // milliseconds
 
 std::string HolderOf(const volume::FatVolume& volume) {
   const std::string holder = volume.Holder();
-  return holder.empty() ? "another program" : dos::PrintableText(holder);
+  return holder.empty() ? "another program" : base::PrintableText(holder);
 }
 
 }  // namespace
@@ -30,27 +30,27 @@ VolumeWrite::VolumeWrite(volume::FatVolume& volume, char drive) : volume_(volume
     if (volume_.TryHoldForWriting()) break;
     if (errno != EWOULDBLOCK) break;  // a file that takes no locks is written without one
     if (attempt == 1)
-      dos::WriteAll(STDERR_FILENO, std::string(dos::ProgramName()) + ": " + name +
+      host::WriteAll(STDERR_FILENO, std::string(run::ProgramName()) + ": " + name +
                                        " in use by " + HolderOf(volume_) + "; waiting\n");
     if (attempt == kTries) {
       Say("D" + name.substr(1) + " is in use by " + HolderOf(volume_) +
           "; nothing was copied.");
       return;
     }
-    console::Sleep(kPauseBetweenTries);
-    dos::CheckCtrlBreak();
+    run::Sleep(kPauseBetweenTries);
+    run::CheckCtrlBreak();
   }
   held_ = true;
   volume_.Changed();  // a listing taken before the hold may show another copy half made
-  dos::BeginDeferredStops();
+  run::BeginDeferredStops();
 }
 
 VolumeWrite::~VolumeWrite() {
   if (!held_) return;
   volume_.EndHold();
-  dos::EndDeferredStops();
+  run::EndDeferredStops();
 }
 
-bool VolumeWrite::StopAsked() { return dos::CtrlBreakPending() || dos::StopDeferred(); }
+bool VolumeWrite::StopAsked() { return run::CtrlBreakPending() || run::StopDeferred(); }
 
 }  // namespace command

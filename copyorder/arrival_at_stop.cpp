@@ -27,8 +27,8 @@ enum class Settling : int {
 // system calls. The hook runs from SIGTERM's and SIGHUP's handler, which can reach nothing a
 // caller holds, so this one value stands at file scope.
 struct ExpectedCopy {
-  dos::TextFile* list = nullptr;
-  char line[dos::kMaxStringLength + 2] = {};  // with its CR LF
+  files::TextFile* list = nullptr;
+  char line[base::kMaxStringLength + 2] = {};  // with its CR LF
   std::size_t line_size = 0;
   char target[PATH_MAX] = {};
   bool stood_there = false;  // a file of that name was there before the copy
@@ -99,7 +99,7 @@ void SettleInDirectory(int exit_code) {
 
 void SettleAtStop() {
   if (State() == Settling::kNothing) return;
-  const int exit_code = dos::EndChildForStop();
+  const int exit_code = run::EndChildForStop();
   if (expected.target[0] == '\0')
     SettleOnVolume(exit_code);
   else
@@ -108,9 +108,9 @@ void SettleAtStop() {
 }
 
 // The common start of both kinds of copy: the hook, the line, and no exit code yet.
-void Expect(dos::TextFile& list, std::string_view list_line) {
+void Expect(files::TextFile& list, std::string_view list_line) {
   if (!expected.hook_added) {
-    dos::AddStopHook(SettleAtStop);
+    run::AddStopHook(SettleAtStop);
     expected.hook_added = true;
   }
   expected.list = &list;
@@ -119,13 +119,13 @@ void Expect(dos::TextFile& list, std::string_view list_line) {
   std::copy_n("\r\n", 2, expected.line + line_size);
   expected.line_size = line_size + 2;
   // The previous copy's exit code says nothing of this one, which has not started yet.
-  dos::ForgetLatestChild();
+  run::ForgetLatestChild();
 }
 
 }  // namespace
 
-void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_view target) {
-  const dos::StopsHeld held;
+void ExpectArrival(files::TextFile& list, std::string_view list_line, std::string_view target) {
+  const run::StopsHeld held;
   Expect(list, list_line);
   expected.disk = nullptr;
   expected.path_on_disk.clear();
@@ -141,9 +141,9 @@ void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_
   expected.settling = static_cast<int>(kept ? Settling::kUnderWay : Settling::kNothing);
 }
 
-void ExpectArrivalOnVolume(dos::TextFile& list, std::string_view list_line,
+void ExpectArrivalOnVolume(files::TextFile& list, std::string_view list_line,
                            volume::FatVolume* disk, std::string_view path_on_disk) {
-  const dos::StopsHeld held;
+  const run::StopsHeld held;
   Expect(list, list_line);
   expected.target[0] = '\0';
   expected.stood_there = false;

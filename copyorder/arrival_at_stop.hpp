@@ -15,14 +15,14 @@ namespace copier {
 
 // Before the interpreter is started onto a directory drive: the line files.lst gets if the
 // copy arrives, and the host path the copy will stand under. Adds the stop hook on first use.
-void ExpectArrival(dos::TextFile& list, std::string_view list_line, std::string_view target);
+void ExpectArrival(files::TextFile& list, std::string_view list_line, std::string_view target);
 
 // Before the interpreter is started onto a FAT disk. The copier holds SIGTERM and SIGHUP back
 // for the whole copy there (see copying.cpp), so this stop comes from the run itself (Ctrl-C
 // or a run-time error) and may use the disk's tools: a copy the interpreter reported done is
 // listed, and is taken off `disk` again ("::/DIR/NAME" is `path_on_disk`) when its line
 // cannot be written. `disk` is nullptr where no disk could be looked at before the copy.
-void ExpectArrivalOnVolume(dos::TextFile& list, std::string_view list_line,
+void ExpectArrivalOnVolume(files::TextFile& list, std::string_view list_line,
                            volume::FatVolume* disk, std::string_view path_on_disk);
 
 // The copy arrived and its line is being written: a stop now (the line could not be written)

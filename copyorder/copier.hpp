@@ -36,7 +36,7 @@ void WritePieces(console::Console& screen, std::span<const Piece> pieces);
 
 // Directory paths of at most 10 characters: directories 1 to 110 from "DIRLIST." (the
 // standard edition; the special edition has none).
-using CopierDirPaths = dos::DirPathTable<10>;
+using CopierDirPaths = board::DirPathTable<10>;
 CopierDirPaths& DirPaths();
 
 }  // namespace copier

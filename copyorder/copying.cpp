@@ -52,18 +52,18 @@ constexpr std::string_view kOutOfSpace = "Out of space, enter new disk.";
 // One run over the order: files.lst as it is written, where the copies go, and the floppy
 // they go onto.
 struct CopyRun {
-  CopyRun(console::Console& console, dos::RunContext& run) : screen(console), context(run) {}
+  CopyRun(console::Console& console, files::RunContext& run) : screen(console), context(run) {}
 
   console::Console& screen;  // the program's, which every screen of the run is shown on
-  dos::RunContext& context;  // the program's, which every file and name of the run goes through
-  dos::TextFile customer_list;
-  dos::String255 destination;
+  files::RunContext& context;  // the program's, which every file and name of the run goes through
+  files::TextFile customer_list;
+  base::String255 destination;
   std::uint16_t disk_number = 0;  // 0 before the first floppy
   // The names copied onto the floppy of the latest question, as they land (upper-cased, no
   // trailing dot). Another file of one of these names would replace that copy there, listed
   // twice but there once: two board directories may each hold a GAME.ZIP, and board names may
   // differ in letter case alone.
-  dos::CountedTable<dos::ShortString<15>, kOrderCapacity> names_on_floppy;
+  base::CountedTable<base::ShortString<15>, kOrderCapacity> names_on_floppy;
   // The disk the destination led to when the latest question was answered, where it is known.
   std::optional<DiskIdentity> disk_at_question;
   // The disk the copies onto this floppy go onto, where it is known (a FAT drive): another
@@ -74,8 +74,8 @@ struct CopyRun {
   bool onto_volume = false;
   bool interpreter_stopped = false;  // a signal ended the interpreter of that copy
   DiskOfCopy disk_of_copy;
-  std::optional<dos::StopsHeld> held_for_copy;
-  dos::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
+  std::optional<run::StopsHeld> held_for_copy;
+  board::MissingDriveNotes missing_drives;  // told once each, and again on the closing screen
 };
 
 // What became of one entry of the order.
@@ -88,13 +88,13 @@ enum class EntryCopy {
 
 // The name an entry's copy lands under, as names_on_floppy holds it: the resolver drops one
 // trailing dot, so "GAME.ZIP." lands as GAME.ZIP.
-dos::String255 LandingName(std::string_view name) {
+base::String255 LandingName(std::string_view name) {
   if (!name.empty() && name.back() == '.') name.remove_suffix(1);
-  return dos::UpStr(name);
+  return base::UpStr(name);
 }
 
 bool OnThisFloppy(const CopyRun& run, std::string_view name) {
-  const dos::String255 folded = LandingName(name);
+  const base::String255 folded = LandingName(name);
   for (std::size_t i = 1; i <= run.names_on_floppy.count(); ++i)
     if (run.names_on_floppy.At(i).view() == folded.view()) return true;
   return false;
@@ -109,17 +109,17 @@ constexpr Piece kFloppyQuestion[] = {
 // USE.TXT, the interpreter's output file, written anew with `lines`: at every floppy question
 // what the interpreter would be given on its standard input (taken away again at once), and
 // why a copy was not made where the interpreter did not run.
-void WriteAnswerFile(dos::RunContext& context, std::initializer_list<std::string_view> lines) {
-  dos::TextFile answers;
-  answers.Assign(context, dos::kCopyOutputFile);
+void WriteAnswerFile(files::RunContext& context, std::initializer_list<std::string_view> lines) {
+  files::TextFile answers;
+  answers.Assign(context, board::kCopyOutputFile);
   answers.Rewrite({.replace_link = true});
   for (const std::string_view line : lines) answers.WriteLine(line);
   answers.Close();
 }
 
-void EraseAnswerFile(dos::RunContext& context) {
-  dos::TextFile answers;
-  answers.Assign(context, dos::kCopyOutputFile);
+void EraseAnswerFile(files::RunContext& context) {
+  files::TextFile answers;
+  answers.Assign(context, board::kCopyOutputFile);
   answers.Erase();
 }
 
@@ -131,7 +131,7 @@ bool AskForFloppy(CopyRun& run, std::string_view why) {
   screen.WriteLine(why);
   screen.LineEnd();
   Always(screen, color::kWhite);
-  dos::CursorOn(screen);
+  console::CursorOn(screen);
   InColor(screen, color::kWhite);
   WritePieces(screen, kFloppyQuestion);
   run.destination = screen.ReadLine();
@@ -142,7 +142,7 @@ bool AskForFloppy(CopyRun& run, std::string_view why) {
   screen.SetWindow(1, 1, 80, 25);
   screen.Clear();
   WriteAnswerFile(run.context, {"", "SKYPORT 4", "n"});
-  customer_list::WriteSeparator(run.customer_list);
+  board::customer_list::WriteSeparator(run.customer_list);
   ++run.disk_number;
   EraseAnswerFile(run.context);
   DrawTitleScreen(screen, 19);
@@ -160,7 +160,7 @@ bool AskForFloppy(CopyRun& run, std::string_view why) {
 // floppy question.
 void NoteDisk(CopyRun& run, const DiskIdentity& disk) {
   if (run.disk_in_use && *run.disk_in_use != disk) {
-    customer_list::WriteSeparator(run.customer_list);
+    board::customer_list::WriteSeparator(run.customer_list);
     ++run.disk_number;
     run.names_on_floppy.Clear();
     run.disk_at_question = disk;
@@ -175,7 +175,7 @@ void NoteDisk(CopyRun& run, const DiskIdentity& disk) {
 // carry, or the empty name (the directory itself, or standard input), cannot be copied: each
 // is not there either.
 struct Source {
-  dos::String255 path;
+  base::String255 path;
   bool may_exist = false;
 };
 
@@ -187,9 +187,9 @@ Source SourceOf(const OrderEntry& entry) {
     return source;
   }
   // The special edition's path is the operator's own text, taken as it is.
-  source.path = dos::Join(directory, entry.name);
-  source.may_exist = !entry.name.empty() && dos::IsPlainName(entry.name) &&
-                     dos::IsSafeInCommandLine(source.path);
+  source.path = base::Join(directory, entry.name);
+  source.may_exist = !entry.name.empty() && board::IsPlainName(entry.name) &&
+                     board::IsSafeInCommandLine(source.path);
   return source;
 }
 
@@ -202,8 +202,8 @@ void LogAndShow(CopyRun& run, const Refusal& refusal, std::string_view source_pa
   const RefusalLines lines = LinesOf(refusal, source_path);
   if (!lines.answer.empty()) WriteAnswerFile(run.context, {lines.answer});
   if (lines.logged.empty()) return;
-  dos::TextFile log;
-  dos::AppendOrCreate(run.context, log, kNotFoundLog, {.sync = true, .replace_link = true});
+  files::TextFile log;
+  files::AppendOrCreate(run.context, log, kNotFoundLog, {.sync = true, .replace_link = true});
   log.WriteLine(lines.logged);
   log.Close();
   console::Console& screen = run.screen;
@@ -215,9 +215,9 @@ void LogAndShow(CopyRun& run, const Refusal& refusal, std::string_view source_pa
   screen.Pause(kRefusalPauseMs);
 }
 
-dos::ProgramRun Interpret(CopyRun& run, std::string_view tail) {
-  dos::ProgramRun interpreter =
-      dos::RunProgram(run.context.names, kInterpreter, tail, run.screen.TerminalForChild());
+run::ProgramRun Interpret(CopyRun& run, std::string_view tail) {
+  run::ProgramRun interpreter =
+      names::RunProgram(run.context.names, kInterpreter, tail, run.screen.TerminalForChild());
   if (!interpreter.started) WriteAnswerFile(run.context, {interpreter.reason});
   return interpreter;
 }
@@ -227,8 +227,8 @@ dos::ProgramRun Interpret(CopyRun& run, std::string_view tail) {
 // (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
 CopyFacts::Name NameOnDisk(const CopyRun& run, const OrderEntry& entry) {
   CopyFacts::Name name;
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, run.destination.view());
-  name.onto_fat_disk = on_volume.place == dos::VolumePlace::kOnVolume;
+  const names::VolumeName on_volume = names::VolumeNameOf(run.context.names, run.destination.view());
+  name.onto_fat_disk = on_volume.place == names::VolumePlace::kOnVolume;
   if (!name.onto_fat_disk) return name;
   name.short_name_problem = volume::ToShortName(entry.name.view()).problem;
   name.long_names_asked = !name.short_name_problem.empty() && volume::LongNamesAsked();
@@ -241,10 +241,10 @@ CopyFacts::Name NameOnDisk(const CopyRun& run, const OrderEntry& entry) {
 // would still not arrive. A drive or directory that is not there is the interpreter's to
 // report: nothing is written then. The working directory holds COMMAND.COM, DIRLIST.,
 // files.lst and the order: a board file of one of those names would replace it.
-CopyFacts::Place OnHost(const dos::HostName& target) {
-  if (!target.is_directory && target.missing != dos::Missing::kPath)
+CopyFacts::Place OnHost(const names::HostName& target) {
+  if (!target.is_directory && target.missing != names::Missing::kPath)
     return {Destination::kNotADirectory};
-  if (target.is_directory && dos::IsWorkingDirectory(target.path))
+  if (target.is_directory && names::IsWorkingDirectory(target.path))
     return {Destination::kWorkingDirectory};
   return {Destination::kDirectory};
 }
@@ -252,11 +252,11 @@ CopyFacts::Place OnHost(const dos::HostName& target) {
 // Onto a FAT drive: into its root or a directory on it, which its listing must show. A drive
 // that holds no FAT disk now is the interpreter's to report. The disk the copy goes onto is
 // opened for it once the directory is there, and is a new floppy when another disk was put in.
-CopyFacts::Place OntoVolume(CopyRun& run, const dos::VolumeName& on_volume) {
+CopyFacts::Place OntoVolume(CopyRun& run, const names::VolumeName& on_volume) {
   // The drive itself is its root, there on every FAT disk: no listing is taken for it.
-  if (on_volume.place == dos::VolumePlace::kOnVolume && !on_volume.components.empty()) {
+  if (on_volume.place == names::VolumePlace::kOnVolume && !on_volume.components.empty()) {
     std::string problem;
-    if (dos::DirectoryOnVolume(on_volume, problem) == nullptr) {
+    if (names::DirectoryOnVolume(on_volume, problem) == nullptr) {
       if (problem.empty()) return {Destination::kNoDirectoryOnDisk};
       return {Destination::kDiskNotListed, std::move(problem)};
     }
@@ -277,10 +277,10 @@ bool CopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail
   path_on_disk += short_name.ok() ? short_name.name : std::string(entry.name.view());
   ExpectArrivalOnVolume(
       run.customer_list,
-      customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
+      board::customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
       run.disk_of_copy.volume ? &*run.disk_of_copy.volume : nullptr, path_on_disk);
-  const dos::ProgramRun interpreter = Interpret(run, tail);
-  run.interpreter_stopped = interpreter.started && interpreter.exit_code == dos::kNoExitCode;
+  const run::ProgramRun interpreter = Interpret(run, tail);
+  run.interpreter_stopped = interpreter.started && interpreter.exit_code == run::kNoExitCode;
   return interpreter.exit_code == 0;
 }
 
@@ -288,13 +288,13 @@ bool CopyOntoVolume(CopyRun& run, const OrderEntry& entry, std::string_view tail
 // for it here: a listing kept from before the copy could hide the copy from the check after
 // it where the floppy's directory shows no change, as on FAT through FUSE.)
 bool CopyOntoHost(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
-                  const dos::HostName& target, std::string_view tail) {
-  const std::string source_host = dos::ResolveDosName(run.context.names, source_path).path;
+                  const names::HostName& target, std::string_view tail) {
+  const std::string source_host = names::ResolveDosName(run.context.names, source_path).path;
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
   copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
   ExpectArrival(run.customer_list,
-                customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
+                board::customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
                 copy_path);
   return Interpret(run, tail).exit_code == 0;
 }
@@ -308,20 +308,20 @@ bool RunCopy(CopyRun& run, CopyFacts& facts, std::string_view source_path,
              const OrderEntry& entry) {
   // Without a destination the interpreter would copy into the working directory, over the
   // operator's own files (files.lst among them).
-  const dos::String255& destination = run.destination;
-  const dos::CopyTail tail = dos::BuildCopyTail(source_path, destination);
+  const base::String255& destination = run.destination;
+  const board::CopyTail tail = board::BuildCopyTail(source_path, destination);
   facts.command = CopyFacts::Command{!destination.empty(), tail.problem};
   if (const Refusal refusal = WhyNoCopy(facts)) {
     LogAndShow(run, refusal, source_path);
     return false;
   }
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.context.names, destination.view());
-  const bool onto_volume = on_volume.place != dos::VolumePlace::kNotOnVolume;
-  dos::HostName target;
+  const names::VolumeName on_volume = names::VolumeNameOf(run.context.names, destination.view());
+  const bool onto_volume = on_volume.place != names::VolumePlace::kNotOnVolume;
+  names::HostName target;
   if (onto_volume) {
     facts.destination = OntoVolume(run, on_volume);
   } else {
-    target = dos::ResolveDosName(run.context.names, destination);
+    target = names::ResolveDosName(run.context.names, destination);
     facts.destination = OnHost(target);
   }
   // Asked once the disk the copy goes onto is known: a new one holds none of the order's.
@@ -357,15 +357,15 @@ bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
     if (copied || run.interpreter_stopped)
       on_disk = FindCopy(run.context, run.destination.view(), entry.name.view(), run.disk_of_copy);
     if (!copied &&
-        !WholeOnItsDisk(on_disk, dos::ResolveDosName(run.context.names, source_path).path))
+        !WholeOnItsDisk(on_disk, names::ResolveDosName(run.context.names, source_path).path))
       on_disk = {};
     arrived = on_disk.arrived();
   } else {
     arrived = copied &&
-              dos::FileExists(run.context.names, dos::Join(run.destination, "\\", entry.name));
+              names::FileExists(run.context.names, base::Join(run.destination, "\\", entry.name));
   }
   {
-    const dos::StopsHeld held;
+    const run::StopsHeld held;
     if (arrived) {
       if (run.onto_volume) {
         NoteDisk(run, on_disk.identity);  // it went onto a disk put in as it started
@@ -373,7 +373,7 @@ bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
       } else {
         LineOwed();
       }
-      customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
+      board::customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
                                    run.disk_number);
       run.names_on_floppy.Add(LandingName(entry.name));
     }
@@ -389,7 +389,7 @@ bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
 void ShowLocated(console::Console& screen, const OrderEntry& entry) {
   screen.Clear();
   InColor(screen, color::kYellow);
-  screen.WriteLine(dos::Join(entry.name, " located."));
+  screen.WriteLine(base::Join(entry.name, " located."));
   screen.LineEnd();
   screen.Pause(kStepPauseMs);
   Always(screen, color::kWhite);
@@ -403,7 +403,7 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
   CopyFacts facts;
   facts.name = entry.name.view();
   facts.looked_for = source.may_exist;
-  facts.found = source.may_exist && dos::FileExists(run.context.names, source.path);
+  facts.found = source.may_exist && names::FileExists(run.context.names, source.path);
   if (const Refusal refusal = WhyNoCopy(facts)) {
     LogAndShow(run, refusal, source.path.view());
     return EntryCopy::kNotThere;
@@ -432,13 +432,13 @@ EntryCopy CopyEntry(CopyRun& run, const OrderEntry& entry) {
 
 }  // namespace
 
-RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order) {
+RunEnd CopyOrder(console::Console& screen, files::RunContext& context, const OrderTable& order) {
   CopyRun run(screen, context);
-  run.customer_list.Assign(context, customer_list::kFileName);
+  run.customer_list.Assign(context, board::customer_list::kFileName);
   // The record of what went onto which floppy is on the disk at the end and at every stop;
   // the copier's own file: a link planted there is replaced.
   run.customer_list.Rewrite({.sync = true, .replace_link = true});
-  customer_list::WriteHeading(run.customer_list);
+  board::customer_list::WriteHeading(run.customer_list);
   Always(screen, color::kWhite);
 
   EntryCopy latest = EntryCopy::kCopied;  // none yet: the floppy in the drive takes the next
@@ -460,10 +460,10 @@ RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const Order
   run.missing_drives.Retell(screen);
   screen.SetWindow(1, 1, 80, 25);
   screen.GoTo(1, 1);
-  dos::CursorOn(screen);
+  console::CursorOn(screen);
   Always(screen, color::kWhite);
   screen.SetBackground(color::kBlack);
-  customer_list::WriteClosing(run.customer_list);
+  board::customer_list::WriteClosing(run.customer_list);
   return RunEnd::kFinished;
 }
 

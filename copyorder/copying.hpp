@@ -15,6 +15,6 @@ enum class RunEnd {
   kQuit,      // "QUIT" at a floppy question: files.lst keeps its lines, no closing line
 };
 
-RunEnd CopyOrder(console::Console& screen, dos::RunContext& context, const OrderTable& order);
+RunEnd CopyOrder(console::Console& screen, files::RunContext& context, const OrderTable& order);
 
 }  // namespace copier

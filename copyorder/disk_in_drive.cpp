@@ -16,36 +16,36 @@
 
 namespace copier {
 
-std::optional<DiskIdentity> DiskAt(dos::RunContext& run, std::string_view destination) {
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, destination);
-  if (on_volume.place != dos::VolumePlace::kOnVolume) return std::nullopt;
+std::optional<DiskIdentity> DiskAt(files::RunContext& run, std::string_view destination) {
+  const names::VolumeName on_volume = names::VolumeNameOf(run.names, destination);
+  if (on_volume.place != names::VolumePlace::kOnVolume) return std::nullopt;
   return IdentityOf(*on_volume.volume);
 }
 
-std::optional<std::uint64_t> FileSizeOf(dos::RunContext& run, std::string_view dos_name) {
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, dos_name);
-  if (on_volume.place == dos::VolumePlace::kOnVolume) {
+std::optional<std::uint64_t> FileSizeOf(files::RunContext& run, std::string_view dos_name) {
+  const names::VolumeName on_volume = names::VolumeNameOf(run.names, dos_name);
+  if (on_volume.place == names::VolumePlace::kOnVolume) {
     std::string problem;
-    const volume::VolumeEntry* entry = dos::FileOnVolume(on_volume, problem);
+    const volume::VolumeEntry* entry = names::FileOnVolume(on_volume, problem);
     if (entry == nullptr) return std::nullopt;
     return entry->size;
   }
-  if (on_volume.place == dos::VolumePlace::kNotThere) return std::nullopt;
-  const dos::HostName host = dos::ResolveDosName(run.names, dos_name);
+  if (on_volume.place == names::VolumePlace::kNotThere) return std::nullopt;
+  const names::HostName host = names::ResolveDosName(run.names, dos_name);
   struct stat st {};
   if (!host.regular_file || host::Stat(host.path.c_str(), &st) != 0)
     return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool CopyFailedForSpace(dos::RunContext& run) {
-  if (!dos::FileExists(run.names, dos::kCopyOutputFile)) return false;
-  dos::TextFile output;
-  output.Assign(run, dos::kCopyOutputFile);
+bool CopyFailedForSpace(files::RunContext& run) {
+  if (!names::FileExists(run.names, board::kCopyOutputFile)) return false;
+  files::TextFile output;
+  output.Assign(run, board::kCopyOutputFile);
   output.Reset();
   bool no_space = false;
   while (!output.Eof())
-    if (output.ReadLineView() == dos::message::kNoSpace) no_space = true;
+    if (output.ReadLineView() == board::message::kNoSpace) no_space = true;
   output.Close();
   return no_space;
 }

@@ -26,13 +26,13 @@ struct DiskIdentity {
 };
 
 // The disk at `destination` now; nothing when it is no FAT drive or no disk is there.
-std::optional<DiskIdentity> DiskAt(dos::RunContext& run, std::string_view destination);
+std::optional<DiskIdentity> DiskAt(files::RunContext& run, std::string_view destination);
 
 // The size of the file a DOS name denotes (on a directory drive or a FAT one); nothing when
 // it cannot be told.
-std::optional<std::uint64_t> FileSizeOf(dos::RunContext& run, std::string_view dos_name);
+std::optional<std::uint64_t> FileSizeOf(files::RunContext& run, std::string_view dos_name);
 
 // True when the interpreter's output (USE.TXT) says the copy failed for space.
-bool CopyFailedForSpace(dos::RunContext& run);
+bool CopyFailedForSpace(files::RunContext& run);
 
 }  // namespace copier

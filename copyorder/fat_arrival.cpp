@@ -15,8 +15,8 @@ namespace {
 
 [[noreturn]] void CannotLook(std::string_view copy_name, std::string_view disk_path,
                              std::string_view problem,
-                             dos::SourcePlace where = dos::SourcePlace::current()) {
-  dos::RunErrorStop(dos::error::kDiskReadError,
+                             base::SourcePlace where = base::SourcePlace::current()) {
+  run::RunErrorStop(run::error::kDiskReadError,
                     {"look for the copy on the disk", copy_name, disk_path,
                      problem.empty() ? std::string_view("the drive holds no FAT disk now")
                                      : problem},
@@ -53,10 +53,10 @@ std::optional<DiskIdentity> IdentityOf(const volume::FatVolume& disk) {
   return DiskIdentity{stamp.device, stamp.inode, disk.boot().serial, disk.boot().capacity};
 }
 
-void OpenDiskOfCopy(dos::RunContext& run, std::string_view destination, DiskOfCopy& disk) {
+void OpenDiskOfCopy(files::RunContext& run, std::string_view destination, DiskOfCopy& disk) {
   disk = {};
-  const dos::VolumeName on_volume = dos::VolumeNameOf(run.names, destination);
-  if (on_volume.place != dos::VolumePlace::kOnVolume) return;
+  const names::VolumeName on_volume = names::VolumeNameOf(run.names, destination);
+  if (on_volume.place != names::VolumePlace::kOnVolume) return;
   // The image or device the drive's slot led to, opened for this copy alone: the drive's own
   // volume is opened anew on the next look when the slot has changed meanwhile.
   disk.volume.emplace(on_volume.volume->target());
@@ -71,9 +71,9 @@ void OpenDiskOfCopy(dos::RunContext& run, std::string_view destination, DiskOfCo
   disk.directory = on_volume.components;
 }
 
-CopyOnDisk FindCopy(dos::RunContext& run, std::string_view destination, std::string_view name,
+CopyOnDisk FindCopy(files::RunContext& run, std::string_view destination, std::string_view name,
                     DiskOfCopy& disk) {
-  const dos::String255 copy_name = dos::Join(destination, "\\", name);
+  const base::String255 copy_name = base::Join(destination, "\\", name);
   if (disk.identity) {
     std::string problem;
     const volume::VolumeListing* listing = disk.volume->Listing(problem);
@@ -86,14 +86,14 @@ CopyOnDisk FindCopy(dos::RunContext& run, std::string_view destination, std::str
       return {&*disk.volume, PathOnDisk(*directory, *entry), *disk.identity};
   }
   // The interpreter found another disk in the drive than the copier had looked at.
-  const dos::VolumeName now = dos::VolumeNameOf(run.names, copy_name.view());
-  if (now.place != dos::VolumePlace::kOnVolume)
+  const names::VolumeName now = names::VolumeNameOf(run.names, copy_name.view());
+  if (now.place != names::VolumePlace::kOnVolume)
     CannotLook(copy_name.view(), now.variable, now.problem);
   const std::optional<DiskIdentity> identity = IdentityOf(*now.volume);
   if (!identity) CannotLook(copy_name.view(), now.volume->target(), "its status cannot be read");
   if (disk.identity && *identity == *disk.identity) return {};  // looked at already
   std::string problem;
-  const volume::VolumeEntry* entry = dos::FileOnVolume(now, problem);
+  const volume::VolumeEntry* entry = names::FileOnVolume(now, problem);
   if (!problem.empty()) CannotLook(copy_name.view(), now.volume->target(), problem);
   if (entry == nullptr) return {};
   const std::vector<std::string>& parts = now.components;

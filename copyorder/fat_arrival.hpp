@@ -24,7 +24,7 @@ struct DiskOfCopy {
 
 // Opens the disk `destination` (a DOS name on a FAT drive) leads to now into `disk`; a disk
 // there whose status cannot be read is the run-time error stop.
-void OpenDiskOfCopy(dos::RunContext& run, std::string_view destination, DiskOfCopy& disk);
+void OpenDiskOfCopy(files::RunContext& run, std::string_view destination, DiskOfCopy& disk);
 
 // Where the copy named `name` stands, once the interpreter said it copied it.
 struct CopyOnDisk {
@@ -37,7 +37,7 @@ struct CopyOnDisk {
 // Looks on the disk of the copy, then on the disk in the drive now where that is another
 // one. A look that cannot be made (the disk cannot be opened, read or listed) is the run-time
 // error stop: it tells nothing of where the copy is.
-CopyOnDisk FindCopy(dos::RunContext& run, std::string_view destination, std::string_view name,
+CopyOnDisk FindCopy(files::RunContext& run, std::string_view destination, std::string_view name,
                     DiskOfCopy& disk);
 
 // Whether the copy found on its disk is whole there against the board file `source_host`

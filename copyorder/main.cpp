@@ -32,21 +32,21 @@ copier::OrderTable order;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args =
-      dos::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
-  dos::RunContext run;
+  const run::Arguments args =
+      run::StartProgram(argc, argv, copier::kSpecialEdition ? kSpecialUsage : kUsage);
+  files::RunContext run;
   console::Console screen(run);
-  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
+  files::HoldWorkingDirectory();  // its files are this run's alone, before any is written
   copier::StartUp(screen, run, args);
   const copier::OrderSource source = copier::AskOrderSource(screen);
   if (copier::TakeOrder(screen, run, source, order) == copier::EntryResult::kTooLarge) {
     copier::ShowOrderTooLarge(screen);
-    dos::EndProgram(1);  // refused: nothing copied, no files.lst written
+    run::EndProgram(1);  // refused: nothing copied, no files.lst written
   }
   switch (copier::CopyOrder(screen, run, order)) {
     case copier::RunEnd::kQuit:  // ended at a floppy question; files.lst has no closing line
-      dos::EndProgram(0);
+      run::EndProgram(0);
     case copier::RunEnd::kFinished:
-      dos::EndProgram(0);
+      run::EndProgram(0);
   }
 }

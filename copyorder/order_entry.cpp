@@ -25,15 +25,15 @@ constexpr long kLastTypedDirectory = 96;
 
 // Echo of an entry read from the file: three lines in the colour the question left, no pauses.
 void EchoFileEntry(console::Console& screen, const OrderEntry& entry) {
-  screen.WriteLine(dos::Join("Path->: ", DirectoryPath(entry)));
-  screen.WriteLine(dos::Join("Directory: ", DirectoryText(entry)));
-  screen.WriteLine(dos::Join("File Name: ", entry.name));
+  screen.WriteLine(base::Join("Path->: ", DirectoryPath(entry)));
+  screen.WriteLine(base::Join("Directory: ", DirectoryText(entry)));
+  screen.WriteLine(base::Join("File Name: ", entry.name));
 }
 
 // Echo of a typed entry: labels light blue, values yellow, a short pause after each line.
 void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
   const std::string_view labels[] = {"Drive/Path: ", "Directory: ", "File Name: "};
-  const dos::ShortString<40> directory = DirectoryText(entry);
+  const base::ShortString<40> directory = DirectoryText(entry);
   const std::string_view values[] = {DirectoryPath(entry), directory.view(), entry.name.view()};
   for (int line = 0; line < 3; ++line) {
     InColor(screen, color::kLightBlue);
@@ -74,13 +74,13 @@ void EchoTypedEntry(console::Console& screen, const OrderEntry& entry) {
 // A directory number is a 16-bit word: a number that does not fit (a negative one included,
 // or one too long for any integer) is no directory, 0, never the directory it would wrap
 // round to.
-[[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, std::uint16_t& number) {
+[[maybe_unused]] void ReadDirectory(files::TextFile& order_file, std::uint16_t& number) {
   const long read = order_file.ReadNumberOr(-1);
   number = read >= 0 && read <= 0xFFFF ? static_cast<std::uint16_t>(read) : 0;
   order_file.SkipLine();
 }
 
-[[maybe_unused]] void ReadDirectory(dos::TextFile& order_file, DirectoryPathText& path) {
+[[maybe_unused]] void ReadDirectory(files::TextFile& order_file, DirectoryPathText& path) {
   path = order_file.ReadLineView();
 }
 
@@ -93,14 +93,14 @@ constexpr Piece kKeyboardHeading[] = {
 
 }  // namespace
 
-EntryResult TakeOrder(console::Console& screen, dos::RunContext& run, OrderSource source,
+EntryResult TakeOrder(console::Console& screen, files::RunContext& run, OrderSource source,
                       OrderTable& order) {
   return source == OrderSource::kFile ? TakeOrderFromFile(screen, run, order)
                                       : TakeOrderFromKeyboard(screen, order);
 }
 
-EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, OrderTable& order) {
-  dos::String255 file_name;
+EntryResult TakeOrderFromFile(console::Console& screen, files::RunContext& run, OrderTable& order) {
+  base::String255 file_name;
   do {
     // Asked again on a cleared window: the old answer does not stay behind the new one.
     screen.Clear();
@@ -109,9 +109,9 @@ EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, Or
     screen.Write("File name: ");
     InColor(screen, color::kLightGreen);
     file_name = screen.ReadLine();
-  } while (!dos::FileExists(run.names, file_name));
+  } while (!names::FileExists(run.names, file_name));
 
-  dos::TextFile order_file;
+  files::TextFile order_file;
   order_file.Assign(run, file_name);
   order_file.Reset();
   order.Clear();
@@ -135,7 +135,7 @@ EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, Or
 EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
   order.Clear();
   order.Add(DiskMarker());
-  dos::String255 typed = " ";
+  base::String255 typed = " ";
   screen.Clear();
   Always(screen, color::kWhite);
   WritePieces(screen, kKeyboardHeading);
@@ -147,7 +147,7 @@ EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
     InColor(screen, color::kLightGreen);
     typed = screen.ReadLine();
     // "done" in any other case adds nothing and does not end the entry either.
-    if (dos::UpStr(typed).view() == "DONE") continue;
+    if (base::UpStr(typed).view() == "DONE") continue;
     if (order.full()) return EntryResult::kTooLarge;
     OrderEntry entry = DiskMarker();
     if (!IsDiskMarker(typed)) {
@@ -165,13 +165,13 @@ EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order) {
 void ShowOrderTooLarge(console::Console& screen) {
   screen.Clear();
   Always(screen, color::kWhite);
-  screen.WriteLine(dos::Join("The order can not have more than ",
-                               dos::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
+  screen.WriteLine(base::Join("The order can not have more than ",
+                               run::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
   screen.WriteLine("(the first disk counts as one).");
   screen.WriteLine("Please split it up into several smaller orders");
   screen.WriteLine("and copy each one in turn. Nothing was copied.");
   screen.SetWindow(1, 1, console::kColumns, console::kRows);
-  dos::CursorOn(screen);
+  console::CursorOn(screen);
 }
 
 }  // namespace copier

@@ -11,13 +11,13 @@ enum class EntryResult { kTaken, kTooLarge };
 
 // Fills `order` (entry 1 the leading marker) the way the menu answer chose. kTooLarge when
 // more entries come than the table holds; nothing has been written then.
-EntryResult TakeOrder(console::Console& screen, dos::RunContext& run, OrderSource source,
+EntryResult TakeOrder(console::Console& screen, files::RunContext& run, OrderSource source,
                       OrderTable& order);
 
 // Order file: "File name: " until an existing file is named (the empty name is standard
 // input); then name lines, each but a marker followed by its number line (the path line in
 // the special edition), each entry echoed on three lines.
-EntryResult TakeOrderFromFile(console::Console& screen, dos::RunContext& run, OrderTable& order);
+EntryResult TakeOrderFromFile(console::Console& screen, files::RunContext& run, OrderTable& order);
 // Keyboard: names until "DONE" in capitals, each asked for its directory and echoed.
 EntryResult TakeOrderFromKeyboard(console::Console& screen, OrderTable& order);
 

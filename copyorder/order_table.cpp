@@ -14,10 +14,10 @@ namespace {
 [[maybe_unused]] void SetMarkerDirectory(std::uint16_t& number) { number = 0; }
 [[maybe_unused]] void SetMarkerDirectory(DirectoryPathText& path) { path = "0"; }
 
-[[maybe_unused]] dos::ShortString<40> TextOf(std::uint16_t number) {
-  return std::string_view(dos::IntToText(number));
+[[maybe_unused]] base::ShortString<40> TextOf(std::uint16_t number) {
+  return std::string_view(run::IntToText(number));
 }
-[[maybe_unused]] dos::ShortString<40> TextOf(const DirectoryPathText& path) { return path; }
+[[maybe_unused]] base::ShortString<40> TextOf(const DirectoryPathText& path) { return path; }
 
 [[maybe_unused]] std::string_view PathOf(std::uint16_t number) { return DirPaths().Path(number); }
 [[maybe_unused]] std::string_view PathOf(const DirectoryPathText& path) { return path.view(); }
@@ -31,9 +31,9 @@ OrderEntry DiskMarker() {
   return marker;
 }
 
-bool IsDiskMarker(std::string_view name) { return dos::UpStr(name).view() == "DISK"; }
+bool IsDiskMarker(std::string_view name) { return base::UpStr(name).view() == "DISK"; }
 
-dos::ShortString<40> DirectoryText(const OrderEntry& entry) { return TextOf(entry.directory); }
+base::ShortString<40> DirectoryText(const OrderEntry& entry) { return TextOf(entry.directory); }
 
 std::string_view DirectoryPath(const OrderEntry& entry) { return PathOf(entry.directory); }
 

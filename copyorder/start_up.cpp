@@ -26,13 +26,13 @@ constexpr Piece kMenu[] = {
 
 }  // namespace
 
-void StartUp(console::Console& screen, dos::RunContext& run, const dos::Arguments& args) {
+void StartUp(console::Console& screen, files::RunContext& run, const run::Arguments& args) {
   Always(screen, color::kWhite);
-  if (!kSpecialEdition) dos::LoadDirList(run, DirPaths());
+  if (!kSpecialEdition) board::LoadDirList(run, DirPaths());
   // NO_COLOR in the environment is MONO on the command line.
-  SetColorMode(dos::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&
+  SetColorMode(base::UpStr(args.ParamStr(1).substr(0, 4)).view() != "MONO" &&
                !console::NoColorRequested());
-  dos::CursorOn(screen);
+  console::CursorOn(screen);
   DrawStartUpTitle(screen);
 }
 

@@ -10,7 +10,7 @@ namespace copier {
 
 // Everything up to the menu; `args` 1 may ask for MONO. A missing "DIRLIST." stops with the
 // run-time error before anything is drawn.
-void StartUp(console::Console& screen, dos::RunContext& run, const dos::Arguments& args);
+void StartUp(console::Console& screen, files::RunContext& run, const run::Arguments& args);
 
 enum class OrderSource { kFile, kKeyboard };
 

@@ -27,7 +27,7 @@ void DrawTitle(console::Console& screen, int blanks, bool edition_mark) {
   const console::HeldDisplay whole_screen(screen);
   screen.Clear();
   InColor(screen, color::kYellow);
-  dos::DrawBox(screen, 6, 10, 17, 70, 'S');
+  console::DrawBox(screen, 6, 10, 17, 70, 'S');
   screen.GoTo(1, 4);
   InColor(screen, color::kLightGray);
   screen.SetBackground(color::kBlack);

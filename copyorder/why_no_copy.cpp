@@ -81,8 +81,8 @@ Refusal WhyNoCopy(const CopyFacts& facts) {
     return {NoCopy::kNameDoesNotFit, name.short_name_problem};
   if (!facts.command) return {};
   if (!facts.command->destination_given) return {NoCopy::kNoDestination};
-  if (facts.command->problem == dos::CopyTailProblem::kTooLong) return {NoCopy::kCommandTooLong};
-  if (facts.command->problem != dos::CopyTailProblem::kNone) return {NoCopy::kUnsafeCharacter};
+  if (facts.command->problem == board::CopyTailProblem::kTooLong) return {NoCopy::kCommandTooLong};
+  if (facts.command->problem != board::CopyTailProblem::kNone) return {NoCopy::kUnsafeCharacter};
   if (!facts.destination) return {};
   return WhyNotToThisDestination(facts);
 }
@@ -91,8 +91,8 @@ RefusalLines LinesOf(const Refusal& refusal, std::string_view source_path) {
   RefusalLines lines;
   lines.answer = AnswerLine(refusal);
   const Tail tail = TailOf(refusal.why);
-  if (!tail.logged.empty()) lines.logged = dos::Join(source_path, tail.logged).view();
-  if (!tail.shown.empty()) lines.shown = dos::Join(source_path, tail.shown).view();
+  if (!tail.logged.empty()) lines.logged = base::Join(source_path, tail.logged).view();
+  if (!tail.shown.empty()) lines.shown = base::Join(source_path, tail.shown).view();
   return lines;
 }
 

@@ -63,7 +63,7 @@ struct CopyFacts {
   // The copy command, once the name may go onto the disk.
   struct Command {
     bool destination_given = false;
-    dos::CopyTailProblem problem = dos::CopyTailProblem::kNone;
+    board::CopyTailProblem problem = board::CopyTailProblem::kNone;
   };
   std::optional<Command> command;
 

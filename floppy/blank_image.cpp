@@ -24,7 +24,7 @@ bool WriteZeros(int fd, long size) {
   static constexpr char kZeros[65536] = {};
   for (long left = size; left > 0;) {
     const auto chunk = static_cast<std::size_t>(std::min<long>(left, sizeof kZeros));
-    if (!dos::WriteAll(fd, std::string_view(kZeros, chunk)).complete) return false;
+    if (!host::WriteAll(fd, std::string_view(kZeros, chunk)).complete) return false;
     left -= static_cast<long>(chunk);
   }
   return true;

@@ -75,7 +75,7 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
   // stops are held from the link to its rename, so that none leaves the link beside the slot:
   // one that comes meanwhile is taken once the slot holds the new image (or the link is gone).
   for (unsigned attempt = 0;; ++attempt) {
-    const dos::StopsHeld held;
+    const run::StopsHeld held;
     const std::string fresh = (directory / ("." + path.filename().string() + ".new" +
                                             std::to_string(host::Getpid()) + "-" +
                                             std::to_string(attempt)))

@@ -44,7 +44,7 @@ constexpr std::string_view kHelp =
 
 [[noreturn]] void Fail(const std::string& problem) {
   std::fprintf(stderr, "floppy: %s\n", problem.c_str());
-  dos::EndProgram(1);
+  run::EndProgram(1);
 }
 
 void Print(const std::string& line) { std::printf("%s\n", line.c_str()); }
@@ -62,7 +62,7 @@ std::string Grouped(std::uint64_t n) {
 
 char DriveLetter(std::string_view word) {
   if ((word.size() == 2 && word[1] == ':') || word.size() == 1) {
-    const char letter = dos::FoldCase(word[0]);
+    const char letter = base::FoldCase(word[0]);
     if (letter >= 'A' && letter <= 'Z') return letter;
   }
   Fail("\"" + std::string(word) + "\" is not a drive: give a letter and a colon, like A:");
@@ -130,7 +130,7 @@ void TellHolding(const floppy::Slot& slot, const volume::FatVolume& volume,
 }
 
 void PutIn(const floppy::Slot& slot, const std::string& image) {
-  dos::CheckCtrlBreak();  // the last moment before the drive changes
+  run::CheckCtrlBreak();  // the last moment before the drive changes
   std::string problem;
   if (!floppy::PutInSlot(slot, image, problem)) Fail(problem);
 }
@@ -146,7 +146,7 @@ int New(char drive, const std::string& file, std::string_view label_word, bool l
     // The file's name before its extension, in capitals, as far as a label can hold it.
     for (const char c : std::filesystem::path(file).stem().string()) {
       if (label.size() == 11) break;
-      if (volume::ToVolumeLabel(std::string_view(&c, 1)).ok()) label += dos::FoldCase(c);
+      if (volume::ToVolumeLabel(std::string_view(&c, 1)).ok()) label += base::FoldCase(c);
     }
   }
   const std::string image = Absolute(file);
@@ -154,12 +154,12 @@ int New(char drive, const std::string& file, std::string_view label_word, bool l
   if (!floppy::MakeBlankImage(image, label, problem)) Fail(problem);
   // A Ctrl-C typed while the image was made stops the run here, before the drive changes: the
   // stop removes the image, as SIGTERM's or SIGHUP's would have.
-  dos::CheckCtrlBreak();
+  run::CheckCtrlBreak();
   bool in_slot = false;
   {
     // The image stops being this run's own in the hold of the rename that puts it in: a stop
     // then leaves it in the drive, never takes it from under the slot.
-    const dos::StopsHeld held;
+    const run::StopsHeld held;
     in_slot = floppy::PutInSlot(slot, image, problem);
     if (in_slot) floppy::KeepOwnImage();
   }
@@ -226,7 +226,7 @@ int Eject(char drive) {
   if (slot.kind != floppy::SlotKind::kLink)
     Fail(slot.variable + " names \"" + slot.path + "\", which is no slot floppy made: "
          "nothing was taken out");
-  dos::CheckCtrlBreak();  // the last moment before the drive changes
+  run::CheckCtrlBreak();  // the last moment before the drive changes
   std::string problem;
   if (!floppy::EmptySlot(slot, problem)) Fail(problem);
   Print("Drive " + name + " is empty now; " + slot.target + " stays where it is.");
@@ -236,7 +236,7 @@ int Eject(char drive) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv, kHelp);
+  const run::Arguments args = run::StartProgram(argc, argv, kHelp);
   const int count = args.ParamCount();
   const std::string_view command = args.ParamStr(1);
   const auto words = [&](int least, int most) {
@@ -245,20 +245,20 @@ int main(int argc, char** argv) {
   };
   if (command == "new") {
     words(3, 4);
-    dos::EndProgram(New(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3)),
+    run::EndProgram(New(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3)),
                         args.ParamStr(4), count == 4));
   }
   if (command == "insert") {
     words(3, 3);
-    dos::EndProgram(Insert(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3))));
+    run::EndProgram(Insert(DriveLetter(args.ParamStr(2)), std::string(args.ParamStr(3))));
   }
   if (command == "show") {
     words(2, 2);
-    dos::EndProgram(Show(DriveLetter(args.ParamStr(2))));
+    run::EndProgram(Show(DriveLetter(args.ParamStr(2))));
   }
   if (command == "eject") {
     words(2, 2);
-    dos::EndProgram(Eject(DriveLetter(args.ParamStr(2))));
+    run::EndProgram(Eject(DriveLetter(args.ParamStr(2))));
   }
   Fail(count == 0 ? std::string("no command given; see floppy --help")
                   : "unknown command \"" + std::string(command) + "\"; see floppy --help");

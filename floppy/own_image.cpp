@@ -37,11 +37,11 @@ int CreateOwnImage(const std::string& path) {
     return -1;
   }
   if (!own.hook_added) {
-    dos::AddStopHook(RemoveAtStop);
+    run::AddStopHook(RemoveAtStop);
     own.hook_added = true;
   }
   std::memcpy(own.path, path.c_str(), path.size() + 1);
-  const dos::StopsHeld held;
+  const run::StopsHeld held;
   const int fd = host::Open(own.path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd >= 0) own.armed = 1;
   return fd;
@@ -50,7 +50,7 @@ int CreateOwnImage(const std::string& path) {
 void KeepOwnImage() { own.armed = 0; }
 
 bool RemoveOwnImage() {
-  const dos::StopsHeld held;
+  const run::StopsHeld held;
   if (!own.armed) return true;
   own.armed = 0;
   return host::Unlink(own.path) == 0;

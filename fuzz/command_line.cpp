@@ -18,7 +18,7 @@ void CheckAnyLine(std::string_view line) {
   if (result != command::ParseResult::kOk) return;
   if (parsed.word_count > command::kMaxWords || parsed.redirect_count > command::kMaxWords)
     std::abort();
-  if (line.size() <= dos::kMaxCommandTail && parsed.word_count + parsed.redirect_count > 63)
+  if (line.size() <= run::kMaxCommandTail && parsed.word_count + parsed.redirect_count > 63)
     std::abort();
   for (std::size_t i = 0; i < parsed.word_count; ++i)
     if (parsed.words[i].view().find('"') != std::string_view::npos) std::abort();
@@ -27,26 +27,26 @@ void CheckAnyLine(std::string_view line) {
 }
 
 void CheckCopyTail(std::string_view source, std::string_view destination) {
-  const dos::CopyTail tail = dos::BuildCopyTail(source, destination);
+  const board::CopyTail tail = board::BuildCopyTail(source, destination);
   if (!tail.ok()) {
     // Refused only for a reason: a name that is not safe, or a tail too long to pass.
-    const bool unsafe_source = !dos::IsSafeInCommandLine(source);
-    const bool unsafe_destination = !dos::IsSafeInCommandLine(destination);
-    if (tail.problem == dos::CopyTailProblem::kUnsafeSource && !unsafe_source) std::abort();
-    if (tail.problem == dos::CopyTailProblem::kUnsafeDestination && !unsafe_destination)
+    const bool unsafe_source = !board::IsSafeInCommandLine(source);
+    const bool unsafe_destination = !board::IsSafeInCommandLine(destination);
+    if (tail.problem == board::CopyTailProblem::kUnsafeSource && !unsafe_source) std::abort();
+    if (tail.problem == board::CopyTailProblem::kUnsafeDestination && !unsafe_destination)
       std::abort();
-    if (tail.problem == dos::CopyTailProblem::kTooLong && (unsafe_source || unsafe_destination))
+    if (tail.problem == board::CopyTailProblem::kTooLong && (unsafe_source || unsafe_destination))
       std::abort();
     return;
   }
   const std::string_view text = tail.text.view();
-  if (text.size() > dos::kMaxCommandTail || text.substr(0, 3) != "/c ") std::abort();
+  if (text.size() > run::kMaxCommandTail || text.substr(0, 3) != "/c ") std::abort();
   if (command::ParseLine(text.substr(3), parsed) != command::ParseResult::kOk) std::abort();
   if (parsed.word_count != 3 || parsed.words[0].view() != "copy" ||
       parsed.words[1].view() != source || parsed.words[2].view() != destination)
     std::abort();
   if (parsed.redirect_count != 1 || parsed.redirects[0].kind != command::RedirectKind::kCreate ||
-      parsed.redirects[0].target.view() != dos::kCopyOutputFile)
+      parsed.redirects[0].target.view() != board::kCopyOutputFile)
     std::abort();
 }
 

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dos::RunContext run;
+  files::RunContext run;
   console::Console screen(run);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t usable = 0;

@@ -12,25 +12,25 @@
 namespace {
 
 void CheckAnyLine(std::string_view line) {
-  const auto name = customer_list::FileName(line);
-  if (name.size() > customer_list::kReadNameColumns) std::abort();
+  const auto name = board::customer_list::FileName(line);
+  if (name.size() > board::customer_list::kReadNameColumns) std::abort();
   if (!name.empty() && name.view().back() == ' ') std::abort();
   if (line.substr(0, name.size()) != name.view()) std::abort();
-  const auto directory = customer_list::Directory(line);
+  const auto directory = board::customer_list::Directory(line);
   if (directory.view().find(']') != std::string_view::npos) std::abort();
-  if (customer_list::IsSeparator(line) != (!line.empty() && line[0] == '-')) std::abort();
+  if (board::customer_list::IsSeparator(line) != (!line.empty() && line[0] == '-')) std::abort();
 }
 
 void CheckWrittenLine(std::string_view name, std::string_view directory, unsigned disk) {
   if (name.size() > 15 || directory.size() > 40) return;  // the order's widths
-  const dos::String255 line = customer_list::FileLine(name, directory, disk);
-  const std::string upper(dos::UpStr(name).view());
+  const base::String255 line = board::customer_list::FileLine(name, directory, disk);
+  const std::string upper(base::UpStr(name).view());
   if (line.view().substr(0, upper.size()) != upper) std::abort();
-  std::string listed = upper.substr(0, customer_list::kReadNameColumns);
+  std::string listed = upper.substr(0, board::customer_list::kReadNameColumns);
   while (!listed.empty() && listed.back() == ' ') listed.pop_back();
-  if (customer_list::FileName(line.view()).view() != listed) std::abort();
+  if (board::customer_list::FileName(line.view()).view() != listed) std::abort();
   if (directory.find(']') == std::string_view::npos &&
-      customer_list::Directory(line.view()).view() != directory)
+      board::customer_list::Directory(line.view()).view() != directory)
     std::abort();
   const std::string tail = "]  is on disk #" + std::to_string(disk);
   if (line.view().substr(line.size() - tail.size()) != tail) std::abort();

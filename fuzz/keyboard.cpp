@@ -59,9 +59,9 @@ void CheckPlainLines(std::string_view bytes) {
   if (fd < 0) std::abort();
   std::size_t line_ends = 0;
   for (const char c : bytes) line_ends += c == '\n' || c == '\r';
-  dos::String255 line;
+  base::String255 line;
   std::size_t lines = 0;
-  dos::StandardInput input;  // read from the scratch file, as the keyboard reads descriptor 0
+  files::StandardInput input;  // read from the scratch file, as the keyboard reads descriptor 0
   while (console::ReadPlainLine(input, fd, line)) {
     if (++lines > line_ends + 1) std::abort();
     if (line.size() > console::kMaxTypedLine) std::abort();

@@ -28,10 +28,10 @@ std::string FileBytes(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dos::RunContext run;
+  files::RunContext run;
   if (size < 3) return 0;
   const std::string bytes = FileBytes(data, size);
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, fuzzing::ScratchFile(bytes));
   file.Reset();
   fuzzing::RemoveScratch();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t wanted = 1 + (state >> 8) % 7;
         std::size_t taken = 0;
         bool same = true;
-        dos::ForEachLine(file, [&](std::string_view line) {
+        files::ForEachLine(file, [&](std::string_view line) {
           same = same && !model.Eof() && line == model.ReadLine();
           return ++taken < wanted;
         });

@@ -58,8 +58,8 @@ std::string ModelDescription(std::string_view listing, std::string_view name) {
   return letter;
 }
 
-void Write(dos::RunContext& run, const std::string& name, std::string_view bytes) {
-  dos::TextFile file;
+void Write(files::RunContext& run, const std::string& name, std::string_view bytes) {
+  files::TextFile file;
   file.Assign(run, name);
   file.Rewrite();
   file.Write(bytes);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dos::RunContext run;
+  files::RunContext run;
   console::Console screen(run);
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];
@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(run, "finddsc.drs", index);
   Write(run, "listing", listing);
   console_output->Quiet();
-  const dos::String255 path = listdesc::FindListingPath(run, directory);
-  dos::TextFile letter;
+  const base::String255 path = listdesc::FindListingPath(run, directory);
+  files::TextFile letter;
   letter.Assign(run, "letter");
   letter.Rewrite();
   listdesc::CopyDescriptions(screen, run, letter, "listing", names);

@@ -18,7 +18,7 @@
 namespace {
 
 void CheckVal(std::string_view text) {
-  const dos::Conversion got = dos::Val(text);
+  const run::Conversion got = run::Val(text);
   std::size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) i = text.size();
   std::string_view rest = text.substr(i);
@@ -37,11 +37,11 @@ void CheckVal(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  dos::RunContext run;
+  files::RunContext run;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckVal(bytes.substr(0, 40));
 
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, fuzzing::ScratchFile(bytes));
   file.Reset();
   fuzzing::RemoveScratch();

@@ -18,7 +18,7 @@ DescriptionTable::DescriptionTable(const std::vector<FileName>& names) {
       entries_.emplace_back();
       lengths_.set(name.size());
       if (!name.empty())
-        first_bytes_.set(static_cast<unsigned char>(dos::FoldCase(name.view().front())));
+        first_bytes_.set(static_cast<unsigned char>(base::FoldCase(name.view().front())));
     }
     key_of_name_.push_back(key);
   }
@@ -44,12 +44,12 @@ bool DescriptionTable::TakeAnyLine(std::string_view line) {
   }
   if (wanted_ == 0) return settled;
   const bool letter_fits =
-      !line.empty() && first_bytes_[static_cast<unsigned char>(dos::FoldCase(line.front()))];
+      !line.empty() && first_bytes_[static_cast<unsigned char>(base::FoldCase(line.front()))];
   const std::size_t longest = std::min(line.size(), lengths_.size() - 1);
   for (std::size_t length = letter_fits ? longest : 0;; --length) {
     if (lengths_[length]) {
       const std::size_t key = index_.Find(line.substr(0, length));
-      if (key != dos::FoldedIndex::kNotFound && entries_[key].state == kWanted) {
+      if (key != base::FoldedIndex::kNotFound && entries_[key].state == kWanted) {
         entries_[key].state = kOpen;
         entries_[key].lines.push_back(text_.Keep(line));
         open_.push_back(key);

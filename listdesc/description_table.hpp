@@ -32,7 +32,7 @@ class DescriptionTable {
   // with an entry nor begin with a name's first letter: those cost no call.
   bool TakeLine(std::string_view line) {
     if (open_.empty() && !lengths_[0] &&
-        (line.empty() || !first_bytes_[static_cast<unsigned char>(dos::FoldCase(line.front()))]))
+        (line.empty() || !first_bytes_[static_cast<unsigned char>(base::FoldCase(line.front()))]))
       return false;
     return TakeAnyLine(line);
   }
@@ -53,8 +53,8 @@ class DescriptionTable {
   bool TakeAnyLine(std::string_view line);
   void Settle(std::size_t key);
 
-  dos::FoldedIndex index_;  // the names, upper-cased
-  dos::TextStore text_;     // the entries' lines, each kept once however many names share it
+  base::FoldedIndex index_;  // the names, upper-cased
+  base::TextStore text_;     // the entries' lines, each kept once however many names share it
   std::vector<std::size_t> key_of_name_;
   std::vector<Entry> entries_;
   std::vector<std::size_t> open_;  // the entries whose continuation lines are being taken
@@ -62,7 +62,7 @@ class DescriptionTable {
   std::size_t unsettled_ = 0;
   // Which lengths the names have, and the first letters (folded) of those not empty: most
   // lines of a listing begin with no name's letter, continuation lines with a blank.
-  std::bitset<customer_list::kReadNameColumns + 1> lengths_;
+  std::bitset<board::customer_list::kReadNameColumns + 1> lengths_;
   std::bitset<256> first_bytes_;
 };
 

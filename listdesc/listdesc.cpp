@@ -55,12 +55,12 @@ constexpr std::array<std::string_view, 20> kLetter = {
 
 // One run: the list read, the letter written, and the directory group under way.
 struct Run {
-  dos::RunContext context;  // before the files, which read through it
+  files::RunContext context;  // before the files, which read through it
   console::Console screen{context};
-  dos::TextFile list_file;
-  dos::TextFile letter;
-  dos::String255 previous_directory;
-  dos::String255 listing_path;
+  files::TextFile list_file;
+  files::TextFile letter;
+  base::String255 previous_directory;
+  base::String255 listing_path;
   // The file names of the directory group under way, whose entries are copied together once
   // the group ends: its listing is read once for all of them.
   std::vector<listdesc::FileName> group_names;
@@ -68,8 +68,8 @@ struct Run {
 
 // Centred on column 40 or so: 20 - ceil(L / 2) blanks, and a "0" before a one-character (or
 // empty) text so that directory 5 reads "05".
-void WriteHeading(dos::TextFile& letter, std::string_view text) {
-  dos::String255 heading;
+void WriteHeading(files::TextFile& letter, std::string_view text) {
+  base::String255 heading;
   const long blanks = 20 - static_cast<long>((text.size() + 1) / 2);
   for (long i = 0; i < blanks; ++i) heading.push_back(' ');
   heading.append("FILES FROM DIRECTORY (");
@@ -87,30 +87,30 @@ void EndGroup(Run& run) {
 }
 
 void ProcessFileLine(Run& run, std::string_view line) {
-  const dos::String255 directory = customer_list::Directory(line);
+  const base::String255 directory = board::customer_list::Directory(line);
   if (directory.view() != run.previous_directory.view()) {
     EndGroup(run);
     run.listing_path = listdesc::FindListingPath(run.context, directory.view());
     WriteHeading(run.letter, directory.view());
     run.previous_directory = directory;
   }
-  run.group_names.push_back(customer_list::FileName(line));
+  run.group_names.push_back(board::customer_list::FileName(line));
 }
 
 void WalkCustomerList(Run& run) {
-  dos::TextFile& list_file = run.list_file;
-  for (int i = 0; i < customer_list::kLinesBeforeFirstFile; ++i) list_file.SkipLine();
+  files::TextFile& list_file = run.list_file;
+  for (int i = 0; i < board::customer_list::kLinesBeforeFirstFile; ++i) list_file.SkipLine();
   run.previous_directory = "00";
-  dos::String255 current_line;
+  base::String255 current_line;
   while (!list_file.Eof()) {
     list_file.ReadLine(current_line);
-    while (customer_list::IsSeparator(current_line.view()) && !list_file.Eof())
+    while (board::customer_list::IsSeparator(current_line.view()) && !list_file.Eof())
       list_file.ReadLine(current_line);
     // The closing line, or a run of separators at the end, names no file. A list whose run
     // was ended by QUIT has no closing line: its last file line is a file line like the rest.
     // An empty last line is the end of a list that was edited, not a file.
     const bool names_no_file =
-        customer_list::IsSeparator(current_line.view()) || current_line.empty();
+        board::customer_list::IsSeparator(current_line.view()) || current_line.empty();
     if (list_file.Eof() && names_no_file) break;
     ProcessFileLine(run, current_line.view());
   }
@@ -120,13 +120,13 @@ void WalkCustomerList(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dos::StartProgram(argc, argv, kUsage);
+  run::StartProgram(argc, argv, kUsage);
   Run run;
-  dos::HoldWorkingDirectory();  // its files are this run's alone, before any is written
-  dos::TextFile& list_file = run.list_file;
-  dos::TextFile& letter = run.letter;
+  files::HoldWorkingDirectory();  // its files are this run's alone, before any is written
+  files::TextFile& list_file = run.list_file;
+  files::TextFile& letter = run.letter;
   // The list is opened first: without it the old letter stays as it was.
-  list_file.Assign(run.context, customer_list::kFileName);
+  list_file.Assign(run.context, board::customer_list::kFileName);
   list_file.Reset();
   letter.Assign(run.context, listdesc::kLetterName);
   // Of use only whole: the old one stays until this one is complete.
@@ -140,5 +140,5 @@ int main(int argc, char** argv) {
   letter.Close();
   list_file.Close();
   list_file.Erase();
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

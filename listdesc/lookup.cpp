@@ -22,7 +22,7 @@ constexpr std::string_view kMovedListingNow = "P:\\PCB\\MAIN\\DIR96";
 // Writes the entries of the names from `next` on whose entries are settled, each after the
 // listing path on the screen, as a lookup of one name after another shows it; the path of the
 // first name still to come is shown already, since its search is under way.
-void WriteSettled(console::Console& screen, dos::TextFile& letter, std::string_view path,
+void WriteSettled(console::Console& screen, files::TextFile& letter, std::string_view path,
                   const DescriptionTable& table, std::size_t& next) {
   while (next < table.name_count() && table.Settled(next)) {
     table.ForEachLine(next, [&](std::string_view line) { letter.WriteLine(line); });
@@ -32,22 +32,22 @@ void WriteSettled(console::Console& screen, dos::TextFile& letter, std::string_v
 
 }  // namespace
 
-dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory) {
-  const dos::String255 wanted = dos::UpStr(directory);
-  dos::String255 path = kNoListing;
-  dos::TextFile index_file;
+base::String255 FindListingPath(files::RunContext& run, std::string_view directory) {
+  const base::String255 wanted = base::UpStr(directory);
+  base::String255 path = kNoListing;
+  files::TextFile index_file;
   index_file.Assign(run, kIndexName);
   index_file.Reset();
   while (!index_file.Eof()) {
     // The path line is taken without being compared itself; at the end it is empty.
-    if (dos::EqualFolded(index_file.ReadLineView(), wanted.view()))
+    if (base::EqualFolded(index_file.ReadLineView(), wanted.view()))
       path = index_file.ReadLineView();
   }
   index_file.Close();
   return path;
 }
 
-void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextFile& letter,
+void CopyDescriptions(console::Console& screen, files::RunContext& run, files::TextFile& letter,
                       std::string_view listing_path, const std::vector<FileName>& names) {
   if (names.empty()) return;
   const std::string_view path = listing_path == kMovedListing ? kMovedListingNow : listing_path;
@@ -55,22 +55,22 @@ void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextF
   // An empty path would be the keyboard; a description is never typed in, so it is a listing
   // that cannot be opened, like any other.
   if (path.empty())
-    dos::RunErrorStop(dos::error::kFileNotFound,
+    run::RunErrorStop(run::error::kFileNotFound,
                       {"open for reading", "", "", "empty listing path"});
 
   DescriptionTable table(names);
   std::size_t next = 0;  // the first name whose entry is not written yet
   // The letter was made new before any listing is read: read as a listing it holds no
   // entry yet (and an old letter in its place is not the one being written).
-  if (dos::OneFile(run.names, path, kLetterName)) {
+  if (names::OneFile(run.names, path, kLetterName)) {
     table.EndOfListing();
     WriteSettled(screen, letter, path, table, next);
     return;
   }
-  dos::TextFile listing_file;
+  files::TextFile listing_file;
   listing_file.Assign(run, path);
   listing_file.Reset();
-  dos::ForEachLine(listing_file, [&](std::string_view line) {
+  files::ForEachLine(listing_file, [&](std::string_view line) {
     if (table.TakeLine(line)) WriteSettled(screen, letter, path, table, next);
     return !table.AllSettled();
   });

@@ -16,14 +16,14 @@
 
 namespace listdesc {
 
-using FileName = dos::ShortString<customer_list::kReadNameColumns>;
+using FileName = base::ShortString<board::customer_list::kReadNameColumns>;
 
 // The description letter, made before any listing is read.
 inline constexpr std::string_view kLetterName = "files.dsc";
 
 // The path on the line after the last line of "finddsc.drs" that equals `directory`, letter
 // case ignored; "NONE" when no line does. The whole index is read every time.
-dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory);
+base::String255 FindListingPath(files::RunContext& run, std::string_view directory);
 
 // For each of `names` in turn: shows the listing path on the screen, then appends to `letter`
 // the first entry of that listing whose line begins with the name (letter case ignored) and
@@ -31,7 +31,7 @@ dos::String255 FindListingPath(dos::RunContext& run, std::string_view directory)
 // A listing that is the letter itself, however spelled, is the letter being written: empty.
 // The listing is read once for all the names, no further than the last entry they need, and
 // each entry is written as soon as the ones before it are.
-void CopyDescriptions(console::Console& screen, dos::RunContext& run, dos::TextFile& letter,
+void CopyDescriptions(console::Console& screen, files::RunContext& run, files::TextFile& letter,
                       std::string_view listing_path, const std::vector<FileName>& names);
 
 }  // namespace listdesc

@@ -27,11 +27,11 @@ constexpr std::string_view kUsage =
 
 // One run: the three files and the names with the partners they need kept.
 struct Run {
-  dos::RunContext context;  // before the files, which read through it
+  files::RunContext context;  // before the files, which read through it
   console::Console screen{context};  // the Ctrl-Break echo; typed names, shown output
-  dos::TextFile names_file;
-  dos::TextFile lookup_file;
-  dos::TextFile output_file;
+  files::TextFile names_file;
+  files::TextFile lookup_file;
+  files::TextFile output_file;
   pairpick::PartnerTable table;
 };
 
@@ -51,7 +51,7 @@ void TakePartner(Run& run, std::size_t key, std::string_view partner) {
 // other name, so at most one name waits for its partner at any line.
 void GatherPartners(Run& run) {
   std::size_t waiting = pairpick::PartnerTable::kNone;
-  dos::ForEachLine(run.lookup_file, [&run, &waiting](std::string_view line) {
+  files::ForEachLine(run.lookup_file, [&run, &waiting](std::string_view line) {
     const std::size_t taken_by = waiting;
     if (taken_by != pairpick::PartnerTable::kNone) TakePartner(run, taken_by, line);
     const std::size_t key = run.table.Find(line);
@@ -71,27 +71,27 @@ void WriteName(Run& run, std::size_t i) {
 // An OUTPUT that is one of the inputs would be emptied before that input is read to its
 // end: the names would be lost, or the lookup searched as it is being replaced. Stopped as a
 // file that may not be written, before anything is, so that both stay as they were.
-void RefuseOutputThatIsAnInput(Run& run, const dos::Arguments& args) {
+void RefuseOutputThatIsAnInput(Run& run, const run::Arguments& args) {
   const std::string_view output = args.ParamStr(3);
-  const char* input = dos::OneFile(run.context.names, args.ParamStr(1), output) ? "NAMES"
-                      : dos::OneFile(run.context.names, args.ParamStr(2), output) ? "LOOKUP"
+  const char* input = names::OneFile(run.context.names, args.ParamStr(1), output) ? "NAMES"
+                      : names::OneFile(run.context.names, args.ParamStr(2), output) ? "LOOKUP"
                                                                                    : nullptr;
   if (input == nullptr) return;
   const std::string host_path =
-      output.empty() ? std::string() : dos::ResolveDosName(run.context.names, output).path;
+      output.empty() ? std::string() : names::ResolveDosName(run.context.names, output).path;
   const std::string reason = std::string("OUTPUT is the same file as ") + input +
                              ": writing it would destroy what is still to be read";
-  dos::RunErrorStop(dos::error::kAccessDenied, {"create", output, host_path, reason});
+  run::RunErrorStop(run::error::kAccessDenied, {"create", output, host_path, reason});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv, kUsage);
+  const run::Arguments args = run::StartProgram(argc, argv, kUsage);
   Run run;
-  dos::TextFile& names_file = run.names_file;
-  dos::TextFile& lookup_file = run.lookup_file;
-  dos::TextFile& output_file = run.output_file;
+  files::TextFile& names_file = run.names_file;
+  files::TextFile& lookup_file = run.lookup_file;
+  files::TextFile& output_file = run.output_file;
   pairpick::PartnerTable& table = run.table;
   names_file.Assign(run.context, args.ParamStr(1));
   lookup_file.Assign(run.context, args.ParamStr(2));
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   RefuseOutputThatIsAnInput(run, args);
   // Of use only whole: the old one stays until this one is complete.
   output_file.Rewrite({.whole = true});
-  dos::ForEachLine(names_file, [&table](std::string_view name) {
+  files::ForEachLine(names_file, [&table](std::string_view name) {
     table.AddName(name);
     return true;
   });
@@ -116,5 +116,5 @@ int main(int argc, char** argv) {
   names_file.Close();
   if (lookup_file.is_open()) lookup_file.Close();
   output_file.Close();
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

@@ -18,7 +18,7 @@ namespace pairpick {
 
 class PartnerTable {
  public:
-  static constexpr std::size_t kNone = dos::FoldedIndex::kNotFound;
+  static constexpr std::size_t kNone = base::FoldedIndex::kNotFound;
 
   void AddName(std::string_view name);
   std::size_t name_count() const { return names_.size(); }
@@ -56,9 +56,9 @@ class PartnerTable {
     std::size_t next;
   };
 
-  dos::FoldedIndex index_;
-  std::bitset<dos::kMaxStringLength + 1> lengths_;  // the lengths the names have
-  dos::TextStore text_;  // the names' and the partners' bytes as read
+  base::FoldedIndex index_;
+  std::bitset<base::kMaxStringLength + 1> lengths_;  // the lengths the names have
+  base::TextStore text_;  // the names' and the partners' bytes as read
   std::vector<NameAt> names_;
   std::vector<Key> keys_;
   std::vector<Partner> partners_;

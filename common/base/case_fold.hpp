@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 // a to z become A to Z; every other byte stays.
 constexpr char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -26,4 +26,4 @@ inline bool StartsWithFolded(const char* text, std::string_view prefix) {
   return SameFolded(text, prefix.data(), prefix.size());
 }
 
-}  // namespace dos
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-namespace dos {
+namespace base {
 
 template <typename T, std::size_t Capacity>
 class CountedTable {
@@ -40,4 +40,4 @@ class CountedTable {
   std::size_t count_ = 0;
 };
 
-}  // namespace dos
+}  // namespace base

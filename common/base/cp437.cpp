@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace dos {
+namespace base {
 namespace {
 
 // 0 shows as a blank, as on the screen; 255 is the no-break space.
@@ -98,4 +98,4 @@ std::string_view Cp437AsciiGlyph(unsigned char c) { return kAscii.substr(c, 1); 
 
 char32_t Cp437CodePoint(unsigned char c) { return kCodePoints[c]; }
 
-}  // namespace dos
+}  // namespace base

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 // The UTF-8 bytes (one to three) that show the code page 437 character `c`.
 std::string_view Cp437Glyph(unsigned char c);
@@ -17,4 +17,4 @@ std::string_view Cp437AsciiGlyph(unsigned char c);
 // The Unicode code point of `c`.
 char32_t Cp437CodePoint(unsigned char c);
 
-}  // namespace dos
+}  // namespace base

@@ -5,7 +5,7 @@
 
 #include "base/case_fold.hpp"
 
-namespace dos {
+namespace base {
 
 std::uint32_t FoldedIndex::FoldAndHash(std::string_view text, char* out) {
   const std::size_t kept = std::min(text.size(), kFoldedRoom);
@@ -69,4 +69,4 @@ std::size_t FoldedIndex::Find(std::string_view text) const {
   return number == 0 ? kNotFound : number - 1;
 }
 
-}  // namespace dos
+}  // namespace base

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dos {
+namespace base {
 
 class FoldedIndex {
  public:
@@ -54,4 +54,4 @@ class FoldedIndex {
   std::vector<Slot> slots_;     // a power of two, at most half full
 };
 
-}  // namespace dos
+}  // namespace base

@@ -15,7 +15,7 @@
 #include <immintrin.h>
 #endif
 
-namespace dos {
+namespace base {
 
 inline constexpr char kCtrlZ = '\x1A';
 
@@ -134,4 +134,4 @@ class LineEnds {
   bool after_cr_ = false;
 };
 
-}  // namespace dos
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace dos {
+namespace base {
 
 // The value of `word` (an optional '+' or '-', then digits and nothing else) where it lies
 // from `least` to `most`.
@@ -74,4 +74,4 @@ class NumberReader {
   bool digits_ = false, not_digits_ = false;  // of what follows the sign
 };
 
-}  // namespace dos
+}  // namespace base

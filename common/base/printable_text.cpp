@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace dos {
+namespace base {
 namespace {
 
 // Invisible characters that would change how the rest of the line is shown.
@@ -67,4 +67,4 @@ std::string PrintableText(std::string_view bytes) {
   return shown;
 }
 
-}  // namespace dos
+}  // namespace base

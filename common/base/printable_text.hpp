@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 std::string PrintableText(std::string_view bytes);
 
-}  // namespace dos
+}  // namespace base

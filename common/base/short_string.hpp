@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 inline constexpr std::size_t kMaxStringLength = 255;
 
@@ -108,4 +108,4 @@ inline String255 Join(std::string_view a, std::string_view b, std::string_view c
   return result;
 }
 
-}  // namespace dos
+}  // namespace base

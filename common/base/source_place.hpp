@@ -9,7 +9,7 @@
 #include <source_location>
 #endif
 
-namespace dos {
+namespace base {
 
 #if defined(__cpp_lib_source_location)
 using SourcePlace = std::source_location;
@@ -32,4 +32,4 @@ class SourcePlace {
 };
 #endif
 
-}  // namespace dos
+}  // namespace base

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dos {
+namespace base {
 
 class TextStore {
  public:
@@ -37,4 +37,4 @@ class TextStore {
   std::size_t room_ = 0;
 };
 
-}  // namespace dos
+}  // namespace base

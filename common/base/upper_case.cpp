@@ -2,7 +2,7 @@
 
 #include "base/case_fold.hpp"
 
-namespace dos {
+namespace base {
 
 String255 UpStr(std::string_view text) {
   String255 result(text);
@@ -10,4 +10,4 @@ String255 UpStr(std::string_view text) {
   return result;
 }
 
-}  // namespace dos
+}  // namespace base

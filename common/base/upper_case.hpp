@@ -5,9 +5,9 @@
 
 #include "base/short_string.hpp"
 
-namespace dos {
+namespace base {
 
 // The 26 letters a to z become capitals; everything else stays, the length too.
 String255 UpStr(std::string_view text);
 
-}  // namespace dos
+}  // namespace base

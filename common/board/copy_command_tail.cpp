@@ -4,7 +4,7 @@
 
 #include "run/program_start.hpp"
 
-namespace dos {
+namespace board {
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -45,7 +45,7 @@ CopyTail BuildCopyTail(std::string_view source, std::string_view destination) {
   AppendWord(tail, destination);
   tail += " > ";
   tail += kCopyOutputFile;
-  if (tail.size() > kMaxCommandTail) {
+  if (tail.size() > run::kMaxCommandTail) {
     result.problem = CopyTailProblem::kTooLong;
     return result;
   }
@@ -53,4 +53,4 @@ CopyTail BuildCopyTail(std::string_view source, std::string_view destination) {
   return result;
 }
 
-}  // namespace dos
+}  // namespace board

@@ -13,7 +13,7 @@
 
 #include "base/short_string.hpp"
 
-namespace dos {
+namespace board {
 
 inline constexpr std::string_view kCopyOutputFile = "USE.TXT";
 
@@ -25,10 +25,10 @@ enum class CopyTailProblem { kNone, kUnsafeSource, kUnsafeDestination, kTooLong 
 
 struct CopyTail {
   CopyTailProblem problem = CopyTailProblem::kNone;
-  ShortString<126> text;  // the tail when there is no problem
+  base::ShortString<126> text;  // the tail when there is no problem
   bool ok() const { return problem == CopyTailProblem::kNone; }
 };
 
 CopyTail BuildCopyTail(std::string_view source, std::string_view destination);
 
-}  // namespace dos
+}  // namespace board

@@ -6,43 +6,43 @@
 #include "files/text_file.hpp"
 #include "base/upper_case.hpp"
 
-namespace customer_list {
+namespace board::customer_list {
 
-dos::String255 FileLine(std::string_view name, std::string_view directory, unsigned disk) {
-  dos::String255 line = dos::UpStr(name);
+base::String255 FileLine(std::string_view name, std::string_view directory, unsigned disk) {
+  base::String255 line = base::UpStr(name);
   line.resize(std::max(line.size(), kNameField));
   line.append(" [Dir ");
   line.append(directory);
   line.append("]  is on disk #");
-  line.append(dos::IntToText(disk));
+  line.append(run::IntToText(disk));
   return line;
 }
 
-void WriteHeading(dos::TextFile& list) {
+void WriteHeading(files::TextFile& list) {
   for (const std::string_view line : kHeading) list.WriteLine(line);
 }
 
-void WriteSeparator(dos::TextFile& list) { list.WriteLine(kSeparator); }
+void WriteSeparator(files::TextFile& list) { list.WriteLine(kSeparator); }
 
-void WriteFileLine(dos::TextFile& list, std::string_view name, std::string_view directory,
+void WriteFileLine(files::TextFile& list, std::string_view name, std::string_view directory,
                    unsigned disk) {
   list.WriteLine(FileLine(name, directory, disk));
 }
 
-void WriteClosing(dos::TextFile& list) {
+void WriteClosing(files::TextFile& list) {
   list.WriteLine(kSeparator);
   list.Close();
 }
 
 bool IsSeparator(std::string_view line) { return !line.empty() && line.front() == '-'; }
 
-dos::ShortString<kReadNameColumns> FileName(std::string_view line) {
+base::ShortString<kReadNameColumns> FileName(std::string_view line) {
   std::string_view name = line.substr(0, std::min(line.size(), kReadNameColumns));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
 }
 
-dos::String255 Directory(std::string_view line) {
+base::String255 Directory(std::string_view line) {
   if (line.size() < kDirectoryColumn) return {};
   // The "]" that ends the field is looked for from the field on: a "]" in the name (a host
   // file may have one) must not take the directory away.
@@ -51,4 +51,4 @@ dos::String255 Directory(std::string_view line) {
   return line.substr(kDirectoryColumn - 1, bracket - (kDirectoryColumn - 1));
 }
 
-}  // namespace customer_list
+}  // namespace board::customer_list

@@ -17,7 +17,7 @@
 #include "base/short_string.hpp"
 #include "files/text_file.hpp"
 
-namespace customer_list {
+namespace board::customer_list {
 
 inline constexpr std::string_view kFileName = "files.lst";
 
@@ -43,20 +43,20 @@ inline constexpr std::size_t kReadNameColumns = 12;
 inline constexpr int kLinesBeforeFirstFile = 8;
 
 // The line of one copied file; `directory` is the number or the path as text.
-dos::String255 FileLine(std::string_view name, std::string_view directory, unsigned disk);
+base::String255 FileLine(std::string_view name, std::string_view directory, unsigned disk);
 
 // The writer's four steps. Each line reaches the disk as it is written.
-void WriteHeading(dos::TextFile& list);
-void WriteSeparator(dos::TextFile& list);
-void WriteFileLine(dos::TextFile& list, std::string_view name, std::string_view directory,
+void WriteHeading(files::TextFile& list);
+void WriteSeparator(files::TextFile& list);
+void WriteFileLine(files::TextFile& list, std::string_view name, std::string_view directory,
                    unsigned disk);
-void WriteClosing(dos::TextFile& list);  // the closing line, then the file is closed
+void WriteClosing(files::TextFile& list);  // the closing line, then the file is closed
 
 // The reader's fields.
 bool IsSeparator(std::string_view line);  // any line that starts with "-"
 // Columns 1 to 12, trailing blanks removed.
-dos::ShortString<kReadNameColumns> FileName(std::string_view line);
+base::ShortString<kReadNameColumns> FileName(std::string_view line);
 // Column 27 up to just before the first "]" from column 27 on; empty without one.
-dos::String255 Directory(std::string_view line);
+base::String255 Directory(std::string_view line);
 
-}  // namespace customer_list
+}  // namespace board::customer_list

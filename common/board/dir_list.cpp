@@ -6,7 +6,7 @@
 #include "files/run_context.hpp"
 #include "files/text_file.hpp"
 
-namespace dos {
+namespace board {
 namespace {
 
 // The character in column `column` (from 1); a blank past the end of the line.
@@ -15,8 +15,8 @@ char Column(std::string_view line, std::size_t column) {
 }
 
 // Columns `from` to `to` as text, blanks past the end of the line.
-ShortString<3> Columns(std::string_view line, std::size_t from, std::size_t to) {
-  ShortString<3> field;
+base::ShortString<3> Columns(std::string_view line, std::size_t from, std::size_t to) {
+  base::ShortString<3> field;
   for (std::size_t c = from; c <= to; ++c) field.push_back(Column(line, c));
   return field;
 }
@@ -28,11 +28,11 @@ void Store(DirPathTable<Width>& table, char drive, long number) {
 
 }  // namespace
 
-ShortString<15> DirectoryPath(char drive, long number) {
-  ShortString<15> path;
+base::ShortString<15> DirectoryPath(char drive, long number) {
+  base::ShortString<15> path;
   path.push_back(drive);
   path.append(":\\");
-  path.append(IntToText(number));
+  path.append(run::IntToText(number));
   path.append("\\");
   if (path == std::string_view("N:\\96\\")) path = "N:\\UP\\";
   return path;
@@ -42,19 +42,19 @@ DirListLine ParseDirListLine(std::string_view line) {
   DirListLine parsed;
   if (Column(line, 2) == ' ') return parsed;
   parsed.names_first = true;
-  const Conversion first =
-      Val(Column(line, 2) == '0' ? Columns(line, 3, 3).view() : Columns(line, 2, 3).view());
+  const run::Conversion first =
+      run::Val(Column(line, 2) == '0' ? Columns(line, 3, 3).view() : Columns(line, 2, 3).view());
   parsed.first = first.value;
   parsed.first_ok = first.ok();
   parsed.first_drive = Column(line, 28);
 
-  Conversion second;
+  run::Conversion second;
   if (Column(line, 40) != ' ') {
-    second = Val(Columns(line, 40, 42).view());
+    second = run::Val(Columns(line, 40, 42).view());
   } else if (Column(line, 41) == '0') {
-    second = Val(Columns(line, 42, 42).view());
+    second = run::Val(Columns(line, 42, 42).view());
   } else {
-    second = Val(Columns(line, 41, 42).view());
+    second = run::Val(Columns(line, 41, 42).view());
   }
   parsed.second = second.value;
   parsed.second_ok = second.ok();
@@ -63,8 +63,8 @@ DirListLine ParseDirListLine(std::string_view line) {
 }
 
 template <std::size_t Width>
-int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>& table) {
-  TextFile list;
+int ReadDirList(files::RunContext& run, std::string_view list_name, DirPathTable<Width>& table) {
+  files::TextFile list;
   list.Assign(run, list_name);
   list.Reset();
   for (int header = 0; header < 5; ++header) list.SkipLine();
@@ -83,18 +83,18 @@ int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>
   return static_cast<int>(last_clean);
 }
 
-template int ReadDirList<10>(RunContext&, std::string_view, DirPathTable<10>&);
-template int ReadDirList<15>(RunContext&, std::string_view, DirPathTable<15>&);
+template int ReadDirList<10>(files::RunContext&, std::string_view, DirPathTable<10>&);
+template int ReadDirList<15>(files::RunContext&, std::string_view, DirPathTable<15>&);
 
-void LoadDirList(RunContext& run, DirPathTable<10>& table) {
+void LoadDirList(files::RunContext& run, DirPathTable<10>& table) {
   ReadDirList(run, "DIRLIST.", table);
 }
 
-DirListExport ExportDirList(RunContext& run, std::string_view file_name) {
+DirListExport ExportDirList(files::RunContext& run, std::string_view file_name) {
   DirPathTable<15> table;
   DirListExport exported;
   exported.last_clean = ReadDirList(run, "R:\\ARLO\\DIRLIST.", table);
-  TextFile out;
+  files::TextFile out;
   out.Assign(run, file_name);
   // The program's own file: a link planted under its name is not followed.
   out.Rewrite({.replace_link = true});
@@ -108,4 +108,4 @@ DirListExport ExportDirList(RunContext& run, std::string_view file_name) {
   return exported;
 }
 
-}  // namespace dos
+}  // namespace board

@@ -14,9 +14,11 @@
 #include "base/counted_table.hpp"
 #include "base/short_string.hpp"
 
-namespace dos {
-
+namespace files {
 struct RunContext;
+}  // namespace files
+
+namespace board {
 
 inline constexpr int kDirectoryCount = 110;
 
@@ -34,21 +36,21 @@ class DirPathTable {
   }
   void Set(long number, std::string_view path) {
     if (number < 1) return;
-    if (ShortString<Width>* slot = paths_.Slot(static_cast<std::size_t>(number))) *slot = path;
+    if (base::ShortString<Width>* slot = paths_.Slot(static_cast<std::size_t>(number))) *slot = path;
   }
 
  private:
-  CountedTable<ShortString<Width>, kDirectoryCount> paths_;
+  base::CountedTable<base::ShortString<Width>, kDirectoryCount> paths_;
 };
 
 // Reads a directory list into `table` (entries the list does not name stay as they were, so
 // pass a new table) and returns the last clean number: the last number, in file order,
 // whose field converted. `table` entries hold at most `Width` characters.
 template <std::size_t Width>
-int ReadDirList(RunContext& run, std::string_view list_name, DirPathTable<Width>& table);
+int ReadDirList(files::RunContext& run, std::string_view list_name, DirPathTable<Width>& table);
 
 // The copier's table: "DIRLIST." in the current directory, paths of at most 10 characters.
-void LoadDirList(RunContext& run, DirPathTable<10>& table);
+void LoadDirList(files::RunContext& run, DirPathTable<10>& table);
 
 // What an export wrote, and the directories it left out because the list's last clean number
 // is below them (a line appended out of order): those are never searched, and the operator
@@ -61,7 +63,7 @@ struct DirListExport {
 // The checker's export: reads "R:\ARLO\DIRLIST." into a table of its own (paths of at most
 // 15 characters) and writes lines 1 to the last clean number (at most 110) to `file_name`.
 // A directory whose path holds "?" is not counted as left out: the list marks it as not there.
-DirListExport ExportDirList(RunContext& run, std::string_view file_name);
+DirListExport ExportDirList(files::RunContext& run, std::string_view file_name);
 
 // One data line's two directories, for the readers and the tests.
 struct DirListLine {
@@ -76,6 +78,6 @@ struct DirListLine {
 DirListLine ParseDirListLine(std::string_view line);
 
 // "N:\7\", with the one replacement "N:\96\" -> "N:\UP\".
-ShortString<15> DirectoryPath(char drive, long number);
+base::ShortString<15> DirectoryPath(char drive, long number);
 
-}  // namespace dos
+}  // namespace board

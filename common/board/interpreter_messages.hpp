@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace dos::message {
+namespace board::message {
 
 inline constexpr std::string_view kOneCopied = "        1 file(s) copied";
 inline constexpr std::string_view kNoneCopied = "        0 file(s) copied";
@@ -21,4 +21,4 @@ inline constexpr std::string_view kBadCommand = "Bad command or file name";
 inline constexpr std::string_view kParameterMissing = "Required parameter missing";
 inline constexpr std::string_view kTooManyParameters = "Too many parameters";
 
-}  // namespace dos::message
+}  // namespace board::message

@@ -11,11 +11,11 @@
 #include "run/run_error.hpp"
 #include "host/write_all.hpp"
 
-namespace dos {
+namespace board {
 namespace {
 
 std::string Note(char drive, bool set) {
-  const std::string variable = DriveVariable(drive);
+  const std::string variable = names::DriveVariable(drive);
   return std::string("Drive ") + drive + ": " +
          (set ? "is not there: " + variable + " names no directory."
               : "is not mapped: set " + variable + " to its directory.");
@@ -23,19 +23,19 @@ std::string Note(char drive, bool set) {
 
 }  // namespace
 
-bool MissingDriveNotes::Tell(console::Console& screen, Names& names,
+bool MissingDriveNotes::Tell(console::Console& screen, names::Names& names,
                              std::string_view dos_name) {
-  const char drive = DriveLetterOf(dos_name);
+  const char drive = names::DriveLetterOf(dos_name);
   if (drive == '\0') return false;
   // A directory or a FAT volume holds the files looked for; any other drive holds none.
-  const Drive& mapped = names.drives.RecheckedDrive(drive);
-  if (mapped.is_directory() || mapped.kind == DriveKind::kFatVolume) return false;
+  const names::Drive& mapped = names.drives.RecheckedDrive(drive);
+  if (mapped.is_directory() || mapped.kind == names::DriveKind::kFatVolume) return false;
   const unsigned bit = 1u << (drive - 'A');
   if (told_drives_ & bit) return true;
   told_drives_ |= bit;
 
-  const std::string variable = DriveVariable(drive);
-  const bool set = mapped.absence != DriveAbsence::kUnset;
+  const std::string variable = names::DriveVariable(drive);
+  const bool set = mapped.absence != names::DriveAbsence::kUnset;
   told_order_[told_count_] = drive;
   told_set_[drive - 'A'] = set;
   ++told_count_;
@@ -43,13 +43,13 @@ bool MissingDriveNotes::Tell(console::Console& screen, Names& names,
   screen.Write(Note(drive, set));
   // With no terminal the console is standard error already.
   if (screen.HasTerminal() && !screen.IsOwnTerminal(STDERR_FILENO)) {
-    std::string line(ProgramName());
+    std::string line(run::ProgramName());
     line += ": drive ";
     line += drive;
-    line += set ? ": " + variable + "=" + PrintableText(mapped.path) + " names no directory"
+    line += set ? ": " + variable + "=" + base::PrintableText(mapped.path) + " names no directory"
                 : ": not mapped; set " + variable + " to the host directory that stands for it";
     line += '\n';
-    WriteAll(STDERR_FILENO, line);
+    host::WriteAll(STDERR_FILENO, line);
   }
   return true;
 }
@@ -62,4 +62,4 @@ void MissingDriveNotes::Retell(console::Console& screen) const {
   }
 }
 
-}  // namespace dos
+}  // namespace board

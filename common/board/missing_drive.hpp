@@ -10,9 +10,11 @@
 
 #include "console/console.hpp"
 
-namespace dos {
-
+namespace names {
 struct Names;
+}  // namespace names
+
+namespace board {
 
 // The notes one run has told, in the order it told them. The program holds it for its run.
 class MissingDriveNotes {
@@ -21,7 +23,7 @@ class MissingDriveNotes {
   // is not there, and this drive was not told yet: writes the note, on a fresh line of the
   // console with the cursor left at its end. True whenever the drive is not there. Never
   // stops.
-  bool Tell(console::Console& screen, Names& names, std::string_view dos_name);
+  bool Tell(console::Console& screen, names::Names& names, std::string_view dos_name);
 
   // Writes every note told so far again, each on a line of its own, on the console only:
   // for a closing screen, after the screen that showed them was cleared.
@@ -34,4 +36,4 @@ class MissingDriveNotes {
   std::array<bool, 26> told_set_{};  // the drive's variable was set (to no directory)
 };
 
-}  // namespace dos
+}  // namespace board

@@ -1,6 +1,6 @@
 #include "board/order_names.hpp"
 
-namespace dos {
+namespace board {
 
 bool IsPlainName(std::string_view name) {
   if (name == "." || name == "..") return false;
@@ -8,4 +8,4 @@ bool IsPlainName(std::string_view name) {
   return name.find_first_of(":\\/") == std::string_view::npos;
 }
 
-}  // namespace dos
+}  // namespace board

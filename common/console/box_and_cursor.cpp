@@ -5,7 +5,7 @@
 #include "console/console.hpp"
 #include "base/upper_case.hpp"
 
-namespace dos {
+namespace console {
 namespace {
 
 struct BoxStyle {
@@ -33,7 +33,7 @@ void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
   // A right column or bottom row of 0 would run an edge through all 65535 columns or rows:
   // nothing is drawn for it either.
   if (right == 0 || bottom == 0) return;
-  const char letter = UpStr(std::string_view(&style, 1))[0];
+  const char letter = base::UpStr(std::string_view(&style, 1))[0];
   const BoxStyle* chosen = nullptr;
   for (const BoxStyle& s : kStyles) {
     if (s.letter == letter) chosen = &s;
@@ -69,4 +69,4 @@ void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
   put(&BoxStyle::bottom_right);
 }
 
-}  // namespace dos
+}  // namespace console

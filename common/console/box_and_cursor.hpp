@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 
-namespace dos {
+namespace console {
 
 // Hides the text cursor / shows the normal underline cursor.
 void CursorOff(console::Console& screen);
@@ -17,4 +17,4 @@ void CursorOn(console::Console& screen);
 void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
              std::uint16_t bottom, std::uint16_t right, char style);
 
-}  // namespace dos
+}  // namespace console

@@ -19,7 +19,7 @@
 
 namespace console {
 
-Console::Console(dos::RunContext& run) : run_(run), session_(run) {
+Console::Console(files::RunContext& run) : run_(run), session_(run) {
   run.console_terminal = this;
 }
 
@@ -27,7 +27,7 @@ Console::Console(dos::RunContext& run) : run_(run), session_(run) {
 Console::~Console() { run_.console_terminal = nullptr; }
 
 output::Path& Console::Begin() {
-  dos::CheckCtrlBreak();
+  run::CheckCtrlBreak();
   return session_.Current();
 }
 
@@ -47,7 +47,7 @@ int Console::Row() { return session_.Current().model().Row(); }
 void Console::Write(std::string_view text) { Begin().Write(text); }
 void Console::WriteLine(std::string_view text) { Begin().WriteLine(text); }
 void Console::Write(char c) { Write(std::string_view(&c, 1)); }
-void Console::WriteNumber(long value) { Write(dos::IntToText(value)); }
+void Console::WriteNumber(long value) { Write(run::IntToText(value)); }
 void Console::LineEnd() { Begin().LineEnd(); }
 
 // The line editor of the keyboard. With `file_input`, Ctrl-Z or Ctrl-D at the start of the
@@ -55,13 +55,13 @@ void Console::LineEnd() { Begin().LineEnd(); }
 // Enter, as a Ctrl-Z line from a pipe is read to its end; what is typed between is dropped
 // with it, and Backspace takes the "^Z" back. Elsewhere those keys do nothing, like the other
 // control keys. The end of the keyboard input stops the program, naming `where`.
-bool Console::EditLine(dos::String255& line, bool file_input,
-                       const dos::SourcePlace& where) {
+bool Console::EditLine(base::String255& line, bool file_input,
+                       const base::SourcePlace& where) {
   output::Path& path = Begin();
   line.clear();
   if (!session_.HasTerminal()) {
     if (!ReadPlainLine(session_.standard_input(), STDIN_FILENO, line))
-      dos::KeyboardEndStop(where);
+      run::KeyboardEndStop(where);
     session_.PlainLineEndAfterRead();
     return true;
   }
@@ -76,7 +76,7 @@ bool Console::EditLine(dos::String255& line, bool file_input,
         decoder.Timeout();
         path.ShowNow();  // the terminal may have changed its size: shown at once
       } else if (byte < 0) {
-        dos::KeyboardEndStop(where);
+        run::KeyboardEndStop(where);
       } else {
         decoder.Feed(static_cast<unsigned char>(byte));
       }
@@ -86,7 +86,7 @@ bool Console::EditLine(dos::String255& line, bool file_input,
       case KeyKind::kNone:
         break;
       case KeyKind::kBreak:
-        dos::CtrlBreakStop();
+        run::CtrlBreakStop();
       case KeyKind::kEndOfFile:
         if (!file_input || !line.empty() || file_ended) break;
         path.Write("^Z");
@@ -120,8 +120,8 @@ bool Console::EditLine(dos::String255& line, bool file_input,
   }
 }
 
-dos::String255 Console::ReadLine(dos::SourcePlace where) {
-  dos::String255 line;
+base::String255 Console::ReadLine(base::SourcePlace where) {
+  base::String255 line;
   EditLine(line, false, where);
   return line;
 }
@@ -141,7 +141,7 @@ bool NoColorRequested() {
   return value != nullptr && *value != '\0';
 }
 
-bool Console::ReadFileLine(dos::String255& line, dos::SourcePlace where) {
+bool Console::ReadFileLine(base::String255& line, base::SourcePlace where) {
   return EditLine(line, true, where);
 }
 
@@ -151,35 +151,35 @@ void Console::WriteFileText(std::string_view text) {
   session_.Hold();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const dos::LineByte line_byte = session_.file_text_line_ends().Take(text[i]);
-    if (line_byte == dos::LineByte::kText) continue;
+    const base::LineByte line_byte = session_.file_text_line_ends().Take(text[i]);
+    if (line_byte == base::LineByte::kText) continue;
     path.Write(text.substr(start, i - start));
     start = i + 1;
-    if (line_byte == dos::LineByte::kLineEnd) path.LineEnd();
+    if (line_byte == base::LineByte::kLineEnd) path.LineEnd();
   }
   path.Write(text.substr(start));
   session_.Release();
 }
 
-std::optional<long> Console::ReadNumberOrNothing(dos::SourcePlace where) {
+std::optional<long> Console::ReadNumberOrNothing(base::SourcePlace where) {
   for (;;) {
-    const dos::String255 line = ReadLine(where);
+    const base::String255 line = ReadLine(where);
     std::string_view rest = line.view();
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     if (rest.empty()) continue;  // blanks and line ends are skipped
     // The word up to the next blank, in the range of a 16-bit program's long integer but for
     // its most negative value.
-    dos::NumberReader number(-2147483647L, 2147483647L);
+    base::NumberReader number(-2147483647L, 2147483647L);
     for (const char c : rest.substr(0, rest.find_first_of(" \t"))) number.Take(c);
     if (!number.valid()) return std::nullopt;
     return number.value();
   }
 }
 
-long Console::ReadNumber(dos::SourcePlace where) {
+long Console::ReadNumber(base::SourcePlace where) {
   const std::optional<long> number = ReadNumberOrNothing(where);
   if (!number) {
-    dos::RunErrorStop(dos::error::kInvalidNumber,
+    run::RunErrorStop(run::error::kInvalidNumber,
                       {"read a number", "", "keyboard", "invalid numeric format"}, where);
   }
   return *number;
@@ -189,7 +189,7 @@ void Console::Pause(unsigned milliseconds) {
   Begin();
   // A Ctrl-C ends the pause only: what the program does next (a line it decided to write
   // before it paused) is done, and the run stops at its next console operation.
-  Sleep(milliseconds);
+  run::Sleep(milliseconds);
 }
 
 void Console::SetCursor(Cursor shape) {
@@ -205,6 +205,6 @@ HeldDisplay::~HeldDisplay() { console_.session_.Release(); }
 
 void Console::Suspend() { session_.Current().Suspend(); }
 void Console::Resume() { session_.Current().Resume(); }
-dos::ChildTerminal Console::TerminalForChild() { return session_.ChildTerminalHooks(); }
+run::ChildTerminal Console::TerminalForChild() { return session_.ChildTerminalHooks(); }
 
 }  // namespace console

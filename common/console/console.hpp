@@ -28,14 +28,14 @@ bool NoColorRequested();
 
 enum class Cursor { kHidden, kUnderline };
 
-// The program's console: its main makes it right after dos::StartProgram, for the run `run`
+// The program's console: its main makes it right after run::StartProgram, for the run `run`
 // (which outlives it), and hands it to the procedures that show or ask anything. While it
 // lives the stop, the error report, a child program's start and the run's text files on the
 // terminal go through it. Nothing is shown and the terminal is left as it is until the first
 // console operation.
-class Console final : public dos::ConsoleTerminal {
+class Console final : public files::ConsoleTerminal {
  public:
-  explicit Console(dos::RunContext& run);
+  explicit Console(files::RunContext& run);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -64,13 +64,13 @@ class Console final : public dos::ConsoleTerminal {
   // the next row; at most 126 characters are taken.
   // The end of keyboard input stops the program as Ctrl-Break does; the line on standard
   // error names the caller's source line, `where`.
-  dos::String255 ReadLine(dos::SourcePlace where = dos::SourcePlace::current());
+  base::String255 ReadLine(base::SourcePlace where = base::SourcePlace::current());
   // Skips blanks and line ends, takes one word as a decimal integer and skips the rest of
   // its line; a word that is no number is the run-time error 106, at the caller's line.
-  long ReadNumber(dos::SourcePlace where = dos::SourcePlace::current());
+  long ReadNumber(base::SourcePlace where = base::SourcePlace::current());
   // The same, but a word that is no number (or does not fit a long integer of 32 bits) is
   // no stop: nothing is returned, and the caller asks again.
-  std::optional<long> ReadNumberOrNothing(dos::SourcePlace where = dos::SourcePlace::current());
+  std::optional<long> ReadNumberOrNothing(base::SourcePlace where = base::SourcePlace::current());
 
   // Standard input or output that is the console's own terminal is the console, as on DOS:
   // a text file on the empty name reads and writes through the two below, not the raw
@@ -80,7 +80,7 @@ class Console final : public dos::ConsoleTerminal {
   bool HasTerminal();
   // One line of a file typed at the keyboard, edited as ReadLine; Ctrl-Z or Ctrl-D at the
   // start of a line ends the file ("^Z" is shown): false then.
-  bool ReadFileLine(dos::String255& line, dos::SourcePlace where = dos::SourcePlace::current());
+  bool ReadFileLine(base::String255& line, base::SourcePlace where = base::SourcePlace::current());
   // Text written to a file that is the console: shown as by Write, with CR LF, a lone CR and
   // a lone LF each a line end.
   void WriteFileText(std::string_view text);
@@ -91,16 +91,16 @@ class Console final : public dos::ConsoleTerminal {
   void SetCursor(Cursor shape);
 
   // Hands the terminal back (modes, cursor, colours) while a child program runs, and takes it
-  // again after. dos::RunProgram does this itself, through the pair TerminalForChild gives.
+  // again after. names::RunProgram does this itself, through the pair TerminalForChild gives.
   void Suspend();
   void Resume();
-  // What dos::RunProgram calls around a child: the console, if it has chosen its path yet,
+  // What names::RunProgram calls around a child: the console, if it has chosen its path yet,
   // gives the terminal back and takes it again.
-  dos::ChildTerminal TerminalForChild();
+  run::ChildTerminal TerminalForChild();
 
   // The run's text files on the console's terminal.
   bool IsConsoleTerminal(int fd) override { return IsOwnTerminal(fd); }
-  bool ReadConsoleLine(dos::String255& line, dos::SourcePlace where) override {
+  bool ReadConsoleLine(base::String255& line, base::SourcePlace where) override {
     return ReadFileLine(line, where);
   }
   void WriteConsoleText(std::string_view text) override { WriteFileText(text); }
@@ -109,9 +109,9 @@ class Console final : public dos::ConsoleTerminal {
   friend class HeldDisplay;
   // Every operation: a pending Ctrl-Break stops first, and the output is set up on first use.
   output::Path& Begin();
-  bool EditLine(dos::String255& line, bool file_input, const dos::SourcePlace& where);
+  bool EditLine(base::String255& line, bool file_input, const base::SourcePlace& where);
 
-  dos::RunContext& run_;
+  files::RunContext& run_;
   output::Session session_;
 };
 

@@ -22,15 +22,15 @@ void TakeBackAfterChildHook(void* session) { Of(session).TakeBackAfterChild(); }
 
 }  // namespace
 
-Session::Session(dos::RunContext& run) : run_(run) {
-  dos::SetBreakEcho(EchoBreakHook, this);
-  dos::SetReportLead(EndLineBeforeReportHook, this);
+Session::Session(files::RunContext& run) : run_(run) {
+  run::SetBreakEcho(EchoBreakHook, this);
+  run::SetReportLead(EndLineBeforeReportHook, this);
 }
 
 // A stop after this console is gone echoes and reports as one before it was made.
 Session::~Session() {
-  dos::SetBreakEcho(nullptr, nullptr);
-  dos::SetReportLead(nullptr, nullptr);
+  run::SetBreakEcho(nullptr, nullptr);
+  run::SetReportLead(nullptr, nullptr);
 }
 
 Path* Session::Chosen() {
@@ -74,7 +74,7 @@ void Session::Release() {
 // still holds back; before the console showed anything, as the stop writes them itself.
 void Session::EchoBreak() {
   if (Chosen() == nullptr) {
-    dos::PlainBreakEcho();
+    run::PlainBreakEcho();
     return;
   }
   Path& path = *current_;
@@ -89,7 +89,7 @@ void Session::EndLineBeforeReport() {
   if (current_ == &plain_) {
     if (!plain_.line_open()) return;
     static constexpr char kLineEnd = '\n';
-    dos::WriteAll(STDERR_FILENO, std::string_view(&kLineEnd, 1));
+    host::WriteAll(STDERR_FILENO, std::string_view(&kLineEnd, 1));
   } else if (terminal_.line_open()) {
     device::Write("\r\n");
   }
@@ -103,7 +103,7 @@ void Session::TakeBackAfterChild() {
   if (Chosen() != nullptr) current_->Resume();
 }
 
-dos::ChildTerminal Session::ChildTerminalHooks() {
+run::ChildTerminal Session::ChildTerminalHooks() {
   return {HandOverForChildHook, TakeBackAfterChildHook, this};
 }
 

@@ -22,7 +22,7 @@ namespace console::output {
 class Session {
  public:
   // `run` outlives the session: the keyboard with no terminal reads its standard input.
-  explicit Session(dos::RunContext& run);
+  explicit Session(files::RunContext& run);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -37,7 +37,7 @@ class Session {
   void PlainLineEndAfterRead();
   // One key byte from the terminal (see kNoKeyYet); -1 at the end of the keyboard input.
   int ReadKeyByte(bool short_wait);
-  dos::StandardInput& standard_input() { return run_.standard_input; }
+  files::StandardInput& standard_input() { return run_.standard_input; }
 
   // While held, changes gather and are shown together at the last release.
   void Hold() { ++hold_depth_; }
@@ -46,10 +46,10 @@ class Session {
 
   // The line ends of the text written to a file on the console: a CR LF is one, even when
   // the LF comes in the next piece.
-  dos::LineEnds& file_text_line_ends() { return file_text_line_ends_; }
+  base::LineEnds& file_text_line_ends() { return file_text_line_ends_; }
 
   // The pair that gives the terminal back around a child program, and takes it again.
-  dos::ChildTerminal ChildTerminalHooks();
+  run::ChildTerminal ChildTerminalHooks();
 
   // What the hooks do, for this console.
   void EchoBreak();
@@ -62,7 +62,7 @@ class Session {
   // first use.
   Path* Chosen();
 
-  dos::RunContext& run_;
+  files::RunContext& run_;
   ScreenModel model_;
   Path* current_ = nullptr;
   PlainPath plain_{*this, model_};
@@ -70,7 +70,7 @@ class Session {
   ScreenPath screen_{*this, model_, terminal_};
   StreamPath stream_{*this, model_, terminal_, screen_};
   int hold_depth_ = 0;
-  dos::LineEnds file_text_line_ends_;
+  base::LineEnds file_text_line_ends_;
 };
 
 }  // namespace console::output

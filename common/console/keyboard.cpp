@@ -17,7 +17,7 @@ constexpr unsigned char kEscape = 0x1B;
 
 unsigned char FromCodePoint(char32_t code, bool& found) {
   for (int c = 0x80; c < 0x100; ++c) {
-    if (dos::Cp437CodePoint(static_cast<unsigned char>(c)) == code) {
+    if (base::Cp437CodePoint(static_cast<unsigned char>(c)) == code) {
       found = true;
       return static_cast<unsigned char>(c);
     }
@@ -29,12 +29,12 @@ unsigned char FromCodePoint(char32_t code, bool& found) {
 // The keyboard's bytes from `fd`, one at a time, so that a program started meanwhile finds
 // the rest of the input where it was. A Ctrl-C noted before or while it waits stops the
 // program; a read that fails is the read error stop, not the end of the input.
-class KeyBytes : public dos::ByteSource {
+class KeyBytes : public files::ByteSource {
  public:
   explicit KeyBytes(int fd) : fd_(fd) {}
-  std::size_t Read(char* at, std::size_t, const dos::SourcePlace&) override {
-    const ssize_t got = dos::WaitUnlessStopped([&] { return host::Read(fd_, at, 1); });
-    if (got < 0) dos::KeyboardReadErrorStop(errno);
+  std::size_t Read(char* at, std::size_t, const base::SourcePlace&) override {
+    const ssize_t got = run::WaitUnlessStopped([&] { return host::Read(fd_, at, 1); });
+    if (got < 0) run::KeyboardReadErrorStop(errno);
     return got == 1 ? 1 : 0;
   }
 
@@ -101,10 +101,10 @@ void KeyDecoder::Timeout() {
 }
 
 void KeyDecoder::Ground(unsigned char byte) {
-  const dos::LineByte line_byte = line_ends_.Take(static_cast<char>(byte));
-  if (line_byte == dos::LineByte::kLineEnd) {
+  const base::LineByte line_byte = line_ends_.Take(static_cast<char>(byte));
+  if (line_byte == base::LineByte::kLineEnd) {
     Push(KeyKind::kEnter);
-  } else if (line_byte == dos::LineByte::kEndsCrLf) {
+  } else if (line_byte == base::LineByte::kEndsCrLf) {
     // the Enter was its CR's
   } else if (byte == 0x7F || byte == 0x08) {
     Push(KeyKind::kBackspace);
@@ -133,13 +133,13 @@ void KeyDecoder::Ground(unsigned char byte) {
   }
 }
 
-bool ReadPlainLine(dos::StandardInput& input, int fd, dos::String255& line) {
-  const dos::SourcePlace where = dos::SourcePlace::current();  // the byte source has its own
+bool ReadPlainLine(files::StandardInput& input, int fd, base::String255& line) {
+  const base::SourcePlace where = base::SourcePlace::current();  // the byte source has its own
   line.clear();
   KeyBytes bytes(fd);
-  dos::LineReader& lines = input.Lines();
+  files::LineReader& lines = input.Lines();
   if (lines.PeekByte(bytes, where) < 0) return false;
-  line = lines.ReadLine(bytes, where, dos::CtrlZ::kText).substr(0, kMaxTypedLine);
+  line = lines.ReadLine(bytes, where, base::CtrlZ::kText).substr(0, kMaxTypedLine);
   return true;
 }
 

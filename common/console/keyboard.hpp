@@ -44,13 +44,13 @@ class KeyDecoder {
   State state_ = State::kGround;
   char32_t code_point_ = 0;
   int utf8_left_ = 0;
-  dos::LineEnds line_ends_;  // Enter is a CR, a LF or both
+  base::LineEnds line_ends_;  // Enter is a CR, a LF or both
 };
 
 // Reads one line for the console with no terminal: CR, LF or CR LF end it, at most 126
 // characters are kept and the rest of the line is dropped. False at the end of the input
 // when nothing was read; a last line without its line end is still a line. The line is taken
 // from `input`, the run's, where its text files stopped, and what more it needs from `fd`.
-bool ReadPlainLine(dos::StandardInput& input, int fd, dos::String255& line);
+bool ReadPlainLine(files::StandardInput& input, int fd, base::String255& line);
 
 }  // namespace console

@@ -60,7 +60,7 @@ void PlainPath::GoTo(int column, int row) {
 }
 
 void PlainPath::ShowNow() {
-  dos::WriteAll(STDERR_FILENO, pending_);
+  host::WriteAll(STDERR_FILENO, pending_);
   pending_.clear();
   model_.ResetChanges();
 }

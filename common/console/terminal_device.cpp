@@ -56,7 +56,7 @@ void Keep(std::string_view bytes, char (&buffer)[32], volatile std::sig_atomic_t
 void OnResize(int) { resized = 1; }
 
 void WriteRaw(std::string_view bytes) {
-  dos::WriteAll(tty, bytes);  // when the terminal is gone, nothing more can be shown
+  host::WriteAll(tty, bytes);  // when the terminal is gone, nothing more can be shown
 }
 
 // What puts the terminal's colours and cursor back: a write that fails is tried twice more
@@ -64,7 +64,7 @@ void WriteRaw(std::string_view bytes) {
 // program's colours.
 void WriteRestore(std::string_view bytes) {
   for (int attempt = 0; attempt < 3 && !bytes.empty(); ++attempt) {
-    const dos::WriteOutcome outcome = dos::WriteAll(tty, bytes);
+    const host::WriteOutcome outcome = host::WriteAll(tty, bytes);
     if (outcome.complete) return;
     bytes.remove_prefix(outcome.written);
   }
@@ -153,7 +153,7 @@ bool Open(std::string_view restore_bytes) {
     return false;
   }
   Keep(restore_bytes, restore, restore_length);
-  dos::AddStopHook(GiveBackAndEnd);
+  run::AddStopHook(GiveBackAndEnd);
   struct sigaction action {};
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;  // a resize never cuts a read short
@@ -194,9 +194,9 @@ bool WaitForByte(int milliseconds) {
   const timespec limit{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   for (;;) {
     host::Sigprocmask(SIG_BLOCK, &interrupt, &previous);
-    if (dos::CtrlBreakPending()) {
+    if (run::CtrlBreakPending()) {
       host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
-      dos::CtrlBreakStop();
+      run::CtrlBreakStop();
     }
     if (milliseconds < 0 && (resized || continued)) {
       host::Sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -237,10 +237,10 @@ int ReadByte(bool short_wait, std::string& typed_ahead) {
     const ssize_t got = ReadWaiting(byte);
     if (got == 1) return static_cast<unsigned char>(byte);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-      dos::CheckCtrlBreak();
+      run::CheckCtrlBreak();
       continue;
     }
-    if (got < 0) dos::KeyboardReadErrorStop(errno);  // never taken for the end of the input
+    if (got < 0) run::KeyboardReadErrorStop(errno);  // never taken for the end of the input
     return -1;
   }
 }

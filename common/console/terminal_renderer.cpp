@@ -42,7 +42,7 @@ std::string TerminalRestore(const TerminalCapabilities& caps) {
 }
 
 std::string_view Glyph(unsigned char c, bool unicode) {
-  return unicode ? dos::Cp437Glyph(c) : dos::Cp437AsciiGlyph(c);
+  return unicode ? base::Cp437Glyph(c) : base::Cp437AsciiGlyph(c);
 }
 
 Attribute TerminalRenderer::Displayable(const Attribute& attribute) const {

@@ -3,12 +3,12 @@
 #include "names/file_exists.hpp"
 #include "files/run_context.hpp"
 
-namespace dos {
+namespace files {
 
 void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
-                    WriteOptions options, SourcePlace where) {
+                    WriteOptions options, base::SourcePlace where) {
   file.Assign(run, dos_name);
-  if (FileExists(run.names, dos_name)) {
+  if (names::FileExists(run.names, dos_name)) {
     file.Append(options, where);
   } else {
     options.whole = true;  // a file made anew is there only once complete
@@ -16,4 +16,4 @@ void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
   }
 }
 
-}  // namespace dos
+}  // namespace files

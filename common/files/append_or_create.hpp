@@ -6,12 +6,12 @@
 #include "base/source_place.hpp"
 #include "files/text_file.hpp"
 
-namespace dos {
+namespace files {
 
 // Opens a running log to add lines at its end: appended to when FileExists accepts the name,
 // created when it does not (and then written whole: put there only once it is closed), with
 // `options` either way. A failure is the run-time error stop at the caller's place.
 void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
-                    WriteOptions options = {}, SourcePlace where = SourcePlace::current());
+                    WriteOptions options = {}, base::SourcePlace where = base::SourcePlace::current());
 
-}  // namespace dos
+}  // namespace files

@@ -14,7 +14,7 @@
 #include "run/stops_held.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 namespace {
 
 // The files opened, for the stop hook that removes their hidden names: it runs from SIGTERM's
@@ -46,7 +46,7 @@ mode_t NewFileMode() {
 
 AtomicFile::~AtomicFile() {
   if (!registered_) return;
-  const StopsHeld held;
+  const run::StopsHeld held;
   (previous_ != nullptr ? previous_->next_ : opened.first) = next_;
   if (next_ != nullptr) next_->previous_ = previous_;
 }
@@ -54,10 +54,10 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Register() {
   if (registered_) return;
   if (!opened.stop_hook_added) {
-    AddStopHook(RemoveAllForStop);
+    run::AddStopHook(RemoveAllForStop);
     opened.stop_hook_added = true;
   }
-  const StopsHeld held;
+  const run::StopsHeld held;
   next_ = opened.first;
   if (next_ != nullptr) next_->previous_ = this;
   opened.first = this;
@@ -87,14 +87,14 @@ int AtomicFile::Open(const std::string& target, mode_t mode) {
   bool unsupported = true;  // no unnamed files here: a hidden name instead
   // An unnamed file can be named later only through /proc.
   if (host::Access("/proc/self/fd", X_OK) == 0) {
-    fd = host::Open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd = host::Open(names::DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
   }
   if (fd >= 0) {
     unnamed_ = true;
   } else {
     if (!unsupported) return -1;
-    const StopsHeld held;
+    const run::StopsHeld held;
     fd = host::Mkostemp(temp_path_, O_CLOEXEC);
     if (fd < 0) return -1;
     named_ = 1;
@@ -119,8 +119,8 @@ int AtomicFile::LinkUnnamed(int fd, Naming naming, Linked& linked) {
   int error = EEXIST;
   for (int attempt = 0; attempt < kNamingAttempts && error == EEXIST; ++attempt) {
     std::memcpy(temp_path_, template_.c_str(), template_.size() + 1);
-    if (!FillRandomLetters(temp_path_ + template_.size() - 6, 6)) return errno;
-    const StopsHeld held;
+    if (!host::FillRandomLetters(temp_path_ + template_.size() - 6, 6)) return errno;
+    const run::StopsHeld held;
     if (host::Linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_path_, AT_SYMLINK_FOLLOW) == 0) {
       named_ = 1;
       linked = Linked::kHidden;
@@ -152,7 +152,7 @@ Committed AtomicFile::Commit(int fd, const CommitOptions& options) {
   // A file system that reports its write errors only now (a network drive) does it here.
   if (host::Close(fd) != 0 && errno != EINTR) return Undo(errno, linked);
   if (linked == Linked::kHidden) {
-    const StopsHeld held;
+    const run::StopsHeld held;
     if (host::Rename(temp_path_, target_.c_str()) != 0) return Undo(errno, linked);
     named_ = 0;
   }
@@ -175,4 +175,4 @@ void AtomicFile::Abandon() noexcept {
   unnamed_ = false;
 }
 
-}  // namespace dos
+}  // namespace files

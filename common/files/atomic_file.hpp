@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-namespace dos {
+namespace files {
 
 // How Commit gives the file its name.
 enum class Naming {
@@ -93,4 +93,4 @@ class AtomicFile {
 // The permission bits a file made new gets: 0666 less the umask, which is left as it was.
 mode_t NewFileMode();
 
-}  // namespace dos
+}  // namespace files

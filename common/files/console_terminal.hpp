@@ -10,7 +10,7 @@
 #include "base/short_string.hpp"
 #include "base/source_place.hpp"
 
-namespace dos {
+namespace files {
 
 class ConsoleTerminal {
  public:
@@ -18,7 +18,7 @@ class ConsoleTerminal {
   virtual bool IsConsoleTerminal(int fd) = 0;
   // One line of a file typed at the keyboard; false at the end of the file typed. Only for
   // a descriptor IsConsoleTerminal accepted.
-  virtual bool ReadConsoleLine(String255& line, SourcePlace where) = 0;
+  virtual bool ReadConsoleLine(base::String255& line, base::SourcePlace where) = 0;
   // Text written to a file that is the console.
   virtual void WriteConsoleText(std::string_view text) = 0;
 
@@ -26,4 +26,4 @@ class ConsoleTerminal {
   ~ConsoleTerminal() = default;
 };
 
-}  // namespace dos
+}  // namespace files

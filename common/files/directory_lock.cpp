@@ -15,24 +15,24 @@
 #include "run/stop.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 namespace {
 
 constexpr int kTries = 30;
 constexpr unsigned kPauseBetweenTries = 100;  // milliseconds
 
 [[noreturn]] void Stop(int code, const std::string& path, std::string_view reason,
-                       const SourcePlace& where) {
-  RunErrorStop(code, {"hold the working directory", ".", path, reason}, where);
+                       const base::SourcePlace& where) {
+  run::RunErrorStop(code, {"hold the working directory", ".", path, reason}, where);
 }
 
 }  // namespace
 
-void HoldWorkingDirectory(SourcePlace where) {
+void HoldWorkingDirectory(base::SourcePlace where) {
   char cwd[4096];
   const std::string path = host::Getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
   const int fd = host::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Stop(ErrorCodeFromErrno(errno), path, std::strerror(errno), where);
+  if (fd < 0) Stop(run::ErrorCodeFromErrno(errno), path, std::strerror(errno), where);
   for (int attempt = 1;; ++attempt) {
     if (host::Flock(fd, LOCK_EX | LOCK_NB) == 0) return;  // held until the program ends
     if (errno != EWOULDBLOCK) {
@@ -40,14 +40,14 @@ void HoldWorkingDirectory(SourcePlace where) {
       return;
     }
     if (attempt == kTries) break;
-    console::Sleep(kPauseBetweenTries);
-    CheckCtrlBreak();
+    run::Sleep(kPauseBetweenTries);
+    run::CheckCtrlBreak();
   }
   struct stat directory {};
   const std::string holder = host::Fstat(fd, &directory) == 0 ? host::FlockHolder(directory) : std::string();
   const std::string reason = "in use by " + (holder.empty() ? "another program" : holder) +
                              "; run again when it has ended";
-  Stop(error::kAccessDenied, path, reason, where);
+  Stop(run::error::kAccessDenied, path, reason, where);
 }
 
-}  // namespace dos
+}  // namespace files

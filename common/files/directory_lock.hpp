@@ -13,8 +13,8 @@
 
 #include "base/source_place.hpp"
 
-namespace dos {
+namespace files {
 
-void HoldWorkingDirectory(SourcePlace where = SourcePlace::current());
+void HoldWorkingDirectory(base::SourcePlace where = base::SourcePlace::current());
 
-}  // namespace dos
+}  // namespace files

@@ -7,12 +7,12 @@
 #include "names/directory_of.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 
 bool SyncedToDisk(int fd) { return host::Fsync(fd) == 0 || errno == EINVAL; }
 
 bool DirectorySynced(const std::string& path) {
-  const int fd = host::Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = host::Open(names::DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = SyncedToDisk(fd);
   const int error = errno;
@@ -21,4 +21,4 @@ bool DirectorySynced(const std::string& path) {
   return synced;
 }
 
-}  // namespace dos
+}  // namespace files

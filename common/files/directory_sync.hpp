@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace dos {
+namespace files {
 
 // fsync(2) of `fd`: true when it is on the disk. A file system that cannot sync (EINVAL) has
 // nothing of it waiting to be written: true too. Otherwise false, errno set.
@@ -14,4 +14,4 @@ bool SyncedToDisk(int fd);
 // False, errno set, where it cannot be opened or synced.
 bool DirectorySynced(const std::string& path);
 
-}  // namespace dos
+}  // namespace files

@@ -11,7 +11,7 @@
 #include "run/stops_held.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 
 void LineWriter::Start(const Target& target, Pace pace) {
   target_ = target;
@@ -32,11 +32,11 @@ void LineWriter::Stop() noexcept {
   begin_ = end_ = 0;
 }
 
-WriteOutcome LineWriter::Put(std::string_view text) {
+host::WriteOutcome LineWriter::Put(std::string_view text) {
   while (!text.empty()) {
     if (end_ == capacity_) {
-      CheckCtrlBreak();
-      if (const WriteOutcome outcome = HandOver(); !outcome.complete) return outcome;
+      run::CheckCtrlBreak();
+      if (const host::WriteOutcome outcome = HandOver(); !outcome.complete) return outcome;
     }
     const std::size_t take = std::min(text.size(), capacity_ - end_);
     std::memcpy(buffer_.get() + end_, text.data(), take);
@@ -46,15 +46,15 @@ WriteOutcome LineWriter::Put(std::string_view text) {
   return {};
 }
 
-WriteOutcome LineWriter::HandOver() noexcept {
+host::WriteOutcome LineWriter::HandOver() noexcept {
   const std::string_view bytes(buffer_.get(), end_);
-  WriteOutcome outcome;
+  host::WriteOutcome outcome;
   if (target_.regular) {
     // A regular file takes its write at once: the stops wait for it and its count, so that
     // none of what it took is written twice. Emptied also after a failure: the stop hooks
     // must not try it again.
-    const StopsHeld held;
-    outcome = WriteAll(target_.fd, bytes);
+    const run::StopsHeld held;
+    outcome = host::WriteAll(target_.fd, bytes);
     end_ = 0;
     Account(bytes, outcome);
     return outcome;
@@ -65,7 +65,7 @@ WriteOutcome LineWriter::HandOver() noexcept {
   // the rest.
   while (begin_ < end_) {
     in_flight_ = 1;
-    const ssize_t put = WaitUnlessStopped(
+    const ssize_t put = run::WaitUnlessStopped(
         [&] { return host::Write(target_.fd, buffer_.get() + begin_, end_ - begin_); });
     if (put > 0) begin_ += static_cast<std::size_t>(put);
     in_flight_ = 0;
@@ -79,7 +79,7 @@ WriteOutcome LineWriter::HandOver() noexcept {
   return outcome;
 }
 
-void LineWriter::Account(std::string_view bytes, const WriteOutcome& outcome) noexcept {
+void LineWriter::Account(std::string_view bytes, const host::WriteOutcome& outcome) noexcept {
   if (!target_.cut_back) return;
   const std::string_view went = bytes.substr(0, outcome.written);
   if (const void* lf = ::memrchr(went.data(), '\n', went.size()))
@@ -96,15 +96,15 @@ void LineWriter::HandOverForStop() noexcept {
   // A stop never waits for a reader that does not read.
   const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_ = 0;
-  Account(bytes, WriteWithoutWaiting(target_.fd, bytes));
+  Account(bytes, host::WriteWithoutWaiting(target_.fd, bytes));
   if (target_.sync_at_stop) host::Fsync(target_.fd);
 }
 
 bool LineWriter::WriteForStop(std::string_view text) noexcept {
   if (target_.fd < 0) return false;
-  const WriteOutcome outcome = WriteAll(target_.fd, text);
+  const host::WriteOutcome outcome = host::WriteAll(target_.fd, text);
   Account(text, outcome);
   return outcome.complete;
 }
 
-}  // namespace dos
+}  // namespace files

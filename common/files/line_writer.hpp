@@ -14,7 +14,7 @@
 
 #include "host/write_all.hpp"
 
-namespace dos {
+namespace files {
 
 class LineWriter {
  public:
@@ -37,9 +37,9 @@ class LineWriter {
 
   // Adds `text`, handing the buffer over whenever it fills (after a look for a Ctrl-C).
   // Incomplete when a hand-over failed.
-  WriteOutcome Put(std::string_view text);
+  host::WriteOutcome Put(std::string_view text);
   // Adds `text` and its CR LF (the caller hands the line over when the pace is each line).
-  WriteOutcome PutLine(std::string_view text) {
+  host::WriteOutcome PutLine(std::string_view text) {
     if (capacity_ - end_ >= text.size() + 2) {
       // The usual case: the line and its end fit what the buffer has left.
       char* const at = buffer_.get() + end_;
@@ -47,7 +47,7 @@ class LineWriter {
       at[text.size()] = '\r';
       at[text.size() + 1] = '\n';
       end_ += text.size() + 2;
-    } else if (WriteOutcome outcome = Put(text); !outcome.complete) {
+    } else if (host::WriteOutcome outcome = Put(text); !outcome.complete) {
       return outcome;
     } else {
       return Put("\r\n");
@@ -57,7 +57,7 @@ class LineWriter {
   bool each_line() const { return pace_ == Pace::kEachLine; }
 
   // Writes out the buffer and empties it, so that no stop can write any of it again.
-  WriteOutcome HandOver() noexcept;
+  host::WriteOutcome HandOver() noexcept;
   // Where the last whole line that reached the file ends, for a file written line by line in
   // place (0 for any other).
   off_t WholeLinesEnd() const noexcept { return whole_lines_end_; }
@@ -74,7 +74,7 @@ class LineWriter {
   static constexpr std::size_t kBlockBuffer = 256 * 1024;
 
   // Notes what reached the file; after a failed write, cuts it back to its last whole line.
-  void Account(std::string_view bytes, const WriteOutcome& outcome) noexcept;
+  void Account(std::string_view bytes, const host::WriteOutcome& outcome) noexcept;
 
   Target target_;
   Pace pace_ = Pace::kEachLine;
@@ -89,4 +89,4 @@ class LineWriter {
   volatile std::sig_atomic_t in_flight_ = 0;
 };
 
-}  // namespace dos
+}  // namespace files

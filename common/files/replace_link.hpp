@@ -14,7 +14,7 @@
 #include "run/stoppable_wait.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 
 // Closes `fd` for a failure, keeping its errno; -1.
 inline int CloseForFailure(int fd) {
@@ -30,7 +30,7 @@ inline int CloseForFailure(int fd) {
 inline int OpenReplacingLink(const char* path, int flags, mode_t mode) {
   constexpr int kAttempts = 8;  // another program planting links as fast as they go
   for (int attempt = 0;; ++attempt) {
-    const int fd = WaitUnlessStopped(
+    const int fd = run::WaitUnlessStopped(
         [&] { return host::Open(path, (flags & ~O_TRUNC) | O_NOFOLLOW, mode); });
     if (fd < 0 && (errno != ELOOP || attempt + 1 == kAttempts)) return fd;
     if (fd >= 0) {
@@ -52,4 +52,4 @@ inline int OpenReplacingLink(const char* path, int flags, mode_t mode) {
   }
 }
 
-}  // namespace dos
+}  // namespace files

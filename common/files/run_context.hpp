@@ -9,16 +9,16 @@
 #include "names/names.hpp"
 #include "files/standard_input.hpp"
 
-namespace dos {
+namespace files {
 
 struct RunContext {
   RunContext() = default;
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  Names names;
+  names::Names names;
   StandardInput standard_input;  // shared by the text files on it and the keyboard
   ConsoleTerminal* console_terminal = nullptr;  // set by the console while it exists
 };
 
-}  // namespace dos
+}  // namespace files

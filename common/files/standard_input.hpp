@@ -13,7 +13,7 @@
 
 #include "files/line_reader.hpp"
 
-namespace dos {
+namespace files {
 
 class StandardInput {
  public:
@@ -30,4 +30,4 @@ class StandardInput {
   LineReader reader_;
 };
 
-}  // namespace dos
+}  // namespace files

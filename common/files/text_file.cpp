@@ -19,7 +19,7 @@
 #include "run/stoppable_wait.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace files {
 namespace {
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
@@ -28,35 +28,35 @@ bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
 void TextFile::Fail(int code, std::string_view operation, std::string_view reason,
                     const Where& where) const {
-  RunErrorStop(code, {operation, name_, host_path_, reason}, where);
+  run::RunErrorStop(code, {operation, name_, host_path_, reason}, where);
 }
 
 void TextFile::FailErrno(int errno_value, std::string_view operation, Direction direction,
                          const Where& where) const {
-  Fail(ErrorCodeFromErrno(errno_value, false, direction == Direction::kWriting), operation,
+  Fail(run::ErrorCodeFromErrno(errno_value, false, direction == Direction::kWriting), operation,
        std::strerror(errno_value), where);
 }
 
-void TextFile::RequireWritten(const WriteOutcome& outcome, const Where& where) const {
+void TextFile::RequireWritten(const host::WriteOutcome& outcome, const Where& where) const {
   if (outcome.complete) return;
   if (outcome.error != 0) FailErrno(outcome.error, "write", Direction::kWriting, where);
-  Fail(error::kDiskWriteError, "write", "write incomplete", where);
+  Fail(run::error::kDiskWriteError, "write", "write incomplete", where);
 }
 
 void TextFile::RequireAssigned(std::string_view operation, const Where& where) const {
-  if (run_ == nullptr) Fail(error::kFileNotAssigned, operation, "file not assigned", where);
+  if (run_ == nullptr) Fail(run::error::kFileNotAssigned, operation, "file not assigned", where);
 }
 
 void TextFile::RequireInput(const Where& where) {
-  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "read", "file not open", where);
+  if (mode_ == Mode::kClosed) Fail(run::error::kFileNotOpen, "read", "file not open", where);
   if (mode_ != Mode::kInput)
-    Fail(error::kFileNotOpenForInput, "read", "file not open for reading", where);
+    Fail(run::error::kFileNotOpenForInput, "read", "file not open for reading", where);
 }
 
 void TextFile::RequireOutput(const Where& where) {
-  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "write", "file not open", where);
+  if (mode_ == Mode::kClosed) Fail(run::error::kFileNotOpen, "write", "file not open", where);
   if (mode_ != Mode::kOutput)
-    Fail(error::kFileNotOpenForOutput, "write", "file not open for writing", where);
+    Fail(run::error::kFileNotOpenForOutput, "write", "file not open for writing", where);
 }
 
 std::size_t TextFile::Read(char* at, std::size_t room, const Where& where) {
@@ -68,7 +68,7 @@ std::size_t TextFile::ReadFromFd(char* at, std::size_t room, const Where& where)
   room = static_cast<std::size_t>(std::min<std::uint64_t>(room, readable_));
   if (room == 0) return 0;
   // A pipe or FIFO waits for its writer: Ctrl-C ends that wait.
-  const ssize_t got = WaitUnlessStopped([&] { return host::Read(fd_, at, room); });
+  const ssize_t got = run::WaitUnlessStopped([&] { return host::Read(fd_, at, room); });
   if (got < 0) FailErrno(errno, "read", Direction::kReading, where);
   if (got == 0) RequireWhole(where);
   if (readable_ != kNoLimit) readable_ -= static_cast<std::uint64_t>(got);
@@ -87,12 +87,12 @@ void TextFile::RequireWhole(const Where& where) {
   const off_t expected = expected_end_;
   expected_end_ = -1;  // told once
   if (ended_at < expected)
-    Fail(error::kDiskReadError, "read", "the file was cut short while it was being read", where);
+    Fail(run::error::kDiskReadError, "read", "the file was cut short while it was being read", where);
 }
 
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
-  String255 typed;
-  if (room < String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where))
+  base::String255 typed;
+  if (room < base::String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where))
     return 0;
   // A line of the file's buffer, whose length is returned: no C string.
   // NOLINTBEGIN(bugprone-not-null-terminated-result)
@@ -104,7 +104,7 @@ std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& whe
 
 std::string_view TextFile::ReadLineView(Where where) {
   if (mode_ != Mode::kInput) RequireInput(where);
-  CheckCtrlBreak();
+  run::CheckCtrlBreak();
   return reader_->ReadLine(*this, where);
 }
 
@@ -121,22 +121,22 @@ long TextFile::ReadNumberOr(long too_large, Where where) {
 
 long TextFile::ReadNumberWord(std::optional<long> too_large, const Where& where) {
   RequireInput(where);
-  CheckCtrlBreak();
+  run::CheckCtrlBreak();
   int c = reader_->PeekByte(*this, where);
   while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
     reader_->SkipByte();
     c = reader_->PeekByte(*this, where);
   }
-  if (c < 0 || c == kCtrlZ) return 0;
+  if (c < 0 || c == base::kCtrlZ) return 0;
   // The word up to the next blank or line end; any long value.
-  NumberReader number(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
-  while (c >= 0 && !IsBlank(c) && !IsLineBreak(static_cast<char>(c))) {
+  base::NumberReader number(std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
+  while (c >= 0 && !IsBlank(c) && !base::IsLineBreak(static_cast<char>(c))) {
     number.Take(static_cast<char>(c));
     reader_->SkipByte();
     c = reader_->PeekByte(*this, where);
   }
   if (too_large && number.out_of_range()) return *too_large;
-  if (!number.valid()) Fail(error::kInvalidNumber, "read a number", "invalid numeric format", where);
+  if (!number.valid()) Fail(run::error::kInvalidNumber, "read a number", "invalid numeric format", where);
   return number.value();
 }
 
@@ -163,12 +163,12 @@ void TextFile::WriteLine(std::string_view text, Where where) {
     RequireWritten(writer_.PutLine(text), where);
   }
   if (writer_.each_line()) Flush(where);
-  else CheckCtrlBreak();
+  else run::CheckCtrlBreak();
 }
 
 void TextFile::Flush(Where where) {
   RequireOutput(where);
-  CheckCtrlBreak();
+  run::CheckCtrlBreak();
   RequireWritten(writer_.HandOver(), where);
 }
 
@@ -187,4 +187,4 @@ bool TextFile::WriteForStop(std::string_view text) noexcept {
   return writer_.WriteForStop(text);
 }
 
-}  // namespace dos
+}  // namespace files

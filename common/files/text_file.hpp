@@ -37,7 +37,7 @@
 
 struct stat;
 
-namespace dos {
+namespace files {
 
 struct RunContext;
 
@@ -64,7 +64,7 @@ struct WriteOptions {
 
 class TextFile : private ByteSource {
  public:
-  using Where = SourcePlace;
+  using Where = base::SourcePlace;
 
   TextFile() = default;
   ~TextFile();
@@ -86,7 +86,7 @@ class TextFile : private ByteSource {
   // The next line, at most 255 bytes of it; valid until the next operation on this file.
   std::string_view ReadLineView(Where where = Where::current());
   template <std::size_t N>
-  void ReadLine(ShortString<N>& line, Where where = Where::current()) {
+  void ReadLine(base::ShortString<N>& line, Where where = Where::current()) {
     line = ReadLineView(where);
   }
   void SkipLine(Where where = Where::current()) { (void)ReadLineView(where); }
@@ -132,7 +132,7 @@ class TextFile : private ByteSource {
   [[noreturn]] void FailErrno(int errno_value, std::string_view operation, Direction direction,
                               const Where& where) const;
   // A write that did not reach the file whole: the run-time error stop; nothing otherwise.
-  void RequireWritten(const WriteOutcome& outcome, const Where& where) const;
+  void RequireWritten(const host::WriteOutcome& outcome, const Where& where) const;
   // ReadNumber, with `too_large` (where given) for a number past the range of a long.
   long ReadNumberWord(std::optional<long> too_large, const Where& where);
 
@@ -202,9 +202,9 @@ class TextFile : private ByteSource {
 // which stays), or until `take` returns false; the file then stands after that line. A line
 // is valid only during its call, which must not read this file.
 template <typename Take>
-void ForEachLine(TextFile& file, Take&& take, SourcePlace where = SourcePlace::current()) {
+void ForEachLine(TextFile& file, Take&& take, base::SourcePlace where = base::SourcePlace::current()) {
   while (const std::optional<std::string_view> line = file.NextLine(where))
     if (!take(*line)) return;
 }
 
-}  // namespace dos
+}  // namespace files

@@ -26,7 +26,7 @@
 #include "files/text_file.hpp"
 #include "names/volume_names.hpp"
 
-namespace dos {
+namespace files {
 namespace {
 
 // The files open, for the stops: every stop writes out what the output files hold, from
@@ -46,20 +46,20 @@ void FlushAllForStop() {
 
 void Add(std::vector<TextFile*>& files, TextFile* file) {
   if (std::find(files.begin(), files.end(), file) != files.end()) return;
-  const StopsHeld held;
+  const run::StopsHeld held;
   files.push_back(file);
 }
 
 void Remove(std::vector<TextFile*>& files, TextFile* file) {
   const auto found = std::find(files.begin(), files.end(), file);
   if (found == files.end()) return;
-  const StopsHeld held;
+  const run::StopsHeld held;
   files.erase(found);
 }
 
 void RegisterOutput(TextFile* file) {
   if (!open_files.stop_hook_added) {
-    AddStopHook(FlushAllForStop);
+    run::AddStopHook(FlushAllForStop);
     open_files.stop_hook_added = true;
   }
   Add(open_files.output, file);
@@ -86,7 +86,7 @@ void TextFile::Assign(RunContext& run, std::string_view dos_name) {
 
 void TextFile::OpenResolved(int flags, std::string_view operation, const WriteOptions& options,
                             struct stat& st, const Where& where) {
-  CheckCtrlBreak();
+  run::CheckCtrlBreak();
   if (is_open()) Close(where);
   console_ = false;
   st = {};
@@ -106,20 +106,20 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const WriteOp
   }
   if (OpenOnVolume(direction, operation, st, where)) return;
   // A file to be read is opened by the resolver where it is there as spelled.
-  const HostName resolved = direction == Direction::kReading
-                                ? ResolveDosNameForReading(run_->names, name_)
-                                : ResolveDosName(run_->names, name_);
+  const names::HostName resolved = direction == Direction::kReading
+                                ? names::ResolveDosNameForReading(run_->names, name_)
+                                : names::ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
-  if (resolved.missing == Missing::kPath)
-    Fail(error::kPathNotFound, operation, resolved.reason, where);
-  if (resolved.missing == Missing::kFile && !(flags & O_CREAT))
-    Fail(error::kFileNotFound, operation, "no such file", where);
+  if (resolved.missing == names::Missing::kPath)
+    Fail(run::error::kPathNotFound, operation, resolved.reason, where);
+  if (resolved.missing == names::Missing::kFile && !(flags & O_CREAT))
+    Fail(run::error::kFileNotFound, operation, "no such file", where);
   // A FIFO's open waits for the program at its other end: Ctrl-C ends that wait.
   const auto open_file = [&] {
     // A link taken away is made anew as a file of its own: O_CREAT for appending too.
     if (options.replace_link)
       return OpenReplacingLink(host_path_.c_str(), flags | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    return WaitUnlessStopped(
+    return run::WaitUnlessStopped(
         [&] { return host::Open(host_path_.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); });
   };
   int fd = resolved.fd;
@@ -134,7 +134,7 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const WriteOp
   if (host::Fstat(fd, &st) != 0) st = {};
   if (S_ISDIR(st.st_mode)) {
     host::Close(fd);
-    Fail(error::kAccessDenied, operation, "is a directory", where);
+    Fail(run::error::kAccessDenied, operation, "is a directory", where);
   }
   fd_ = fd;
   owns_fd_ = true;
@@ -142,25 +142,25 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const WriteOp
 
 bool TextFile::OpenOnVolume(Direction direction, std::string_view operation, struct stat& st,
                             const Where& where) {
-  const VolumeName on_volume = VolumeNameOf(run_->names, name_);
-  if (on_volume.place == VolumePlace::kNotOnVolume) return false;
-  host_path_ = on_volume.place == VolumePlace::kOnVolume
+  const names::VolumeName on_volume = names::VolumeNameOf(run_->names, name_);
+  if (on_volume.place == names::VolumePlace::kNotOnVolume) return false;
+  host_path_ = on_volume.place == names::VolumePlace::kOnVolume
                    ? on_volume.volume->path() + "::/" +
                          volume::JoinComponents(on_volume.components, 0,
                                                 on_volume.components.size())
                    : name_;
-  if (on_volume.place == VolumePlace::kNotThere)
-    Fail(error::kPathNotFound, operation, on_volume.problem, where);
+  if (on_volume.place == names::VolumePlace::kNotThere)
+    Fail(run::error::kPathNotFound, operation, on_volume.problem, where);
   // A FAT drive is read through its volume's tools, a copy at a time; nothing is written
   // there but the interpreter's copies.
   if (direction == Direction::kWriting)
-    Fail(error::kAccessDenied, operation, WhatWorksOnVolume(on_volume), where);
+    Fail(run::error::kAccessDenied, operation, names::WhatWorksOnVolume(on_volume), where);
   std::string problem;
   bool read_fault = false;
-  const int fd = ReadFromVolume(on_volume, problem, read_fault);
-  if (fd < 0 && problem == "no such file") Fail(error::kFileNotFound, operation, problem, where);
-  if (fd < 0 && read_fault) Fail(error::kDiskReadError, operation, problem, where);
-  if (fd < 0) Fail(error::kPathNotFound, operation, problem, where);
+  const int fd = names::ReadFromVolume(on_volume, problem, read_fault);
+  if (fd < 0 && problem == "no such file") Fail(run::error::kFileNotFound, operation, problem, where);
+  if (fd < 0 && read_fault) Fail(run::error::kDiskReadError, operation, problem, where);
+  if (fd < 0) Fail(run::error::kPathNotFound, operation, problem, where);
   if (host::Fstat(fd, &st) != 0) st = {};
   fd_ = fd;
   owns_fd_ = true;
@@ -223,13 +223,13 @@ bool TextFile::OpenReplacement(const WriteOptions& options, struct stat& st,
                                const Where& where) {
   if (name_.empty() || run_ == nullptr) return false;  // OpenResolved stops with the reason
   // A FAT drive refuses it in OpenResolved.
-  if (VolumeNameOf(run_->names, name_).place != VolumePlace::kNotOnVolume) return false;
-  CheckCtrlBreak();
+  if (names::VolumeNameOf(run_->names, name_).place != names::VolumePlace::kNotOnVolume) return false;
+  run::CheckCtrlBreak();
   if (is_open()) Close(where);
-  const HostName resolved = ResolveDosName(run_->names, name_);
+  const names::HostName resolved = names::ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
-  if (resolved.missing == Missing::kPath)
-    Fail(error::kPathNotFound, "create", resolved.reason, where);
+  if (resolved.missing == names::Missing::kPath)
+    Fail(run::error::kPathNotFound, "create", resolved.reason, where);
   std::string target = resolved.path;
   struct stat old {};
   bool exists = host::Lstat(target.c_str(), &old) == 0;
@@ -299,7 +299,7 @@ off_t TextFile::CutAtCtrlZ(const struct stat& st, const Where& where) {
   char last[kCtrlZWindow];
   const ssize_t got = host::Pread(fd_, last, static_cast<std::size_t>(tail), size - tail);
   if (got > 0) {
-    if (const void* z = std::memchr(last, kCtrlZ, static_cast<std::size_t>(got))) {
+    if (const void* z = std::memchr(last, base::kCtrlZ, static_cast<std::size_t>(got))) {
       const off_t cut = size - tail + (static_cast<const char*>(z) - last);
       CutShortEverywhere(st.st_dev, st.st_ino, cut);
       if (host::Ftruncate(fd_, cut) != 0)
@@ -312,7 +312,7 @@ off_t TextFile::CutAtCtrlZ(const struct stat& st, const Where& where) {
 }
 
 void TextFile::Close(Where where) {
-  if (mode_ == Mode::kClosed) Fail(error::kFileNotOpen, "close", "file not open", where);
+  if (mode_ == Mode::kClosed) Fail(run::error::kFileNotOpen, "close", "file not open", where);
   if (mode_ == Mode::kInput && !owns_fd_) run_->standard_input.EndText();
   const Mode was = mode_;
   if (was == Mode::kOutput) {
@@ -362,20 +362,20 @@ void TextFile::SyncDirectory() noexcept {
 }
 
 void TextFile::Erase(Where where) {
-  CheckCtrlBreak();
+  run::CheckCtrlBreak();
   RequireAssigned("erase", where);
   struct stat unused {};
   // Stops: nothing is erased there.
   if (OpenOnVolume(Direction::kWriting, "erase", unused, where)) return;
-  const HostName resolved = ResolveDosName(run_->names, name_);
+  const names::HostName resolved = names::ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
-  if (resolved.missing == Missing::kPath)
-    Fail(error::kPathNotFound, "erase", resolved.reason, where);
-  if (resolved.missing == Missing::kFile)
-    Fail(error::kFileNotFound, "erase", "no such file", where);
-  if (resolved.is_directory) Fail(error::kAccessDenied, "erase", "is a directory", where);
+  if (resolved.missing == names::Missing::kPath)
+    Fail(run::error::kPathNotFound, "erase", resolved.reason, where);
+  if (resolved.missing == names::Missing::kFile)
+    Fail(run::error::kFileNotFound, "erase", "no such file", where);
+  if (resolved.is_directory) Fail(run::error::kAccessDenied, "erase", "is a directory", where);
   if (host::Unlink(host_path_.c_str()) != 0)
     FailErrno(errno, "erase", Direction::kWriting, where);
 }
 
-}  // namespace dos
+}  // namespace files

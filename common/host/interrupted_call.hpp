@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <type_traits>
 
-namespace dos {
+namespace host {
 
 // `call` returns -1 (or a null pointer) and sets errno when it fails, as a system call does.
 template <typename Call>
@@ -25,4 +25,4 @@ auto RetryInterrupted(Call call) -> decltype(call()) {
   }
 }
 
-}  // namespace dos
+}  // namespace host

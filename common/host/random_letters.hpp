@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace dos {
+namespace host {
 
 inline constexpr std::string_view kLettersAndDigits =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -34,4 +34,4 @@ inline bool FillRandomLetters(char* out, std::size_t count,
   return true;
 }
 
-}  // namespace dos
+}  // namespace host

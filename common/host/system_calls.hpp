@@ -75,7 +75,7 @@ class ScopedOverride {
 // (retry), or its EINTR goes to the caller (give_back).
 #define HOST_WRAPPER_retry(entry, Wrapper, Result, parameters, arguments) \
   inline Result Wrapper parameters {                                     \
-    return dos::RetryInterrupted([&] { return Table().entry arguments; }); \
+    return host::RetryInterrupted([&] { return Table().entry arguments; }); \
   }
 #define HOST_WRAPPER_give_back(entry, Wrapper, Result, parameters, arguments) \
   inline Result Wrapper parameters { return Table().entry arguments; }
@@ -90,16 +90,16 @@ class ScopedOverride {
 
 // The wrappers written out.
 inline int Open(const char* path, int flags, mode_t mode = 0) {
-  return dos::RetryInterrupted([&] { return Table().open(path, flags, mode); });
+  return RetryInterrupted([&] { return Table().open(path, flags, mode); });
 }
 inline int Fcntl(int fd, int command, int argument = 0) {
-  return dos::RetryInterrupted([&] { return Table().fcntl(fd, command, argument); });
+  return RetryInterrupted([&] { return Table().fcntl(fd, command, argument); });
 }
 // A lock that waits gives EINTR back, for its caller to end the wait at Ctrl-C: only one that
 // does not wait (LOCK_NB, LOCK_UN) is made again.
 inline int Flock(int fd, int operation) {
   if ((operation & (LOCK_NB | LOCK_UN)) == 0) return Table().flock(fd, operation);
-  return dos::RetryInterrupted([&] { return Table().flock(fd, operation); });
+  return RetryInterrupted([&] { return Table().flock(fd, operation); });
 }
 // A try cut short may have filled in the template's six X: they are put back for the next.
 inline int Mkostemp(char* name_template, int flags) {
@@ -112,7 +112,7 @@ inline int Mkostemp(char* name_template, int flags) {
 }
 // The end of the listing is a null pointer too, with errno as it was: so errno starts at 0.
 inline struct dirent* Readdir(DIR* directory) {
-  return dos::RetryInterrupted([&] {
+  return RetryInterrupted([&] {
     errno = 0;
     return Table().readdir(directory);
   });

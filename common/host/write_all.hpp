@@ -14,7 +14,7 @@
 
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace host {
 
 struct WriteOutcome {
   std::size_t written = 0;
@@ -62,4 +62,4 @@ inline WriteOutcome WriteWithoutWaiting(int fd, std::string_view bytes) noexcept
   return outcome;
 }
 
-}  // namespace dos
+}  // namespace host

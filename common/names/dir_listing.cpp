@@ -14,7 +14,7 @@
 #include "run/run_error.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 constexpr std::size_t kKeptListings = 8;
@@ -22,7 +22,7 @@ constexpr std::size_t kKeptListings = 8;
 std::uint32_t FoldedHash(std::string_view name) {
   std::uint32_t hash = 2166136261u;
   for (char c : name) {
-    hash ^= static_cast<unsigned char>(FoldCase(c));
+    hash ^= static_cast<unsigned char>(base::FoldCase(c));
     hash *= 16777619u;
   }
   return hash;
@@ -35,9 +35,9 @@ bool SameTime(const timespec& a, const timespec& b) {
 // A directory that cannot be read is never taken for an empty one: what it holds is not known,
 // and a name looked for there is not "not found". The stop names the directory.
 [[noreturn]] void CannotRead(const char* directory, int errno_value,
-                             SourcePlace where = SourcePlace::current()) {
-  RunErrorStop(errno_value == EACCES || errno_value == EPERM ? error::kAccessDenied
-                                                             : error::kDiskReadError,
+                             base::SourcePlace where = base::SourcePlace::current()) {
+  run::RunErrorStop(errno_value == EACCES || errno_value == EPERM ? run::error::kAccessDenied
+                                                             : run::error::kDiskReadError,
                {"read the directory", directory, "", std::strerror(errno_value)}, where);
 }
 
@@ -123,7 +123,7 @@ struct Listing {
       if (e.hash != hash || e.length != name.size()) continue;
       const std::string_view candidate = NameOf(e);
       if (candidate == name) return {std::string(candidate), e.kind};
-      if (EqualFolded(candidate, name) && (best == nullptr || candidate < NameOf(*best)))
+      if (base::EqualFolded(candidate, name) && (best == nullptr || candidate < NameOf(*best)))
         best = &e;
     }
     if (best == nullptr) return {};
@@ -213,4 +213,4 @@ int DirectoryListings::SetRacyListingSeconds(int seconds) {
 
 void DirectoryListings::ForgetDirectoryListings() { cache_->Forget(); }
 
-}  // namespace dos
+}  // namespace names

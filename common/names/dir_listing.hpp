@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 enum class EntryKind { kMissing, kRegular, kDirectory, kOther, kUnknown };
 
@@ -56,4 +56,4 @@ class DirectoryListings {
   std::unique_ptr<ListingCache> cache_;  // a few listings of their own size: kept apart
 };
 
-}  // namespace dos
+}  // namespace names

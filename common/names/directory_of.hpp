@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 inline std::string DirectoryOf(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -13,4 +13,4 @@ inline std::string DirectoryOf(std::string_view path) {
   return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
-}  // namespace dos
+}  // namespace names

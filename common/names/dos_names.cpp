@@ -16,7 +16,7 @@
 #include "run/stoppable_wait.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -190,7 +190,7 @@ class Resolution {
     AppendComponent(parent, last);
     if (open_for_reading_) {
       // A FIFO's open waits for its writer: Ctrl-C ends that wait.
-      const int fd = WaitUnlessStopped(
+      const int fd = run::WaitUnlessStopped(
           [&] { return host::Open(parent.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
       if (fd >= 0) {
         result_.path = std::move(parent);
@@ -290,7 +290,7 @@ bool IsReadableRegularFile(const HostName& name) {
   // The kernel is asked each time: whether the process may read the file is its answer
   // (root without the capability to pass over permissions may not), never a guess from who
   // the process is.
-  if (RetryInterrupted([&] {
+  if (host::RetryInterrupted([&] {
         return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS);
       }) == 0)
     return true;
@@ -299,8 +299,8 @@ bool IsReadableRegularFile(const HostName& name) {
   // report a file not found that is there, or create a report anew over the old one.
   if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return false;
   const int failure = errno;
-  RunErrorStop(error::kDiskReadError,
+  run::RunErrorStop(run::error::kDiskReadError,
                {"look at the file", name.path, name.path, std::strerror(failure)});
 }
 
-}  // namespace dos
+}  // namespace names

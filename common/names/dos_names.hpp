@@ -15,7 +15,7 @@
 
 #include "base/case_fold.hpp"
 
-namespace dos {
+namespace names {
 
 inline constexpr std::size_t kMaxNameLength = 79;
 
@@ -52,4 +52,4 @@ HostName ResolveDosNameForReading(Names& names, std::string_view dos_name);
 bool IsReadableRegularFile(const HostName& name);
 
 
-}  // namespace dos
+}  // namespace names

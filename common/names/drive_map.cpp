@@ -14,7 +14,7 @@
 #include "run/run_error.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace names {
 
 namespace {
 
@@ -32,7 +32,7 @@ DriveMap::Identity DriveMap::IdentityOf(const std::string& path) {
   if (host::Stat(path.c_str(), &st) != 0) {
     const int error = errno;
     if (!NothingThere(error))
-      RunErrorStop(ErrorCodeFromErrno(error), {"look at the drive", path, path, std::strerror(error)});
+      run::RunErrorStop(run::ErrorCodeFromErrno(error), {"look at the drive", path, path, std::strerror(error)});
     return {};
   }
   Identity identity{true, static_cast<mode_t>(st.st_mode & S_IFMT), volume::StampOf(st)};
@@ -82,7 +82,7 @@ void DriveMap::Find(Entry& entry) {
 }
 
 DriveMap::Entry& DriveMap::EntryOf(char letter) {
-  const char upper = FoldCase(letter);
+  const char upper = base::FoldCase(letter);
   Entry& entry = entries_[static_cast<std::size_t>(upper - 'A') % kDriveCount];
   if (!entry.read) {
     char variable[] = "DOS_DRIVE_?";
@@ -103,11 +103,11 @@ const Drive& DriveMap::Rechecked(Entry& entry) {
   return entry.drive;
 }
 
-std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + FoldCase(letter); }
+std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + base::FoldCase(letter); }
 
 char DriveLetterOf(std::string_view dos_name) {
   if (dos_name.size() < 2 || dos_name[1] != ':') return '\0';
-  const char letter = FoldCase(dos_name[0]);
+  const char letter = base::FoldCase(dos_name[0]);
   return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
@@ -129,4 +129,4 @@ volume::FatVolume& DriveMap::KeptVolume(char letter, volume::FatVolume&& opened)
   return *kept;
 }
 
-}  // namespace dos
+}  // namespace names

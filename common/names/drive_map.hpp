@@ -20,7 +20,7 @@
 
 #include "volume/fat_volume.hpp"
 
-namespace dos {
+namespace names {
 
 inline constexpr int kDriveCount = 26;
 
@@ -98,4 +98,4 @@ class DriveMap {
   std::array<Entry, kDriveCount> entries_;  // A to Z
 };
 
-}  // namespace dos
+}  // namespace names

@@ -6,7 +6,7 @@
 #include "names/drive_map.hpp"
 #include "names/names.hpp"
 
-namespace dos {
+namespace names {
 
 volume::FatDriveName FatDriveOf(Names& names, std::string_view dos_name) {
   const std::string_view name = dos_name.substr(0, std::min(dos_name.size(), kMaxNameLength));
@@ -20,4 +20,4 @@ volume::FatDriveName FatDriveOf(Names& names, std::string_view dos_name) {
   return volume::OpenFatDrive(letter, DriveVariable(letter), drive.path, name.substr(2));
 }
 
-}  // namespace dos
+}  // namespace names

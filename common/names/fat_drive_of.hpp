@@ -6,7 +6,7 @@
 
 #include "volume/fat_drive.hpp"
 
-namespace dos {
+namespace names {
 
 // kFat with the volume opened for this access; kNotThere when the drive names a file, a device
 // or a slot that holds no FAT volume now (`problem` says why); kNotFat for a name with no
@@ -14,4 +14,4 @@ namespace dos {
 struct Names;
 volume::FatDriveName FatDriveOf(Names& names, std::string_view dos_name);
 
-}  // namespace dos
+}  // namespace names

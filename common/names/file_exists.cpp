@@ -3,7 +3,7 @@
 #include "names/dos_names.hpp"
 #include "names/volume_names.hpp"
 
-namespace dos {
+namespace names {
 
 bool FileExists(Names& names, std::string_view dos_name) {
   if (dos_name.empty()) return true;
@@ -18,4 +18,4 @@ bool FileExists(Names& names, std::string_view dos_name) {
   return IsReadableRegularFile(ResolveDosName(names, dos_name));
 }
 
-}  // namespace dos
+}  // namespace names

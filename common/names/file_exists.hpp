@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 // True when the name is a regular file that can be opened for reading; the empty name (the
 // standard input) is always there. Directories, missing files and files the user may not read
@@ -12,4 +12,4 @@ namespace dos {
 struct Names;
 bool FileExists(Names& names, std::string_view dos_name);
 
-}  // namespace dos
+}  // namespace names

@@ -8,7 +8,7 @@
 #include "names/drive_map.hpp"
 #include "names/names_in_directory.hpp"
 
-namespace dos {
+namespace names {
 
 struct Names {
   DriveMap drives;
@@ -16,4 +16,4 @@ struct Names {
   EntryBuffer entry_buffer;  // for the passes over a directory's entries
 };
 
-}  // namespace dos
+}  // namespace names

@@ -19,7 +19,7 @@
 #include "host/system_calls.hpp"
 #include "names/volume_names.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 
@@ -52,7 +52,7 @@ std::string_view EntryKey(std::string_view prefix, std::string_view name) {
 
 std::uint32_t FoldedHash(std::string_view text) {
   std::uint32_t hash = kHashBasis;
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * kHashPrime;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(base::FoldCase(c))) * kHashPrime;
   return hash;
 }
 
@@ -87,7 +87,7 @@ class NameTable {
     std::size_t slot = hash & (slots_.size() - 1);
     for (; slots_[slot].group != 0; slot = (slot + 1) & (slots_.size() - 1)) {
       const FoldedGroup& group = groups_[slots_[slot].group - 1];
-      if (group.hash == hash && EqualFolded(group.key, key)) break;
+      if (group.hash == hash && base::EqualFolded(group.key, key)) break;
     }
     if (slots_[slot].group == 0) {
       groups_.push_back({key, hash, {}, DT_UNKNOWN, false});
@@ -103,7 +103,7 @@ class NameTable {
     std::size_t length = 0;
     for (; entry[length] != '\0'; ++length) {
       if (length == longest_) return;
-      hash = (hash ^ static_cast<unsigned char>(FoldCase(entry[length]))) * kHashPrime;
+      hash = (hash ^ static_cast<unsigned char>(base::FoldCase(entry[length]))) * kHashPrime;
     }
     const std::string_view name(entry, length);
     for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].group != 0;
@@ -111,7 +111,7 @@ class NameTable {
       if (slots_[slot].hash != hash) continue;
       const std::size_t index = slots_[slot].group - 1;
       FoldedGroup& group = groups_[index];
-      if (!EqualFolded(group.key, name)) continue;
+      if (!base::EqualFolded(group.key, name)) continue;
       if (!group.matched || name < std::string_view(group.first)) {
         group.first.assign(name);
         group.first_type = type;
@@ -237,7 +237,7 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
   if (on_volume.place != VolumePlace::kNotOnVolume) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string_view key = EntryKey(prefix, names[i]);
-      found[i] = key.empty() ? FileExists(run_names, Join(prefix, names[i]).view())
+      found[i] = key.empty() ? FileExists(run_names, base::Join(prefix, names[i]).view())
                              : FileInDirectoryOnVolume(on_volume, key) != nullptr;
     }
     return;
@@ -247,7 +247,7 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view key = one_pass ? EntryKey(prefix, names[i]) : std::string_view();
     if (key.empty()) {
-      found[i] = FileExists(run_names, Join(prefix, names[i]).view());
+      found[i] = FileExists(run_names, base::Join(prefix, names[i]).view());
       continue;
     }
     table.Add(key);
@@ -262,7 +262,7 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
   }
   if (!ReadDirectory(run_names.entry_buffer, directory.path, table)) {
     // What the resolver makes of a directory it cannot read is its own to say.
-    for (std::size_t i : in_pass) found[i] = FileExists(run_names, Join(prefix, names[i]).view());
+    for (std::size_t i : in_pass) found[i] = FileExists(run_names, base::Join(prefix, names[i]).view());
     return;
   }
   for (std::size_t k = 0; k < in_pass.size(); ++k) {
@@ -285,7 +285,7 @@ DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string
   const bool ok = ForEachEntry(names.entry_buffer, fd, [&](const dirent64* entry, std::size_t room) {
     if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
         ::strnlen(entry->d_name, name.size()) != name.size() ||
-        !SameFolded(entry->d_name, name.data(), name.size()))
+        !base::SameFolded(entry->d_name, name.data(), name.size()))
       return;
     const std::string_view spelling(entry->d_name, name.size());
     if (best.kind == EntryKind::kMissing || spelling < std::string_view(best.name)) {
@@ -297,4 +297,4 @@ DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string
   return ok ? best : names.listings.FindInDirectory(directory, name);
 }
 
-}  // namespace dos
+}  // namespace names

@@ -13,7 +13,7 @@
 
 #include "names/dir_listing.hpp"
 
-namespace dos {
+namespace names {
 
 // found[i] = FileExists(run_names, Join(prefix, names[i])) for every i, with the same answers: a name
 // that exists with its own spelling is that file, else the first case-blind match in byte
@@ -46,4 +46,4 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
 // there is none; a directory that cannot be read is taken as FindInDirectory takes it.
 DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string_view name);
 
-}  // namespace dos
+}  // namespace names

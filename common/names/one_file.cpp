@@ -12,7 +12,7 @@
 #include "host/system_calls.hpp"
 #include "names/volume_names.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 struct Identity {
@@ -62,7 +62,7 @@ bool OneFile(Names& names, std::string_view read_name, std::string_view written_
   const Place written = PlaceOf(names, written_name, STDOUT_FILENO);
   if (read.file || written.file) return read.file && written.file && *read.file == *written.file;
   return read.directory && written.directory && *read.directory == *written.directory &&
-         EqualFolded(read.entry, written.entry);
+         base::EqualFolded(read.entry, written.entry);
 }
 
-}  // namespace dos
+}  // namespace names

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 struct Names;
 
@@ -17,4 +17,4 @@ struct Names;
 // with another.
 bool OneFile(Names& names, std::string_view read_name, std::string_view written_name);
 
-}  // namespace dos
+}  // namespace names

@@ -8,12 +8,12 @@
 
 #include "run/program_start.hpp"
 
-namespace dos {
+namespace names {
 
 struct Names;
 
 // A Ctrl-Break pending when it is called stops the run before the name is looked up.
-ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
-                      ChildTerminal terminal);
+run::ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
+                      run::ChildTerminal terminal);
 
-}  // namespace dos
+}  // namespace names

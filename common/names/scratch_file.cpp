@@ -10,7 +10,7 @@
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 // The scratch files that exist, for the stop hook that removes them: it runs from SIGTERM's
@@ -34,10 +34,10 @@ ScratchFile::ScratchFile(Names& names, std::string_view dos_name) {
   if (resolved.path.empty() || resolved.path.size() >= sizeof host_path_) return;
   std::memcpy(host_path_, resolved.path.c_str(), resolved.path.size() + 1);
   if (!scratch.stop_hook_added) {
-    AddStopHook(RemoveAllForStop);
+    run::AddStopHook(RemoveAllForStop);
     scratch.stop_hook_added = true;
   }
-  const StopsHeld held;
+  const run::StopsHeld held;
   scratch.existing.push_back(this);
   armed_ = 1;
 }
@@ -46,7 +46,7 @@ ScratchFile::~ScratchFile() {
   armed_ = 0;
   const auto found = std::find(scratch.existing.begin(), scratch.existing.end(), this);
   if (found == scratch.existing.end()) return;
-  const StopsHeld held;
+  const run::StopsHeld held;
   scratch.existing.erase(found);
 }
 
@@ -55,4 +55,4 @@ void ScratchFile::RemoveForStop() noexcept {
   armed_ = 0;
 }
 
-}  // namespace dos
+}  // namespace names

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 struct Names;
 
@@ -27,4 +27,4 @@ class ScratchFile {
   volatile std::sig_atomic_t armed_ = 0;
 };
 
-}  // namespace dos
+}  // namespace names

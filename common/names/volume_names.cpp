@@ -14,7 +14,7 @@
 #include "run/run_error.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace names {
 namespace {
 
 using volume::VolumeDirectory;
@@ -99,10 +99,10 @@ const VolumeEntry* FileOnVolume(const VolumeName& name, std::string& problem) {
 }
 
 void CannotListVolume(const VolumeName& name, std::string_view dos_name, std::string_view problem,
-                      SourcePlace where) {
+                      base::SourcePlace where) {
   const std::string_view disk =
       name.volume != nullptr ? std::string_view(name.volume->target()) : name.variable;
-  RunErrorStop(error::kDiskReadError, {"list the disk", dos_name, disk, problem}, where);
+  run::RunErrorStop(run::error::kDiskReadError, {"list the disk", dos_name, disk, problem}, where);
 }
 
 const VolumeEntry* FileInDirectoryOnVolume(const VolumeName& directory, std::string_view name) {
@@ -150,4 +150,4 @@ std::string WhatWorksOnVolume(const VolumeName& name) {
          "found and read; write this file to a directory drive";
 }
 
-}  // namespace dos
+}  // namespace names

@@ -16,7 +16,7 @@
 #include "volume/fat_volume.hpp"
 #include "volume/volume_listing.hpp"
 
-namespace dos {
+namespace names {
 
 enum class VolumePlace {
   kNotOnVolume,  // no drive, or a drive that is a directory or not mapped: the resolver's
@@ -45,7 +45,7 @@ const volume::VolumeDirectory* DirectoryOnVolume(const VolumeName& name, std::st
 // holds is not known, so the run stops with the read error naming the disk, never a "not there".
 [[noreturn]] void CannotListVolume(const VolumeName& name, std::string_view dos_name,
                                    std::string_view problem,
-                                   SourcePlace where = SourcePlace::current());
+                                   base::SourcePlace where = base::SourcePlace::current());
 
 // The file `name` of the directory `directory` denotes, case-blind by short name, then by long
 // name; nullptr when there is none (or it is a directory, or the drive holds no FAT disk now).
@@ -65,4 +65,4 @@ int ReadFromVolume(const VolumeName& name, std::string& problem, bool& read_faul
 // What works on a FAT drive, for the message that stops anything else there.
 std::string WhatWorksOnVolume(const VolumeName& name);
 
-}  // namespace dos
+}  // namespace names

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace dos {
+namespace names {
 
 bool IsWorkingDirectory(std::string_view host_path) {
   struct stat here {}, there {};
@@ -15,4 +15,4 @@ bool IsWorkingDirectory(std::string_view host_path) {
   return here.st_dev == there.st_dev && here.st_ino == there.st_ino;
 }
 
-}  // namespace dos
+}  // namespace names

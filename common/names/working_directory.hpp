@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace dos {
+namespace names {
 
 // True when `host_path` names the directory this program runs in (same device and inode).
 bool IsWorkingDirectory(std::string_view host_path);
 
-}  // namespace dos
+}  // namespace names

@@ -7,7 +7,7 @@
 extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier): the counting's own
 #endif
 
-namespace dos {
+namespace run {
 
 // Writes the counts once per process; a later call, or the exit handler, writes nothing more.
 // Never from a child that shares this program's memory: its counts are this program's, and the
@@ -18,4 +18,4 @@ inline void FlushCoverage() noexcept {
 #endif
 }
 
-}  // namespace dos
+}  // namespace run

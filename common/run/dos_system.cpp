@@ -15,7 +15,7 @@
 #define TOOLKIT_VERSION "0"
 #endif
 
-namespace dos {
+namespace run {
 namespace {
 std::string_view BaseName(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -73,13 +73,13 @@ Conversion Val(std::string_view text) {
   if (i == digits_at) return {0, (i < text.size() ? i : std::max(i, sign_at)) + 1};
   if (i < text.size()) return {0, i + 1};
   const std::string_view word = text.substr(sign_at, i - sign_at);
-  if (const std::optional<long> value = DecimalValue(word, -kMost, kMost)) return {*value, 0};
+  if (const std::optional<long> value = base::DecimalValue(word, -kMost, kMost)) return {*value, 0};
   // Out of range: it went wrong at the first digit that took the value past the most.
   std::size_t significant = digits_at;
   while (text[significant] == '0') ++significant;
   constexpr std::size_t kMostDigits = 10;
   const bool most_digits_fit =
-      DecimalValue(text.substr(significant, kMostDigits), 0, kMost).has_value();
+      base::DecimalValue(text.substr(significant, kMostDigits), 0, kMost).has_value();
   return {0, significant + (most_digits_fit ? kMostDigits : kMostDigits - 1) + 1};
 }
 
@@ -89,4 +89,4 @@ std::string IntToText(long value) {
   return std::string(digits, result.ptr);
 }
 
-}  // namespace dos
+}  // namespace run

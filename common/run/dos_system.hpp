@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace run {
 
 // The program's arguments as the host gave them (the host's own array, which lasts as long as
 // the process).
@@ -50,4 +50,4 @@ Conversion Val(std::string_view text);
 // Integer to text: decimal, no leading blanks or zeros.
 std::string IntToText(long value);
 
-}  // namespace dos
+}  // namespace run

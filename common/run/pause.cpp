@@ -8,7 +8,7 @@
 #include "run/stop.hpp"
 #include "host/system_calls.hpp"
 
-namespace console {
+namespace run {
 namespace {
 
 // Read at each pause (a pause is rare and long): the environment as the run has it now.
@@ -30,8 +30,8 @@ void Sleep(unsigned milliseconds) {
                 static_cast<long>((seconds - std::floor(seconds)) * 1e9)};
   // Ctrl-C ends the pause at once; the run stops at its next console operation.
   while (host::Nanosleep(&left, &left) != 0 && errno == EINTR) {
-    if (dos::CtrlBreakPending()) return;
+    if (CtrlBreakPending()) return;
   }
 }
 
-}  // namespace console
+}  // namespace run

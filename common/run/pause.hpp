@@ -2,8 +2,8 @@
 // skip them; unset or not a number: 1) so tests can shorten them.
 #pragma once
 
-namespace console {
+namespace run {
 
 void Sleep(unsigned milliseconds);
 
-}  // namespace console
+}  // namespace run

@@ -17,7 +17,7 @@
 #include "run/stops_held.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace run {
 namespace {
 
 constexpr int kNotEnoughMemory = 8;
@@ -144,7 +144,7 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
 // gone (or for another process that got its number).
 int WaitForChild(pid_t child, std::string_view program, const std::string& path) {
   siginfo_t info{};
-  if (RetryInterrupted([&] {
+  if (host::RetryInterrupted([&] {
         return host::Waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
       }) < 0) {
     // What the child did is not known: neither a success nor a failure may be told. The
@@ -239,4 +239,4 @@ ProgramRun RunProgramFile(std::string_view program, std::string path,
   return run;
 }
 
-}  // namespace dos
+}  // namespace run

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace run {
 
 inline constexpr std::size_t kMaxCommandTail = 126;
 
@@ -61,4 +61,4 @@ int EndChildForStop() noexcept;
 void ForgetLatestChild() noexcept;
 
 
-}  // namespace dos
+}  // namespace run

@@ -14,7 +14,7 @@
 #include "run/stop.hpp"
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace run {
 
 int ErrorCodeFromErrno(int errno_value, bool parent_missing, bool writing) {
   switch (errno_value) {
@@ -74,7 +74,7 @@ class FixedText {
 };
 
 // " [SSSS = file.cpp, line N]": where the failed operation was called.
-FixedText<128> PlaceTail(SourcePlace where) {
+FixedText<128> PlaceTail(base::SourcePlace where) {
   std::string_view source = where.file_name();
   if (const auto slash = source.find_last_of('/'); slash != std::string_view::npos)
     source.remove_prefix(slash + 1);
@@ -90,7 +90,7 @@ FixedText<128> PlaceTail(SourcePlace where) {
 }
 
 // "Runtime error NNN at SSSS:OOOO.\r\n"
-FixedText<48> RuntimeErrorLine(int code, SourcePlace where) {
+FixedText<48> RuntimeErrorLine(int code, base::SourcePlace where) {
   FixedText<48> line;
   line.Append("Runtime error ");
   line.AppendDecimal(static_cast<unsigned>(code % 1000), 3);
@@ -121,14 +121,14 @@ std::string ReportHead(const FailureReport& report) {
   line += ": ";
   line += report.reason.empty() ? std::string_view("failed") : report.reason;
   // One line whatever the name holds: what is not printable text is shown, not obeyed.
-  return PrintableText(line);
+  return base::PrintableText(line);
 }
 
-std::string ReportLine(const FailureReport& report, SourcePlace where) {
+std::string ReportLine(const FailureReport& report, base::SourcePlace where) {
   return ReportHead(report) + std::string(PlaceTail(where).view());
 }
 
-void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
+void RunErrorStop(int code, const FailureReport& report, base::SourcePlace where) {
   RunStopHooks();  // files flushed, terminal given back, before anything is said
   LeadReport();
   std::fputs(std::string(RuntimeErrorLine(code, where).view()).c_str(), stdout);
@@ -139,13 +139,13 @@ void RunErrorStop(int code, const FailureReport& report, SourcePlace where) {
   host::ExitNow(code);
 }
 
-void KeyboardReadErrorStop(int errno_value, SourcePlace where) {
+void KeyboardReadErrorStop(int errno_value, base::SourcePlace where) {
   RunErrorStop(error::kDiskReadError,
                {"read the keyboard", "", "", std::strerror(errno_value)}, where);
 }
 
-void KeyboardEndStop(SourcePlace where) {
+void KeyboardEndStop(base::SourcePlace where) {
   CtrlBreakStop(ReportLine({"read the keyboard", "", "", "the keyboard input ended"}, where));
 }
 
-}  // namespace dos
+}  // namespace run

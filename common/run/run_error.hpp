@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace run {
 
 // Codes of the operating system and of the run time that the programs can stop with.
 namespace error {
@@ -54,22 +54,22 @@ constexpr std::uint16_t SourceFileNumber(std::string_view file_name) {
 int ErrorCodeFromErrno(int errno_value, bool parent_missing = false, bool writing = false);
 
 // The line on standard error that says what failed, where, and why (with its line end).
-std::string ReportLine(const FailureReport& report, SourcePlace where);
+std::string ReportLine(const FailureReport& report, base::SourcePlace where);
 
 // The end of the keyboard input stops the program as Ctrl-Break does, and the line on
 // standard error names the place that was reading it.
-[[noreturn]] void KeyboardEndStop(SourcePlace where);
+[[noreturn]] void KeyboardEndStop(base::SourcePlace where);
 
 // A read of the keyboard that failed: no part of the answer is taken, and the run-time error
 // stop (100) names the error. Never told as the end of the input.
 [[noreturn]] void KeyboardReadErrorStop(int errno_value,
-                                        SourcePlace where = SourcePlace::current());
+                                        base::SourcePlace where = base::SourcePlace::current());
 
 // The report line without its place (what ReportLine says before " [SSSS = "), made printable.
 std::string ReportHead(const FailureReport& report);
 
 // Flushes every file, gives the terminal back, reports and exits with `code`.
 [[noreturn]] void RunErrorStop(int code, const FailureReport& report,
-                               SourcePlace where = SourcePlace::current());
+                               base::SourcePlace where = base::SourcePlace::current());
 
-}  // namespace dos
+}  // namespace run

@@ -13,7 +13,7 @@
 
 #include "run/stops_held.hpp"
 
-namespace dos {
+namespace run {
 namespace {
 
 // The stop's state: SIGTERM, SIGHUP and SIGINT's handlers read it, so it cannot belong to a
@@ -89,7 +89,7 @@ std::string_view ProgramName() { return {program_name.text, program_name.length}
 
 void PlainBreakEcho() {
   static constexpr char kEcho[] = "^C\n";
-  WriteAll(STDERR_FILENO, std::string_view(kEcho, sizeof kEcho - 1));
+  host::WriteAll(STDERR_FILENO, std::string_view(kEcho, sizeof kEcho - 1));
 }
 
 void AddStopHook(StopHook hook) {
@@ -166,7 +166,7 @@ void CtrlBreakStop(std::string_view report) {
   else
     PlainBreakEcho();
   RunStopHooks();
-  WriteAll(STDERR_FILENO, report);
+  host::WriteAll(STDERR_FILENO, report);
   FlushCoverage();
   host::ExitNow(255);
 }
@@ -178,4 +178,4 @@ void EndProgram(int exit_code) {
   host::ExitNow(exit_code);
 }
 
-}  // namespace dos
+}  // namespace run

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace dos {
+namespace run {
 
 // The program's name, which every stop's report gives (set once by StartProgram, from its
 // argv[0] without the directory; at most 255 bytes, as a file's name is).
@@ -67,4 +67,4 @@ inline void CheckCtrlBreak() {
 // The normal end: exit code 0 (or the given one), files flushed, terminal given back.
 [[noreturn]] void EndProgram(int exit_code = 0);
 
-}  // namespace dos
+}  // namespace run

@@ -8,7 +8,7 @@
 #include "host/interrupted_call.hpp"
 #include "run/stop.hpp"
 
-namespace dos {
+namespace run {
 
 // As RetryInterrupted, for a call that may wait: a Ctrl-C pending before it or coming while it
 // waits is the Ctrl-Break stop, at once. `call` must be the bare system call and nothing more,
@@ -25,4 +25,4 @@ auto WaitUnlessStopped(Call call) -> decltype(call()) {
   }
 }
 
-}  // namespace dos
+}  // namespace run

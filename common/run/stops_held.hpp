@@ -8,7 +8,7 @@
 
 #include "host/system_calls.hpp"
 
-namespace dos {
+namespace run {
 
 class StopsHeld {
  public:
@@ -27,4 +27,4 @@ class StopsHeld {
   sigset_t previous_;
 };
 
-}  // namespace dos
+}  // namespace run

@@ -16,7 +16,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 const DirectoryEntry* Named(const TreeDirectory& directory, std::string_view name) {
   for (const DirectoryEntry& entry : directory.entries)
     if (!entry.dot() &&
-        (dos::EqualFolded(entry.short_name, name) || dos::EqualFolded(entry.long_name, name)))
+        (base::EqualFolded(entry.short_name, name) || base::EqualFolded(entry.long_name, name)))
       return &entry;
   return nullptr;
 }

@@ -16,7 +16,7 @@ namespace {
 // A file without a name in the temporary directory; where that file system has no such files,
 // a named one, unnamed at once.
 int OpenStagingFile(const std::string& directory) {
-  int fd = dos::RetryInterrupted(
+  int fd = host::RetryInterrupted(
       [&] { return host::Open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (fd >= 0) return fd;
   std::string temporary = directory + "/.fatcopy.XXXXXX";

@@ -1,6 +1,6 @@
 // A DOS name on a FAT volume: the volume of its drive (an image file, a block device, or a slot
 // (a link) leading to one of them) opened for one access, and the path on it. Which drives
-// hold a volume is the drive map's to say (dos::FatDriveOf); this opens one.
+// hold a volume is the drive map's to say (names::FatDriveOf); this opens one.
 #pragma once
 
 #include <string>

@@ -20,7 +20,7 @@ namespace {
 bool ReadAt(int fd, std::uint64_t offset, std::vector<unsigned char>& into) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = dos::RetryInterrupted([&] {
+    const ssize_t got = host::RetryInterrupted([&] {
       return host::Pread(fd, into.data() + done, into.size() - done,
                          static_cast<off_t>(offset + done));
     });
@@ -42,7 +42,7 @@ std::vector<std::uint32_t> ClustersOf(const FatVolume& volume, std::string_view 
   VolumeTree tree;
   tree.Read(volume.fd(), volume.boot(), table);  // what it could read; the rest is not found
   for (const TreeDirectory& directory : tree.directories())
-    if (directory.first_cluster != 0 && dos::EqualFolded(directory.short_path, path))
+    if (directory.first_cluster != 0 && base::EqualFolded(directory.short_path, path))
       return ChainOf(table, directory.first_cluster);
   return {};
 }
@@ -90,7 +90,7 @@ bool FatMetadata::PutBack(const FatVolume& volume) const {
   if (changed.empty()) return true;
   // The volume was opened for reading only; its own file is opened again for the write.
   const std::string self = "/proc/self/fd/" + std::to_string(volume.fd());
-  const int fd = dos::RetryInterrupted(
+  const int fd = host::RetryInterrupted(
       [&] { return host::Open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); });
   if (fd < 0) return false;
   bool put = true;
@@ -98,10 +98,10 @@ bool FatMetadata::PutBack(const FatVolume& volume) const {
     put = put &&
           host::Lseek(fd, static_cast<off_t>(piece->offset), SEEK_SET) ==
               static_cast<off_t>(piece->offset) &&
-          dos::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(piece->bytes.data()),
+          host::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(piece->bytes.data()),
                                              piece->bytes.size()))
               .complete;
-  put = put && dos::RetryInterrupted([&] { return host::Fdatasync(fd); }) == 0;
+  put = put && host::RetryInterrupted([&] { return host::Fdatasync(fd); }) == 0;
   const int error = errno;
   host::Close(fd);
   errno = error;

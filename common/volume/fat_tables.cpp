@@ -18,7 +18,7 @@ constexpr std::size_t kChunk = 16 * 1024;
 // Reads `size` bytes at `offset` whole; false (errno set, or 0 for the end of the file) if not.
 bool ReadAt(int fd, std::uint64_t offset, unsigned char* into, std::size_t size) {
   while (size > 0) {
-    const ssize_t got = dos::RetryInterrupted(
+    const ssize_t got = host::RetryInterrupted(
         [&] { return host::Pread(fd, into, size, static_cast<off_t>(offset)); });
     if (got <= 0) {
       if (got == 0) errno = 0;

@@ -98,7 +98,7 @@ FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
     problem_ = Quoted(path) + " is neither a directory, a FAT image file nor a block device";
     return;
   }
-  const int opened = dos::RetryInterrupted(
+  const int opened = host::RetryInterrupted(
       [&] { return host::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
   if (opened < 0) {
     problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
@@ -112,7 +112,7 @@ FatVolume::FatVolume(const std::string& path) : path_(path), target_(path) {
   }
   std::array<unsigned char, kSectorSize> sector{};
   const ssize_t got =
-      dos::RetryInterrupted([&] { return host::Pread(fd_, sector.data(), sector.size(), 0); });
+      host::RetryInterrupted([&] { return host::Pread(fd_, sector.data(), sector.size(), 0); });
   if (got < 0) {
     problem_ = Quoted(path) + " cannot be read: " + std::strerror(errno);
     Close();
@@ -236,7 +236,7 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
 // it, and leaves out the image's times: on an image whose blocks are all written (floppy new
 // makes them so) a copy then costs no commit of the host's journal.
 bool FatVolume::Sync() const {
-  return fd_ >= 0 && dos::RetryInterrupted([&] { return host::Fdatasync(fd_); }) == 0;
+  return fd_ >= 0 && host::RetryInterrupted([&] { return host::Fdatasync(fd_); }) == 0;
 }
 
 bool FatVolume::TryHoldForWriting() {
@@ -244,7 +244,7 @@ bool FatVolume::TryHoldForWriting() {
     errno = EBADF;
     return false;
   }
-  writing_ = dos::RetryInterrupted([&] { return host::Flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
+  writing_ = host::RetryInterrupted([&] { return host::Flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
   return writing_;
 }
 
@@ -257,7 +257,7 @@ FatVolume::ReadHold::ReadHold(const FatVolume& volume) {
   // A shared lock on the descriptor that holds the exclusive one would take its place.
   if (volume.writing_ || volume.fd_ < 0) return;
   for (int attempt = 0; attempt < kReadHoldTries; ++attempt) {
-    if (dos::RetryInterrupted([&] { return host::Flock(volume.fd_, LOCK_SH | LOCK_NB); }) == 0) {
+    if (host::RetryInterrupted([&] { return host::Flock(volume.fd_, LOCK_SH | LOCK_NB); }) == 0) {
       fd_ = volume.fd_;
       return;
     }

@@ -69,7 +69,7 @@ std::string ListedShortName(const std::array<unsigned char, 11>& stored, unsigne
   std::string name = Listed(bytes.substr(0, 8), (case_bits & kBaseSmall) != 0);
   const std::string extension = Listed(bytes.substr(8), (case_bits & kExtensionSmall) != 0);
   if (!extension.empty()) name += "." + extension;
-  for (char& c : name) c = dos::FoldCase(c);
+  for (char& c : name) c = base::FoldCase(c);
   return name;
 }
 

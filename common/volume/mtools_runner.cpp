@@ -245,7 +245,7 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   run.started = true;
   run.output_error = Drain(out_read, err_read, run.out, run.err);
   int status = 0;
-  if (dos::RetryInterrupted([&] { return host::Waitpid(pid, &status, 0); }) == pid)
+  if (host::RetryInterrupted([&] { return host::Waitpid(pid, &status, 0); }) == pid)
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   else
     run.wait_error = errno;

@@ -26,8 +26,8 @@ bool EntryForm(std::string_view name, std::array<char, 11>& form) {
   if (base.empty() || base.size() > 8 || extension.size() > 3 ||
       extension.find('.') != extension.npos)
     return false;
-  for (std::size_t i = 0; i < base.size(); ++i) form[i] = dos::FoldCase(base[i]);
-  for (std::size_t i = 0; i < extension.size(); ++i) form[8 + i] = dos::FoldCase(extension[i]);
+  for (std::size_t i = 0; i < base.size(); ++i) form[i] = base::FoldCase(base[i]);
+  for (std::size_t i = 0; i < extension.size(); ++i) form[8 + i] = base::FoldCase(extension[i]);
   return true;
 }
 
@@ -35,7 +35,7 @@ bool SameName(const unsigned char* entry, const std::array<char, 11>& wanted) {
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     // A first byte 0x05 stands for 0xE5, which marks a deleted entry.
     const char held = i == 0 && entry[0] == 0x05 ? '\xE5' : static_cast<char>(entry[i]);
-    if (dos::FoldCase(held) != wanted[i]) return false;
+    if (base::FoldCase(held) != wanted[i]) return false;
   }
   return true;
 }
@@ -51,7 +51,7 @@ RootEntry FindInRoot(int fd, const BootSector& boot, std::string_view short_name
   std::array<char, 11> wanted{};
   if (boot.type == FatType::kFat32 || !EntryForm(short_name, wanted)) return {};
   std::vector<unsigned char> root(std::size_t{boot.root_entries} * kEntryBytes);
-  const ssize_t got = dos::RetryInterrupted([&] {
+  const ssize_t got = host::RetryInterrupted([&] {
     return host::Pread(fd, root.data(), root.size(), static_cast<off_t>(boot.root_offset));
   });
   if (got != static_cast<ssize_t>(root.size())) return {};

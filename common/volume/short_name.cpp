@@ -28,9 +28,9 @@ constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL"
 
 bool IsDeviceName(std::string_view base) {
   for (const std::string_view device : kDevices)
-    if (dos::EqualFolded(base, device)) return true;
-  if (base.size() == 4 && (dos::EqualFolded(base.substr(0, 3), "COM") ||
-                           dos::EqualFolded(base.substr(0, 3), "LPT")))
+    if (base::EqualFolded(base, device)) return true;
+  if (base.size() == 4 && (base::EqualFolded(base.substr(0, 3), "COM") ||
+                           base::EqualFolded(base.substr(0, 3), "LPT")))
     return base[3] >= '1' && base[3] <= '9';
   return false;
 }
@@ -55,7 +55,7 @@ std::string_view FirstBadCharacter(std::string_view part) {
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = dos::FoldCase(c);
+  for (char& c : upper) c = base::FoldCase(c);
   return upper;
 }
 

@@ -48,8 +48,8 @@ std::uint64_t Number(std::string_view digits) {
 bool FoldedLess(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(dos::FoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(dos::FoldCase(b[i]));
+    const auto x = static_cast<unsigned char>(base::FoldCase(a[i]));
+    const auto y = static_cast<unsigned char>(base::FoldCase(b[i]));
     if (x != y) return x < y;
   }
   return a.size() < b.size();
@@ -94,7 +94,7 @@ bool ParseEntry(std::string_view line, VolumeEntry& entry) {
   // A DOS machine reads the short name in capitals, whatever case bits mtools shows.
   entry.name = std::string(base);
   if (!extension.empty()) entry.name += "." + std::string(extension);
-  for (char& c : entry.name) c = dos::FoldCase(c);
+  for (char& c : entry.name) c = base::FoldCase(c);
   // One blank ends the time; a long name follows after a second one.
   if (StartsWith(rest, "  ")) entry.long_name = std::string(rest.substr(2));
   return true;
@@ -105,7 +105,7 @@ bool ParseEntry(std::string_view line, VolumeEntry& entry) {
 std::string Capitals(std::string_view name) {
   std::string out(name);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = dos::FoldCase(out[i]);
+    out[i] = base::FoldCase(out[i]);
     const auto next = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
     if (static_cast<unsigned char>(out[i]) == 0xC3 && next >= 0xA0 && next <= 0xBE && next != 0xB7)
       out[++i] = static_cast<char>(next - 0x20);
@@ -131,7 +131,7 @@ VolumeDirectory* VolumeListing::AddDirectory(std::string_view header_path, std::
     const VolumeEntry* step = nullptr;
     if (parent != nullptr)
       for (const VolumeEntry& entry : parent->entries)
-        if (entry.directory && (dos::EqualFolded(entry.long_name, component) ||
+        if (entry.directory && (base::EqualFolded(entry.long_name, component) ||
                                 Capitals(entry.name) == Capitals(component)))
           step = &entry;
     if (step == nullptr) {
@@ -241,10 +241,10 @@ const VolumeEntry* VolumeListing::Find(const VolumeDirectory& directory,
   const auto at = std::lower_bound(
       directory.by_name.begin(), directory.by_name.end(), name,
       [&](std::size_t i, std::string_view key) { return FoldedLess(directory.entries[i].name, key); });
-  if (at != directory.by_name.end() && dos::EqualFolded(directory.entries[*at].name, name))
+  if (at != directory.by_name.end() && base::EqualFolded(directory.entries[*at].name, name))
     return &directory.entries[*at];
   for (const VolumeEntry& entry : directory.entries)
-    if (!entry.long_name.empty() && dos::EqualFolded(entry.long_name, name)) return &entry;
+    if (!entry.long_name.empty() && base::EqualFolded(entry.long_name, name)) return &entry;
   return nullptr;
 }
 
@@ -255,7 +255,7 @@ const VolumeDirectory* VolumeListing::FindDirectory(std::string_view path) const
     const auto at = std::lower_bound(
         directories_by_path_.begin(), directories_by_path_.end(), key,
         [&](std::size_t i, std::string_view k) { return FoldedLess(directories_[i].path, k); });
-    if (at == directories_by_path_.end() || !dos::EqualFolded(directories_[*at].path, key))
+    if (at == directories_by_path_.end() || !base::EqualFolded(directories_[*at].path, key))
       return nullptr;
     return &directories_[*at];
   };

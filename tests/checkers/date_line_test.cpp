@@ -7,7 +7,7 @@ namespace {
 
 TEST(DateLine, MonthAndDayTakeTwoDigitsTheYearItsOwn) {
   const struct {
-    dos::Date date;
+    run::Date date;
     const char* line;
   } cases[] = {
       {{1996, 7, 3}, "07 - 03 - 1996"},

@@ -21,7 +21,7 @@ TEST(CopyTail, ReadBackAsOneCopyAndOneRedirection) {
       {"code page bytes", "N:\\1\\\x82T\xC9", "A:", "/c copy N:\\1\\\x82T\xC9 A: > USE.TXT"},
   };
   for (const auto& c : cases) {
-    const dos::CopyTail tail = dos::BuildCopyTail(c.source, c.destination);
+    const board::CopyTail tail = board::BuildCopyTail(c.source, c.destination);
     ASSERT_TRUE(tail.ok()) << c.what;
     EXPECT_EQ(tail.text.view(), c.tail) << c.what;
     command::CommandLine parsed;
@@ -42,28 +42,28 @@ TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
                                "\x7f", std::string(1, '\0')};
   for (const std::string& sign : signs) {
     const std::string bad = "X" + sign + "Y";
-    EXPECT_EQ(dos::BuildCopyTail("N:\\1\\" + bad, "A:").problem,
-              dos::CopyTailProblem::kUnsafeSource) << int(sign[0]);
-    EXPECT_EQ(dos::BuildCopyTail("N:\\1\\GAME.ZIP", bad).problem,
-              dos::CopyTailProblem::kUnsafeDestination) << int(sign[0]);
+    EXPECT_EQ(board::BuildCopyTail("N:\\1\\" + bad, "A:").problem,
+              board::CopyTailProblem::kUnsafeSource) << int(sign[0]);
+    EXPECT_EQ(board::BuildCopyTail("N:\\1\\GAME.ZIP", bad).problem,
+              board::CopyTailProblem::kUnsafeDestination) << int(sign[0]);
   }
-  EXPECT_FALSE(dos::IsSafeInCommandLine("A:\" > X"));
+  EXPECT_FALSE(board::IsSafeInCommandLine("A:\" > X"));
   // An empty name would vanish: the copy would go to the current directory, or copy the
   // destination itself.
-  EXPECT_EQ(dos::BuildCopyTail("", "A:").problem, dos::CopyTailProblem::kUnsafeSource);
-  EXPECT_EQ(dos::BuildCopyTail("N:\\1\\GAME.ZIP", "").problem,
-            dos::CopyTailProblem::kUnsafeDestination);
-  EXPECT_TRUE(dos::IsSafeInCommandLine("A:\\ORDER 2"));
-  EXPECT_TRUE(dos::IsSafeInCommandLine("A:\\ ~\x80\xFF")) << "the first printable, the last, 8-bit";
+  EXPECT_EQ(board::BuildCopyTail("", "A:").problem, board::CopyTailProblem::kUnsafeSource);
+  EXPECT_EQ(board::BuildCopyTail("N:\\1\\GAME.ZIP", "").problem,
+            board::CopyTailProblem::kUnsafeDestination);
+  EXPECT_TRUE(board::IsSafeInCommandLine("A:\\ORDER 2"));
+  EXPECT_TRUE(board::IsSafeInCommandLine("A:\\ ~\x80\xFF")) << "the first printable, the last, 8-bit";
 }
 
 TEST(CopyTail, AtMostACommandTail) {
   // "/c copy " + source + " " + destination + " > USE.TXT": 19 characters around the names.
   const std::string source = "N:\\12\\GAME.ZIP";
   const std::string fits(126 - 19 - source.size(), 'D');
-  EXPECT_TRUE(dos::BuildCopyTail(source, fits).ok());
-  EXPECT_EQ(dos::BuildCopyTail(source, fits).text.size(), 126u);
-  EXPECT_EQ(dos::BuildCopyTail(source, fits + "D").problem, dos::CopyTailProblem::kTooLong);
+  EXPECT_TRUE(board::BuildCopyTail(source, fits).ok());
+  EXPECT_EQ(board::BuildCopyTail(source, fits).text.size(), 126u);
+  EXPECT_EQ(board::BuildCopyTail(source, fits + "D").problem, board::CopyTailProblem::kTooLong);
 }
 
 }  // namespace

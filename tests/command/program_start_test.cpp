@@ -61,9 +61,9 @@ const TailCase kTails[] = {
 class TailTest : public testing::TestWithParam<TailCase> {};
 
 TEST_P(TailTest, ChildGetsTheTailAsItsOneArgument) {
-  dos::Names names;
+  names::Names names;
   const ProbeDir probe;
-  const dos::ProgramRun run = dos::RunProgram(names, probe.Name("PROBE.COM"), GetParam().tail, {});
+  const run::ProgramRun run = names::RunProgram(names, probe.Name("PROBE.COM"), GetParam().tail, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(probe.Seen(), "2\n" + GetParam().arrives + "\n(unset)\ninterrupt default\n");
@@ -73,31 +73,31 @@ INSTANTIATE_TEST_SUITE_P(Tails, TailTest, testing::ValuesIn(kTails),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProgramStart, NameIsMatchedCaseBlind) {
-  dos::Names names;
+  names::Names names;
   const ProbeDir probe;
-  const dos::ProgramRun run = dos::RunProgram(names, probe.Name("Probe.com"), "x", {});
+  const run::ProgramRun run = names::RunProgram(names, probe.Name("Probe.com"), "x", {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(probe.Seen(), "2\nx\n(unset)\ninterrupt default\n");
 }
 
 TEST(ProgramStart, EnvironmentReachesTheChild) {
-  dos::Names names;
+  names::Names names;
   ProbeDir probe;
   probe.env().Set("PROBE_VALUE", "handed down");
-  const dos::ProgramRun run = dos::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
+  const run::ProgramRun run = names::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(probe.Seen(), "2\nx\nhanded down\ninterrupt default\n");
 }
 
 // This program's own Ctrl-C handling is not what the child starts with.
 TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
-  dos::Names names;
+  names::Names names;
   const ProbeDir probe;
   struct sigaction noted {}, saved {};
   noted.sa_handler = [](int) {};
   sigemptyset(&noted.sa_mask);
   sigaction(SIGINT, &noted, &saved);
-  const dos::ProgramRun run = dos::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
+  const run::ProgramRun run = names::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
   struct sigaction after {};
   sigaction(SIGINT, &saved, &after);
   EXPECT_TRUE(run.started) << run.reason;
@@ -106,24 +106,24 @@ TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
 }
 
 TEST(ProgramStart, ChildResultIsNotTakenForAFailedStart) {
-  dos::Names names;
+  names::Names names;
   ProbeDir probe;
   probe.env().Unset("PROBE_OUT");  // the probe then fails with exit code 2
-  const dos::ProgramRun run = dos::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
+  const run::ProgramRun run = names::RunProgram(names, probe.Name("PROBE.COM"), "x", {});
   EXPECT_TRUE(run.started);
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.reason, "");
 }
 
 TEST(ProgramStart, NoSearchAlongPath) {
-  dos::Names names;
+  names::Names names;
   const TempDir elsewhere;
   fs::create_symlink(COMMAND_TEST_PROBE, elsewhere / "PROBE.COM");
-  dos::ProgramRun run;
+  run::ProgramRun run;
   {
     testing_support::ScopedEnvironment env;
     env.Set("PATH", elsewhere.path());
-    run = dos::RunProgram(names, "PROBE.COM", "x", {});
+    run = names::RunProgram(names, "PROBE.COM", "x", {});
   }
   EXPECT_FALSE(run.started);
   EXPECT_EQ(run.code, 2);
@@ -150,7 +150,7 @@ const FailedStartCase kFailedStarts[] = {
 class FailedStartTest : public testing::TestWithParam<FailedStartCase> {};
 
 TEST_P(FailedStartTest, CallerLearnsWhy) {
-  dos::Names names;
+  names::Names names;
   const FailedStartCase& c = GetParam();
   const TempDir dir;
   if (!c.file_content.empty()) {
@@ -161,7 +161,7 @@ TEST_P(FailedStartTest, CallerLearnsWhy) {
   env.Unset("DOS_DRIVE_Q");
   const std::string name =
       c.program.find(':') != std::string::npos ? c.program : (dir / c.program).string();
-  const dos::ProgramRun run = dos::RunProgram(names, name, "/c copy A B > USE.TXT", {});
+  const run::ProgramRun run = names::RunProgram(names, name, "/c copy A B > USE.TXT", {});
   EXPECT_FALSE(run.started);
   EXPECT_EQ(run.code, c.code) << run.reason;
   EXPECT_NE(run.reason.find(c.reason_holds), std::string::npos) << run.reason;
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedStartTest, testing::ValuesIn(kFailedStarts
 // The whole road as the copier takes it: COMMAND.COM from the working directory, through a
 // link, its output in USE.TXT.
 TEST(ProgramStart, CopierStartsTheInterpreterThroughALink) {
-  dos::Names names;
+  names::Names names;
   const TempDir dir;
   dir.Write("board/GAME.ZIP", "game");
   fs::create_directories(dir / "floppy");
@@ -183,8 +183,8 @@ TEST(ProgramStart, CopierStartsTheInterpreterThroughALink) {
   env.Set("DOS_DRIVE_A", dir / "floppy");
   env.Set("DOS_DRIVE_N", dir / "board");
   const std::string use_txt = (dir / "USE.TXT").string();
-  const dos::ProgramRun run =
-      dos::RunProgram(names, dir.path().string() + "/Command.com",
+  const run::ProgramRun run =
+      names::RunProgram(names, dir.path().string() + "/Command.com",
                       "/c copy N:\\GAME.ZIP A: > " + use_txt, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(dir.Read("USE.TXT"), CrLfLines({"        1 file(s) copied"}));

@@ -56,7 +56,7 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-bool WriteAndCommit(dos::AtomicFile& file, const std::string& target, const char* text) {
+bool WriteAndCommit(files::AtomicFile& file, const std::string& target, const char* text) {
   const int fd = file.Open(target, 0644);
   if (fd < 0) return false;
   if (::write(fd, text, std::strlen(text)) != static_cast<ssize_t>(std::strlen(text))) return false;
@@ -73,7 +73,7 @@ TEST(AtomicFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
     seam.calls().mkostemp = NotedMkostemp;
     unnamed_refusal = refusal;
     hidden_templates.clear();
-    dos::AtomicFile file;
+    files::AtomicFile file;
     ASSERT_TRUE(WriteAndCommit(file, (dir / "LONGNAME.TXT").string(), "first")) << refusal;
     ASSERT_TRUE(WriteAndCommit(file, (dir / "A.TXT").string(), "second")) << refusal;
     unnamed_refusal = 0;
@@ -101,7 +101,7 @@ TEST(AtomicFile, AHiddenFileThatCannotBeMadeIsToldByItsReason) {
       errno = hidden_refusal;
       return -1;
     };
-    dos::AtomicFile file;
+    files::AtomicFile file;
     errno = 0;
     EXPECT_EQ(file.Open((dir / "OLD.TXT").string(), 0644), -1);
     EXPECT_EQ(errno, reason) << std::strerror(reason);
@@ -118,7 +118,7 @@ TEST(AtomicFile, AHiddenNameOfPathMaxBytesIsRefused) {
   TempDir dir;
   const std::string prefix = dir.path().string() + "/";
   const std::size_t room = PATH_MAX - prefix.size() - std::strlen(".") - std::strlen(".XXXXXX");
-  dos::AtomicFile file;
+  files::AtomicFile file;
   errno = 0;
   EXPECT_EQ(file.Open(prefix + std::string(room, 'n'), 0644), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
@@ -145,7 +145,7 @@ TEST(AtomicFile, AHiddenNameTakenMeanwhileIsDrawnAnew) {
   TempDir dir;
   dir.Write("LIST.TXT", "old");
   hidden_links.clear();
-  dos::AtomicFile file;
+  files::AtomicFile file;
   const int fd = file.Open((dir / "LIST.TXT").string(), 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "new", 3), 3);
@@ -172,17 +172,17 @@ TEST(AtomicFile, AStopRemovesTheHiddenNameOfEveryFileStillOpen) {
     host::ScopedOverride seam;
     seam.calls().open = OpenWithoutUnnamedFiles;
     unnamed_refusal = EOPNOTSUPP;
-    dos::AtomicFile first;
-    dos::AtomicFile committed;
-    dos::AtomicFile last;
+    files::AtomicFile first;
+    files::AtomicFile committed;
+    files::AtomicFile last;
     bool opened = first.Open((dir / "A.TXT").string(), 0644) >= 0;
-    auto gone = std::make_unique<dos::AtomicFile>();
+    auto gone = std::make_unique<files::AtomicFile>();
     opened = opened && gone->Open((dir / "B.TXT").string(), 0644) >= 0;
     gone->Abandon();
     gone.reset();
     opened = opened && WriteAndCommit(committed, (dir / "NEW.TXT").string(), "new");
     opened = opened && last.Open((dir / "OLD.TXT").string(), 0644) >= 0;
-    dos::RunStopHooks();
+    run::RunStopHooks();
     ::_exit(opened ? 0 : 2);
   }
   int status = 0;
@@ -197,8 +197,8 @@ TEST(AtomicFile, AStopRemovesTheHiddenNameOfEveryFileStillOpen) {
 // Asking which bits a new file gets leaves the process's umask as it found it.
 TEST(AtomicFile, NewFileModeLeavesTheUmaskAsItWas) {
   const mode_t saved = ::umask(027);
-  EXPECT_EQ(dos::NewFileMode(), 0640u);
-  EXPECT_EQ(dos::NewFileMode(), 0640u) << "the second ask sees the same umask";
+  EXPECT_EQ(files::NewFileMode(), 0640u);
+  EXPECT_EQ(files::NewFileMode(), 0640u) << "the second ask sees the same umask";
   EXPECT_EQ(::umask(saved), 027u);
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-dos::TextFile file;
+files::TextFile file;
 
 void ReadAll() {
   file.Reset();
@@ -36,8 +36,8 @@ void ReadAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv);
-  dos::RunContext run;
+  const run::Arguments args = run::StartProgram(argc, argv);
+  files::RunContext run;
   console::Console screen(run);
   const std::string_view operation = args.ParamStr(1);
   file.Assign(run, args.ParamStr(2));
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     while (!file.Eof()) std::printf("%ld\n", file.ReadNumberOr(-1));
     file.Close();
   } else if (operation == "exists") {
-    std::printf("%d\n", dos::FileExists(run.names, args.ParamStr(2)) ? 1 : 0);
+    std::printf("%d\n", names::FileExists(run.names, args.ParamStr(2)) ? 1 : 0);
   } else if (operation == "cut-short") {  // the file loses its pages while it is read
     file.Reset();
     if (::truncate(std::string(args.ParamStr(2)).c_str(), 0) != 0) return 1;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     file.WriteLine("late");
   } else if (operation == "sigint-read") {  // Ctrl-C after the first line of a long read
     file.Reset();
-    dos::String255 line;
+    base::String255 line;
     file.ReadLine(line);
     std::raise(SIGINT);
     while (!file.Eof()) file.ReadLine(line);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::raise(operation == "sigterm" ? SIGTERM : SIGHUP);
   } else if (operation == "many-sigterm") {  // NAME is a directory: 40 files open at once
-    std::vector<dos::TextFile> files(40);
+    std::vector<files::TextFile> files(40);
     for (std::size_t i = 0; i < files.size(); ++i) {
       files[i].Assign(run, std::string(args.ParamStr(2)) + "/F" + std::to_string(i + 1) + ".TXT");
       files[i].Rewrite();
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   } else if (operation == "end") {
     file.Rewrite();
     file.Write("unfinished");
-    dos::EndProgram(0);
+    run::EndProgram(0);
   } else if (operation == "args") {
     std::printf("%d", args.ParamCount());
     for (int n = 1; n <= 4; ++n) std::printf(" [%.*s]", static_cast<int>(args.ParamStr(n).size()),
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   } else {
     std::printf("unknown operation\n");
-    dos::EndProgram(1);
+    run::EndProgram(1);
   }
   std::fflush(stdout);
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

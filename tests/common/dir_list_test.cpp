@@ -51,7 +51,7 @@ TEST(DirListLine, ColumnRules) {
       {"empty line", "", false, 0, false, ' ', 0, false, ' '},
   };
   for (const auto& c : cases) {
-    const dos::DirListLine got = dos::ParseDirListLine(c.line);
+    const board::DirListLine got = board::ParseDirListLine(c.line);
     EXPECT_EQ(got.names_first, c.names_first) << c.what;
     if (!c.names_first) continue;
     EXPECT_EQ(got.first, c.first) << c.what;
@@ -64,12 +64,12 @@ TEST(DirListLine, ColumnRules) {
 }
 
 TEST(DirListLine, Paths) {
-  EXPECT_EQ(dos::DirectoryPath('N', 7).view(), "N:\\7\\");
-  EXPECT_EQ(dos::DirectoryPath('P', 105).view(), "P:\\105\\");
-  EXPECT_EQ(dos::DirectoryPath('N', 96).view(), "N:\\UP\\");
-  EXPECT_EQ(dos::DirectoryPath('n', 96).view(), "n:\\96\\");
-  EXPECT_EQ(dos::DirectoryPath('P', 96).view(), "P:\\96\\");
-  EXPECT_EQ(dos::DirectoryPath('?', 3).view(), "?:\\3\\");
+  EXPECT_EQ(board::DirectoryPath('N', 7).view(), "N:\\7\\");
+  EXPECT_EQ(board::DirectoryPath('P', 105).view(), "P:\\105\\");
+  EXPECT_EQ(board::DirectoryPath('N', 96).view(), "N:\\UP\\");
+  EXPECT_EQ(board::DirectoryPath('n', 96).view(), "n:\\96\\");
+  EXPECT_EQ(board::DirectoryPath('P', 96).view(), "P:\\96\\");
+  EXPECT_EQ(board::DirectoryPath('?', 3).view(), "?:\\3\\");
 }
 
 class DirListFile : public ::testing::Test {
@@ -81,7 +81,7 @@ class DirListFile : public ::testing::Test {
   }
   TempDir board;
   testing_support::ScopedEnvironment env;
-  dos::RunContext run;  // what the list is read through
+  files::RunContext run;  // what the list is read through
 };
 
 TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
@@ -90,8 +90,8 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
                            DataLine("  ", 'N', " 42", 'P'), DataLine("12", 'P', "111", 'P'),
                            DataLine("96", 'Q', "  0", 'Q'), DataLine("12", 'R', "   ", 'R'),
                            " 55" + std::string(24, '.') + "S"});
-  dos::DirPathTable<10> table;
-  EXPECT_EQ(dos::ReadDirList(run, Write(list), table), 55);
+  board::DirPathTable<10> table;
+  EXPECT_EQ(board::ReadDirList(run, Write(list), table), 55);
   EXPECT_EQ(table.Path(5), "N:\\5\\");
   EXPECT_EQ(table.Path(105), "P:\\105\\");
   EXPECT_EQ(table.Path(96), "Q:\\96\\");  // named twice: the later one stays
@@ -106,8 +106,8 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
 TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
   board.Write("HERE/DIRLIST", kHeader + CrLfLines({DataLine("07", 'N', "105", 'P')}));
   const testing_support::ScopedWorkingDirectory here(board / "HERE");
-  dos::DirPathTable<10> table;
-  dos::LoadDirList(run, table);
+  board::DirPathTable<10> table;
+  board::LoadDirList(run, table);
   EXPECT_EQ(table.Path(7), "N:\\7\\");
   EXPECT_EQ(table.Path(105), "P:\\105\\");
 }
@@ -144,7 +144,7 @@ TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {
     Write(c.list);
     TempDir here;
     const std::string out = (here / "usef.txt").string();
-    dos::ExportDirList(run, out);
+    board::ExportDirList(run, out);
     EXPECT_EQ(testing_support::ReadFile(out), c.usef) << c.what;
   }
 }

@@ -28,7 +28,7 @@ TEST(Val, BlanksSignDigitsAndNothingElse) {
       {"2147483648", 0, false}, {"99999999999999999999", 0, false},
   };
   for (const auto& c : cases) {
-    const dos::Conversion got = dos::Val(c.text);
+    const run::Conversion got = run::Val(c.text);
     EXPECT_EQ(got.value, c.value) << '"' << c.text << '"';
     EXPECT_EQ(got.ok(), c.ok) << '"' << c.text << '"';
     if (!c.ok) {
@@ -36,17 +36,17 @@ TEST(Val, BlanksSignDigitsAndNothingElse) {
       EXPECT_LE(got.error_position, std::string(c.text).size() + 1) << c.text;
     }
   }
-  EXPECT_EQ(dos::Val("12a").error_position, 3u);
-  EXPECT_EQ(dos::IntToText(-120), "-120");
-  EXPECT_EQ(dos::IntToText(0), "0");
+  EXPECT_EQ(run::Val("12a").error_position, 3u);
+  EXPECT_EQ(run::IntToText(-120), "-120");
+  EXPECT_EQ(run::IntToText(0), "0");
 }
 
 TEST(UpStr, OnlyTheLettersAToZChange) {
-  EXPECT_EQ(dos::UpStr("files.lst").view(), "FILES.LST");
-  EXPECT_EQ(dos::UpStr("").view(), "");
-  EXPECT_EQ(dos::UpStr("aZz09{}`@[\xE9\xFF").view(), "AZZ09{}`@[\xE9\xFF");
-  EXPECT_EQ(dos::UpStr(std::string("a\0b", 3)).view(), std::string("A\0B", 3));
-  EXPECT_EQ(dos::UpStr(std::string(300, 'q')).view(), std::string(255, 'Q'));
+  EXPECT_EQ(base::UpStr("files.lst").view(), "FILES.LST");
+  EXPECT_EQ(base::UpStr("").view(), "");
+  EXPECT_EQ(base::UpStr("aZz09{}`@[\xE9\xFF").view(), "AZZ09{}`@[\xE9\xFF");
+  EXPECT_EQ(base::UpStr(std::string("a\0b", 3)).view(), std::string("A\0B", 3));
+  EXPECT_EQ(base::UpStr(std::string(300, 'q')).view(), std::string(255, 'Q'));
 }
 
 TEST(FileExists, RegularReadableFilesOnly) {
@@ -70,8 +70,8 @@ TEST(FileExists, RegularReadableFilesOnly) {
       {"U:\\12\\GAME.ZIP", false},  // unmapped drive
       {"", true},                   // the standard input
   };
-  dos::Names names;
-  for (const auto& c : cases) EXPECT_EQ(dos::FileExists(names, c.name), c.exists) << c.name;
+  names::Names names;
+  for (const auto& c : cases) EXPECT_EQ(names::FileExists(names, c.name), c.exists) << c.name;
 }
 
 TEST(ErrorStop, ErrnoMapping) {
@@ -83,7 +83,7 @@ TEST(ErrorStop, ErrnoMapping) {
       {EIO, false, true, 101},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dos::ErrorCodeFromErrno(c.errno_value, c.parent_missing, c.writing), c.code)
+    EXPECT_EQ(run::ErrorCodeFromErrno(c.errno_value, c.parent_missing, c.writing), c.code)
         << c.errno_value;
 }
 
@@ -99,10 +99,10 @@ TEST(ErrorStop, SourceFileNumberIsStableAndIgnoresTheDirectory) {
       {"copier.cpp", 0x5F76},   {"run_error.cpp", 0xEE2A},
   };
   for (const auto& p : pinned) {
-    EXPECT_EQ(dos::SourceFileNumber(p.name), p.number) << p.name;
-    EXPECT_EQ(dos::SourceFileNumber(std::string("/a/b/") + p.name), p.number) << p.name;
+    EXPECT_EQ(run::SourceFileNumber(p.name), p.number) << p.name;
+    EXPECT_EQ(run::SourceFileNumber(std::string("/a/b/") + p.name), p.number) << p.name;
   }
-  static_assert(dos::SourceFileNumber("x.cpp") == dos::SourceFileNumber("/y/x.cpp"));
+  static_assert(run::SourceFileNumber("x.cpp") == run::SourceFileNumber("/y/x.cpp"));
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ class NamesInDirectory : public ::testing::Test {
     for (const Case& c : cases) names.push_back(c.name);
     bool flags[256];
     ASSERT_LE(cases.size(), sizeof flags);
-    dos::FilesExistIn(run_names_, prefix, names, std::span(flags, cases.size()));
+    names::FilesExistIn(run_names_, prefix, names, std::span(flags, cases.size()));
     for (std::size_t i = 0; i < cases.size(); ++i) {
       EXPECT_EQ(flags[i], cases[i].found) << prefix << " + " << cases[i].name;
-      EXPECT_EQ(flags[i], dos::FileExists(run_names_, dos::Join(prefix, cases[i].name).view()))
+      EXPECT_EQ(flags[i], names::FileExists(run_names_, base::Join(prefix, cases[i].name).view()))
           << prefix << " + " << cases[i].name;
     }
   }
@@ -69,10 +69,10 @@ class NamesInDirectory : public ::testing::Test {
       std::vector<std::string_view> names;
       for (const Case& c : cases) names.push_back(c.name);
       const std::unique_ptr<bool[]> flags(new bool[cases.size()]());
-      dos::FilesExistIn(run_names_, prefix, names, std::span(flags.get(), cases.size()));
+      names::FilesExistIn(run_names_, prefix, names, std::span(flags.get(), cases.size()));
       bool all = true;
       for (std::size_t i = 0; i < cases.size(); ++i) {
-        const bool alone = dos::FileExists(run_names_, dos::Join(prefix, cases[i].name).view());
+        const bool alone = names::FileExists(run_names_, base::Join(prefix, cases[i].name).view());
         if (flags[i] != cases[i].found || alone != cases[i].found) {
           std::fprintf(stderr, "%s + %s: in one pass %d, alone %d, expected %d\n", prefix.c_str(),
                        cases[i].name.c_str(), flags[i], alone, cases[i].found);
@@ -86,7 +86,7 @@ class NamesInDirectory : public ::testing::Test {
   }
   TempDir board;
   testing_support::ScopedEnvironment env;
-  dos::Names run_names_;  // the drive map and listings of the test's run
+  names::Names run_names_;  // the drive map and listings of the test's run
 };
 
 TEST_F(NamesInDirectory, EachNameIsAnsweredAsTheResolverAnswersItAlone) {
@@ -159,7 +159,7 @@ TEST_F(NamesInDirectory, ADirectoryThatCannotBeReadStopsTheRunNotFindingNothing)
     };
     std::vector<std::string_view> names = {"GAME.ZIP", "NEW.TXT"};
     bool flags[2] = {};
-    dos::FilesExistIn(run_names_, "T:\\12\\", names, std::span(flags, 2));
+    names::FilesExistIn(run_names_, "T:\\12\\", names, std::span(flags, 2));
     std::fprintf(stderr, "answered %d %d\n", flags[0], flags[1]);
     std::exit(0);
   };
@@ -190,26 +190,26 @@ TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
   const struct {
     const char* name;
     const char* match;  // "" for none
-    dos::EntryKind kind;
+    names::EntryKind kind;
   } cases[] = {
-      {"GAME.ZIP", "GAME.ZIP", dos::EntryKind::kRegular},  // its own spelling first
-      {"game.ZIP", "game.ZIP", dos::EntryKind::kRegular},
-      {"gAmE.zIp", "GAME.ZIP", dos::EntryKind::kRegular},  // else the first in byte order
-      {"SubDir", "SUBDIR", dos::EntryKind::kDirectory},
-      {"DANGLE", "DANGLE", dos::EntryKind::kUnknown},      // a link, dangling or not
-      {"Dangle", "DANGLE", dos::EntryKind::kUnknown},
-      {"GAME.ZI", "", dos::EntryKind::kMissing},           // neither shorter
-      {"GAME.ZIPX", "", dos::EntryKind::kMissing},         // nor longer
-      {"NEW.TXT", "", dos::EntryKind::kMissing},
+      {"GAME.ZIP", "GAME.ZIP", names::EntryKind::kRegular},  // its own spelling first
+      {"game.ZIP", "game.ZIP", names::EntryKind::kRegular},
+      {"gAmE.zIp", "GAME.ZIP", names::EntryKind::kRegular},  // else the first in byte order
+      {"SubDir", "SUBDIR", names::EntryKind::kDirectory},
+      {"DANGLE", "DANGLE", names::EntryKind::kUnknown},      // a link, dangling or not
+      {"Dangle", "DANGLE", names::EntryKind::kUnknown},
+      {"GAME.ZI", "", names::EntryKind::kMissing},           // neither shorter
+      {"GAME.ZIPX", "", names::EntryKind::kMissing},         // nor longer
+      {"NEW.TXT", "", names::EntryKind::kMissing},
   };
   for (const auto& c : cases) {
-    const dos::DirectoryMatch alone = dos::FindEntry(run_names_, At("12"), c.name);
+    const names::DirectoryMatch alone = names::FindEntry(run_names_, At("12"), c.name);
     EXPECT_EQ(alone.name, c.match) << c.name;
     EXPECT_EQ(alone.kind, c.kind) << c.name;
-    const dos::DirectoryMatch listed = run_names_.listings.FindInDirectory(At("12"), c.name);
+    const names::DirectoryMatch listed = run_names_.listings.FindInDirectory(At("12"), c.name);
     EXPECT_EQ(alone.name, listed.name) << c.name;
   }
-  EXPECT_EQ(dos::FindEntry(run_names_, At("13"), "GAME.ZIP").kind, dos::EntryKind::kMissing);
+  EXPECT_EQ(names::FindEntry(run_names_, At("13"), "GAME.ZIP").kind, names::EntryKind::kMissing);
 }
 
 // A file removed by another program after it was looked up and before the look at whether it
@@ -233,9 +233,9 @@ TEST_F(NamesInDirectory, AFileGoneBeforeItsAccessCheckIsNotThere) {
       const std::string_view names[] = {c.name};
       bool found = true;
       if (c.one_pass)
-        dos::FilesExistIn(run_names_, "T:\\12\\", names, std::span(&found, 1));
+        names::FilesExistIn(run_names_, "T:\\12\\", names, std::span(&found, 1));
       else
-        found = dos::FileExists(run_names_, dos::Join("T:\\12\\", c.name).view());
+        found = names::FileExists(run_names_, base::Join("T:\\12\\", c.name).view());
       if (found) {
         std::fprintf(stderr, "%s: found, expected not there\n", c.name);
         all = false;

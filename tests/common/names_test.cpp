@@ -20,7 +20,7 @@
 
 namespace {
 
-using dos::Missing;
+using names::Missing;
 using testing_support::TempDir;
 
 class Names : public ::testing::Test {
@@ -39,7 +39,7 @@ class Names : public ::testing::Test {
   std::string At(const std::string& relative) const { return (board / relative).string(); }
   TempDir board;
   testing_support::ScopedEnvironment env;
-  dos::Names names_;  // the drive map and listings of the test's run
+  names::Names names_;  // the drive map and listings of the test's run
 };
 
 TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
@@ -58,7 +58,7 @@ TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
       {"T:\\12\\README.TXT\\X", "12/README.TXT/X", Missing::kPath}, // a file where a directory is wanted
   };
   for (const auto& c : cases) {
-    const dos::HostName name = dos::ResolveDosName(names_, c.dos);
+    const names::HostName name = names::ResolveDosName(names_, c.dos);
     EXPECT_EQ(name.path, At(c.host)) << c.dos;
     EXPECT_EQ(name.missing, c.missing) << c.dos;
   }
@@ -71,15 +71,15 @@ TEST_F(Names, ExactSpellingFirstThenFirstCaseBlindMatchInByteOrder) {
       {"T:\\12\\GAME.ZIP", "12/GAME.ZIP"},
       {"T:\\12\\gAmE.zIp", "12/GAME.ZIP"},  // byte order: "GAME.ZIP" < "Game.zip" < "game.ZIP"
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::ResolveDosName(names_, c.dos).path, At(c.host)) << c.dos;
+  for (const auto& c : cases) EXPECT_EQ(names::ResolveDosName(names_, c.dos).path, At(c.host)) << c.dos;
 }
 
 TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
-  const dos::HostName name = dos::ResolveDosName(names_, "Q:\\ANY\\FILE.TXT");
+  const names::HostName name = names::ResolveDosName(names_, "Q:\\ANY\\FILE.TXT");
   EXPECT_EQ(name.missing, Missing::kPath);
   EXPECT_NE(name.reason.find("DOS_DRIVE_Q"), std::string::npos) << name.reason;
   env.Set("DOS_DRIVE_Q", "");  // empty is not mapped either
-  EXPECT_EQ(dos::ResolveDosName(names_, "q:x").missing, Missing::kPath);
+  EXPECT_EQ(names::ResolveDosName(names_, "q:x").missing, Missing::kPath);
 }
 
 TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
@@ -91,7 +91,7 @@ TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
       {"T:\\13\\NEW.TXT", false},  {"T:\\12\\NEW.TXT", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dos::ResolveDosName(names_, c.dos).drive_missing, c.drive_missing) << c.dos;
+    EXPECT_EQ(names::ResolveDosName(names_, c.dos).drive_missing, c.drive_missing) << c.dos;
 }
 
 // A drive is a directory: a variable that names a file or a device names no drive, and the
@@ -101,7 +101,7 @@ TEST_F(Names, ADriveThatNamesAFileOrADeviceIsMissing) {
   for (const std::string& mapped : {At("floppy.img"), std::string("/dev/null")}) {
     env.Set("DOS_DRIVE_Q", mapped);
     for (const char* dos : {"Q:", "q:\\", "Q:\\..", "Q:.", "Q:GAME.ZIP", "Q:\\SUB\\GAME.ZIP"}) {
-      const dos::HostName name = dos::ResolveDosName(names_, dos);
+      const names::HostName name = names::ResolveDosName(names_, dos);
       EXPECT_TRUE(name.drive_missing) << mapped << " " << dos;
       EXPECT_EQ(name.missing, Missing::kPath) << mapped << " " << dos;
       EXPECT_FALSE(name.regular_file) << mapped << " " << dos;
@@ -115,19 +115,19 @@ TEST_F(Names, OnlyTheFirst79CharactersCount) {
   board.Write(std::string(60, 'D') + "/" + std::string(15, 'F'), "x");
   const std::string name = dir + std::string(15, 'F');  // 79 characters
   ASSERT_EQ(name.size(), 79u);
-  EXPECT_EQ(dos::ResolveDosName(names_, name).missing, Missing::kNone);
-  EXPECT_EQ(dos::ResolveDosName(names_, name + "EXTRA").path, dos::ResolveDosName(names_, name).path);
-  EXPECT_EQ(dos::ResolveDosName(names_, name.substr(0, 78)).missing, Missing::kFile);
+  EXPECT_EQ(names::ResolveDosName(names_, name).missing, Missing::kNone);
+  EXPECT_EQ(names::ResolveDosName(names_, name + "EXTRA").path, names::ResolveDosName(names_, name).path);
+  EXPECT_EQ(names::ResolveDosName(names_, name.substr(0, 78)).missing, Missing::kFile);
 }
 
 TEST_F(Names, NamesWithoutADriveAreHostPaths) {
-  EXPECT_EQ(dos::ResolveDosName(names_, At("12/readme.txt")).path, At("12/README.TXT"));
+  EXPECT_EQ(names::ResolveDosName(names_, At("12/readme.txt")).path, At("12/README.TXT"));
   const testing_support::ScopedWorkingDirectory in_board(board.path());
   names_.listings.ForgetDirectoryListings();
-  EXPECT_EQ(dos::ResolveDosName(names_, "12\\readme.txt").path, "12/README.TXT");
-  EXPECT_EQ(dos::ResolveDosName(names_, "arlo/dirlist.").path, "ARLO/DIRLIST");
-  EXPECT_EQ(dos::ResolveDosName(names_, "NOTHERE.TXT").missing, Missing::kFile);
-  const dos::HostName here = dos::ResolveDosName(names_, "T:");
+  EXPECT_EQ(names::ResolveDosName(names_, "12\\readme.txt").path, "12/README.TXT");
+  EXPECT_EQ(names::ResolveDosName(names_, "arlo/dirlist.").path, "ARLO/DIRLIST");
+  EXPECT_EQ(names::ResolveDosName(names_, "NOTHERE.TXT").missing, Missing::kFile);
+  const names::HostName here = names::ResolveDosName(names_, "T:");
   EXPECT_TRUE(here.is_directory);
   EXPECT_EQ(here.path, board.path().string());
 }
@@ -148,12 +148,12 @@ TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
       {At("Mixed/../ARLO/dirlist"), At("Mixed/../ARLO/DIRLIST"), Missing::kNone},  // host meaning
   };
   for (const auto& c : cases) {
-    const dos::HostName name = dos::ResolveDosName(names_, c.dos);
+    const names::HostName name = names::ResolveDosName(names_, c.dos);
     EXPECT_EQ(name.path, c.host) << c.dos;
     EXPECT_EQ(name.missing, c.missing) << c.dos;
   }
   for (const char* root : {"F:\\..", "F:\\SUB\\..\\..", "F:.", "f:\\sub\\.."}) {
-    const dos::HostName name = dos::ResolveDosName(names_, root);
+    const names::HostName name = names::ResolveDosName(names_, root);
     EXPECT_EQ(name.path, At("Mixed")) << root;
     EXPECT_TRUE(name.is_directory) << root;
   }
@@ -174,12 +174,12 @@ TEST_F(Names, DirectoriesBeforeALastPartOfDotsAreMatchedLikeAnyOthers) {
       {"T:\\12\\readme.txt\\...", At("12/README.TXT/..."), Missing::kPath, false},
   };
   for (const auto& c : cases) {
-    const dos::HostName name = dos::ResolveDosName(names_, c.dos);
+    const names::HostName name = names::ResolveDosName(names_, c.dos);
     EXPECT_EQ(name.path, c.host) << c.dos;
     EXPECT_EQ(name.missing, c.missing) << c.dos;
     EXPECT_EQ(name.is_directory, c.directory) << c.dos;
   }
-  EXPECT_TRUE(dos::FileExists(names_, "t:\\up\\..."));
+  EXPECT_TRUE(names::FileExists(names_, "t:\\up\\..."));
 }
 
 // A NUL cuts a name on the host, so a name holding one matches nothing, in whatever case it
@@ -192,10 +192,10 @@ TEST_F(Names, ANameHoldingANulMatchesNothing) {
       "T:\\12\\NEW.TXT\0"s,        At("12/README.TXT") + "\0"s,
   };
   for (const std::string& dos_name : names) {
-    const dos::HostName name = dos::ResolveDosName(names_, dos_name);
-    EXPECT_EQ(name.missing, Missing::kPath) << dos::PrintableText(dos_name);
-    EXPECT_FALSE(name.regular_file) << dos::PrintableText(dos_name);
-    EXPECT_FALSE(dos::FileExists(names_, dos_name)) << dos::PrintableText(dos_name);
+    const names::HostName name = names::ResolveDosName(names_, dos_name);
+    EXPECT_EQ(name.missing, Missing::kPath) << base::PrintableText(dos_name);
+    EXPECT_FALSE(name.regular_file) << base::PrintableText(dos_name);
+    EXPECT_FALSE(names::FileExists(names_, dos_name)) << base::PrintableText(dos_name);
   }
 }
 
@@ -207,36 +207,36 @@ TEST_F(Names, AFileCreatedAMomentAgoIsSeen) {
     // the file made below is sure to change the time the listing was kept with. The listings
     // read after it are racy again, as they would be in a program.
     struct EveryListingKept {
-      dos::DirectoryListings& listings;
+      names::DirectoryListings& listings;
       int before = listings.SetRacyListingSeconds(0);
       ~EveryListingKept() { listings.SetRacyListingSeconds(before); }
     } every_listing_kept{names_.listings};
     const timespec an_hour_ago = {::time(nullptr) - 3600, 0};
     const timespec times[2] = {an_hour_ago, an_hour_ago};
     ASSERT_EQ(::utimensat(AT_FDCWD, At("12").c_str(), times, 0), 0);
-    EXPECT_EQ(dos::ResolveDosName(names_, "T:\\12\\LATE.TXT").missing, Missing::kFile);
+    EXPECT_EQ(names::ResolveDosName(names_, "T:\\12\\LATE.TXT").missing, Missing::kFile);
     ASSERT_TRUE(names_.listings.HasKeptListing(At("12")));
-    EXPECT_EQ(dos::ResolveDosName(names_, "T:\\12\\late.txt").missing, Missing::kFile);
+    EXPECT_EQ(names::ResolveDosName(names_, "T:\\12\\late.txt").missing, Missing::kFile);
   }
   board.Write("12/Late.Txt", "now");
   for (const char* spelling : {"T:\\12\\LATE.TXT", "T:\\12\\late.txt", "T:\\12\\Late.Txt"}) {
-    const dos::HostName name = dos::ResolveDosName(names_, spelling);
+    const names::HostName name = names::ResolveDosName(names_, spelling);
     EXPECT_EQ(name.missing, Missing::kNone) << spelling;
     EXPECT_EQ(name.path, At("12/Late.Txt")) << spelling;
   }
   ASSERT_EQ(::unlink(At("12/Late.Txt").c_str()), 0);
-  EXPECT_EQ(dos::ResolveDosName(names_, "T:\\12\\late.txt").missing, Missing::kFile);
+  EXPECT_EQ(names::ResolveDosName(names_, "T:\\12\\late.txt").missing, Missing::kFile);
 }
 
 TEST_F(Names, KindsOfEntries) {
-  const dos::HostName file = dos::ResolveDosName(names_, "T:\\12\\readme.txt");
+  const names::HostName file = names::ResolveDosName(names_, "T:\\12\\readme.txt");
   EXPECT_TRUE(file.regular_file);
   EXPECT_FALSE(file.is_directory);
-  const dos::HostName dir = dos::ResolveDosName(names_, "T:\\mixed");
+  const names::HostName dir = names::ResolveDosName(names_, "T:\\mixed");
   EXPECT_TRUE(dir.is_directory);
   EXPECT_FALSE(dir.regular_file);
   ASSERT_EQ(::symlink("12/README.TXT", At("LINK.TXT").c_str()), 0);
-  EXPECT_TRUE(dos::ResolveDosName(names_, "T:\\link.txt").regular_file);
+  EXPECT_TRUE(names::ResolveDosName(names_, "T:\\link.txt").regular_file);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(PrintableText, PrintableTextPassesEverythingElseIsShownInHex) {
       {"an isolate and its end", "\xE2\x81\xA6x\xE2\x81\xA9", "\\xE2\\x81\\xA6x\\xE2\\x81\\xA9"},
       {"the marks' neighbours are text", "\xE2\x80\x8D\xE2\x80\x90", "\xE2\x80\x8D\xE2\x80\x90"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::PrintableText(c.bytes), c.shown) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(base::PrintableText(c.bytes), c.shown) << c.what;
 }
 
 }  // namespace

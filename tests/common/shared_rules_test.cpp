@@ -27,7 +27,7 @@ namespace {
 using testing_support::TempDir;
 
 TEST(CountedTable, AddsUpToItsCapacityAndReadsNothingOutside) {
-  dos::CountedTable<dos::ShortString<4>, 3> table;
+  base::CountedTable<base::ShortString<4>, 3> table;
   EXPECT_TRUE(table.At(1).empty());
   EXPECT_EQ(table.Slot(1), nullptr);
   EXPECT_TRUE(table.Add("one"));
@@ -55,7 +55,7 @@ TEST(PlainName, OnlyANameInItsOwnDirectory) {
       {"", true},          {".", false},           {"..", false},  {"..\\..\\USERS", false},
       {"C:GAME", false},   {"SUB\\GAME", false},   {"/etc", false}, {"A:", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::IsPlainName(c.name), c.plain) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(board::IsPlainName(c.name), c.plain) << c.name;
 }
 
 TEST(CustomerList, FileLineColumns) {
@@ -71,43 +71,43 @@ TEST(CustomerList, FileLineColumns) {
            "A                    [Dir 65535]  is on disk #65535"},
       };
   for (const auto& c : cases) {
-    const dos::String255 line = customer_list::FileLine(c.name, c.directory, c.disk);
+    const base::String255 line = board::customer_list::FileLine(c.name, c.directory, c.disk);
     EXPECT_EQ(line.view(), c.line) << c.what;
     EXPECT_EQ(line.view().substr(20, 6), " [Dir ") << c.what;
     // What listdesc reads back: columns 1 to 12 and the directory from column 27.
-    std::string name = dos::UpStr(c.name).str().substr(0, 12);
+    std::string name = base::UpStr(c.name).str().substr(0, 12);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    EXPECT_EQ(customer_list::FileName(line).view(), name) << c.what;
-    EXPECT_EQ(customer_list::Directory(line).view(), c.directory) << c.what;
+    EXPECT_EQ(board::customer_list::FileName(line).view(), name) << c.what;
+    EXPECT_EQ(board::customer_list::Directory(line).view(), c.directory) << c.what;
   }
 }
 
 TEST(CustomerList, FieldsOfLinesTheCopierDidNotWrite) {
-  EXPECT_EQ(customer_list::Directory("X.ZIP               ]").view(), "") << "bracket first";
-  EXPECT_EQ(customer_list::Directory("X.ZIP                     ]").view(), "") << "at column 27";
+  EXPECT_EQ(board::customer_list::Directory("X.ZIP               ]").view(), "") << "bracket first";
+  EXPECT_EQ(board::customer_list::Directory("X.ZIP                     ]").view(), "") << "at column 27";
   // A "]" in the name leaves the directory as it is.
-  EXPECT_EQ(customer_list::Directory(customer_list::FileLine("A]B.ZIP", "12", 1)).view(), "12");
-  EXPECT_EQ(customer_list::Directory("X.ZIP                [Dir 12").view(), "") << "no bracket";
-  EXPECT_EQ(customer_list::FileName("AB").view(), "AB");
-  EXPECT_TRUE(customer_list::IsSeparator(customer_list::kSeparator));
-  EXPECT_TRUE(customer_list::IsSeparator("-x"));
-  EXPECT_FALSE(customer_list::IsSeparator(""));
-  EXPECT_FALSE(customer_list::IsSeparator(" ----"));
+  EXPECT_EQ(board::customer_list::Directory(board::customer_list::FileLine("A]B.ZIP", "12", 1)).view(), "12");
+  EXPECT_EQ(board::customer_list::Directory("X.ZIP                [Dir 12").view(), "") << "no bracket";
+  EXPECT_EQ(board::customer_list::FileName("AB").view(), "AB");
+  EXPECT_TRUE(board::customer_list::IsSeparator(board::customer_list::kSeparator));
+  EXPECT_TRUE(board::customer_list::IsSeparator("-x"));
+  EXPECT_FALSE(board::customer_list::IsSeparator(""));
+  EXPECT_FALSE(board::customer_list::IsSeparator(" ----"));
 }
 
 TEST(CustomerList, WrittenByteForByte) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
   const std::string path = (dir / "files.lst").string();
-  dos::TextFile list;
+  files::TextFile list;
   list.Assign(run, path);
   list.Rewrite();
-  customer_list::WriteHeading(list);
-  customer_list::WriteSeparator(list);
-  customer_list::WriteFileLine(list, "game.zip", "12", 1);
+  board::customer_list::WriteHeading(list);
+  board::customer_list::WriteSeparator(list);
+  board::customer_list::WriteFileLine(list, "game.zip", "12", 1);
   // Each line is on disk as soon as it is written.
   const std::string before_closing = testing_support::ReadFile(path);
-  customer_list::WriteClosing(list);
+  board::customer_list::WriteClosing(list);
   const std::string dashes(64, '-');
   std::vector<std::string> lines = testing_support::kCustomerListHeading;
   lines.push_back(dashes);
@@ -120,7 +120,7 @@ TEST(CustomerList, WrittenByteForByte) {
 
 TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
   TempDir dir;
-  dos::RunContext run;
+  files::RunContext run;
   const struct { const char* what; bool exists; std::string before, after; } cases[] = {
       {"missing", false, "", "new\r\n"},
       {"existing", true, "old\r\n", "old\r\nnew\r\n"},
@@ -130,8 +130,8 @@ TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
     const std::string path = (dir / "KOPALO.TXT").string();
     ::unlink(path.c_str());
     if (c.exists) dir.Write("KOPALO.TXT", c.before);
-    dos::TextFile log;
-    dos::AppendOrCreate(run, log, path);
+    files::TextFile log;
+    files::AppendOrCreate(run, log, path);
     log.WriteLine("new");
     log.Close();
     EXPECT_EQ(testing_support::ReadFile(path), c.after) << c.what;
@@ -160,7 +160,7 @@ class PipedStandardInput {
 };
 
 TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
-  dos::RunContext run;
+  files::RunContext run;
   const struct { const char* what; std::string input; std::string next_line; bool any; } cases[] = {
       {"after a Ctrl-Z line", "GAME.ZIP\r\n12\r\n\x1a\r\nA:\r\nB:\r\n", "A:", true},
       {"Ctrl-Z and LF", "GAME.ZIP\n12\n\x1a\nA:\n", "A:", true},
@@ -170,12 +170,12 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
   };
   for (const auto& c : cases) {
     PipedStandardInput input(c.input);
-    dos::TextFile order;
+    files::TextFile order;
     order.Assign(run, "");
     order.Reset();
     while (!order.Eof()) order.SkipLine();
     order.Close();
-    dos::String255 line;
+    base::String255 line;
     EXPECT_EQ(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line), c.any) << c.what;
     EXPECT_EQ(line.view(), c.next_line) << c.what;
     if (c.any) {
@@ -258,10 +258,10 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
         Keyboard("A:"), End()}},
   };
   for (const auto& c : cases) {
-    dos::RunContext run;  // each case is a run of its own
+    files::RunContext run;  // each case is a run of its own
     ArrivingStandardInput input;
     for (const InputStep& step : c.steps) {
-      dos::String255 line;
+      base::String255 line;
       switch (step.kind) {
         case InputStep::kArrive:
           input.Arrive(step.bytes);
@@ -272,7 +272,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
           break;
         case InputStep::kOrder:
         case InputStep::kOneLine: {
-          dos::TextFile order;
+          files::TextFile order;
           order.Assign(run, "");
           order.Reset();
           std::vector<std::string> lines;

@@ -47,7 +47,7 @@ void ExpectStop(const RunResult& run, int code, const std::string& operation,
                                 std::regex("(^|\n)" + std::string(expected_start) +
                                            "([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n$")))
       << what << ": " << run.out;
-  EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), dos::SourceFileNumber("common_probe.cpp"))
+  EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), run::SourceFileNumber("common_probe.cpp"))
       << what;
   const std::string source =
       "[" + place[2].str() + " = common_probe.cpp, line " +

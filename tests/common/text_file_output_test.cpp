@@ -40,11 +40,11 @@ int NothingCanBeSynced(int) {
 // A file told to reach the disk is opened as the copier opens its record (made anew over the
 // old one) and its log (added to), given a line, and closed under the fsync given.
 void WriteSynced(const std::string& path, bool append, int (*fsync)(int)) {
-  dos::RunContext run;
-  dos::TextFile file;
-  const dos::WriteOptions options = {.sync = true, .replace_link = true};
+  files::RunContext run;
+  files::TextFile file;
+  const files::WriteOptions options = {.sync = true, .replace_link = true};
   if (append) {
-    dos::AppendOrCreate(run, file, path, options);
+    files::AppendOrCreate(run, file, path, options);
   } else {
     file.Assign(run, path);
     file.Rewrite(options);
@@ -77,7 +77,7 @@ TEST(TextFileSync, AFailedSyncAtTheCloseStopsTheRun) {
     const std::string path = (dir / c.name).string();
     if (!c.before.empty()) dir.Write(c.name, c.before);
     EXPECT_EXIT(WriteSynced(path, c.append, FsyncOfAFileFailsWithEio),
-                testing::ExitedWithCode(dos::error::kDiskWriteError),
+                testing::ExitedWithCode(run::error::kDiskWriteError),
                 c.name + std::string(".*Input/output error"));
     EXPECT_EXIT(WriteSynced(path, c.append, NothingCanBeSynced), testing::ExitedWithCode(0), "");
     EXPECT_NE(dir.Read(c.name).find("A:\\GAME.ZIP\r\n"), std::string::npos);
@@ -108,8 +108,8 @@ TEST(TextFileLink, ATargetThatCannotBeLookedAtIsWrittenInPlace) {
   fs::create_symlink("LISTS/FOUND.LST", dir / "LINK.LST");
   failed_look.path = fs::canonical(target).string();
   {
-    dos::RunContext run;
-    dos::TextFile file;
+    files::RunContext run;
+    files::TextFile file;
     file.Assign(run, (dir / "LINK.LST").string());
     host::ScopedOverride calls;
     calls.calls().stat = StatOfTheTargetFails;

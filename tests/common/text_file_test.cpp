@@ -24,12 +24,12 @@ using testing_support::TempDir;
 
 // Every line ReadLine gives until Eof.
 std::vector<std::string> LinesOf(const std::string& path) {
-  dos::RunContext run;
-  dos::TextFile file;
+  files::RunContext run;
+  files::TextFile file;
   file.Assign(run, path);
   file.Reset();
   std::vector<std::string> lines;
-  dos::String255 line;
+  base::String255 line;
   while (!file.Eof()) {
     file.ReadLine(line);
     lines.push_back(line.str());
@@ -95,12 +95,12 @@ TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
 }
 
 TEST(TextFileRead, AFileCutShortBeforeItsFirstReadIsAReadError) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("big.txt", std::string(1 << 20, 'x') + "\r\n").string();
   EXPECT_EXIT(
       {
-        dos::TextFile file;
+        files::TextFile file;
         file.Assign(run, path);
         file.Reset();
         if (::truncate(path.c_str(), 0) != 0) std::_Exit(1);
@@ -114,7 +114,7 @@ TEST(TextFileRead, AFileCutShortBeforeItsFirstReadIsAReadError) {
 // opened: that is the read error stop naming it, never its end, wherever the cut lands, in
 // what the buffer took already or past it. A file that grows is no loss.
 TEST(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
-  dos::RunContext run;
+  files::RunContext run;
   std::string lines;
   for (int i = 0; lines.size() < 200000; ++i) lines += "LINE" + std::to_string(i) + "\r\n";
   const struct {
@@ -134,7 +134,7 @@ TEST(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
   for (const auto& c : cases) {
     const std::string path = dir.Write("in.txt", c.bytes).string();
     const auto read_all = [&] {
-      dos::TextFile file;
+      files::TextFile file;
       file.Assign(run, path);
       file.Reset();
       (void)file.ReadLineView();
@@ -154,7 +154,7 @@ TEST(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
 // A file that this program itself cuts short (replacing it, or the Ctrl-Z cut of Append)
 // simply ends there for its readers; nothing they held of the lost part is read.
 TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
-  dos::RunContext run;
+  files::RunContext run;
   const std::string big = std::string(200000, 'x') + "\r\nafter\r\n";
   const struct {
     const char* what;
@@ -171,7 +171,7 @@ TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
   TempDir dir;
   for (const auto& c : cases) {
     const std::string path = dir.Write("in.txt", c.bytes).string();
-    dos::TextFile reader, writer;
+    files::TextFile reader, writer;
     reader.Assign(run, path);
     reader.Reset();
     (void)reader.ReadLineView();
@@ -190,7 +190,7 @@ TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
 // A file opened again is read as it is now, however it changed since it was last read: in
 // place with its size and time kept, grown, shrunk, or replaced by another file.
 TEST(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
   const std::string path = dir.Write("in.txt", "one\r\ntwo\r\n").string();
   struct stat before {};
@@ -212,7 +212,7 @@ TEST(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
       {"emptied", [&] { dir.Write("in.txt", ""); }, {}},
       {"filled again", [&] { dir.Write("in.txt", "again\r\n"); }, {"again"}},
   };
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, path);
   auto read_all = [&] {
     file.Reset();
@@ -230,9 +230,9 @@ TEST(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
 }
 
 TEST(TextFileRead, EofAndReadsPastTheEnd) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, dir.Write("in.txt", "x\r\n\x1Arest").string());
   file.Reset();
   EXPECT_FALSE(file.Eof());
@@ -246,7 +246,7 @@ TEST(TextFileRead, EofAndReadsPastTheEnd) {
 }
 
 TEST(TextFileRead, Numbers) {
-  dos::RunContext run;
+  files::RunContext run;
   const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
       {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
       {"line ends of all kinds", "1\r2\n3\r\n\r\n4", {1, 2, 3, 4, 0}},
@@ -259,7 +259,7 @@ TEST(TextFileRead, Numbers) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, dir.Write("n.txt", c.bytes).string());
     file.Reset();
     for (long expected : c.numbers) EXPECT_EQ(file.ReadNumber(), expected) << c.what;
@@ -268,9 +268,9 @@ TEST(TextFileRead, Numbers) {
 }
 
 TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, dir.Write("n.txt", "42 tail\r\nnext\r\n").string());
   file.Reset();
   EXPECT_EQ(file.ReadNumber(), 42);
@@ -282,7 +282,7 @@ TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
 // The one-pass reader gives the lines reading them one by one gives, and, stopped after any
 // of them, leaves the file where that reading would have left it.
 TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
-  dos::RunContext run;
+  files::RunContext run;
   const struct { const char* what; std::string bytes; } cases[] = {
       {"CR LF, LF, CR and no last line end", "a\r\nb\nc\rd"},
       {"empty lines", "\r\n\n\r\r\n\n"},
@@ -312,10 +312,10 @@ TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
     const std::vector<std::string> expected = LinesOf(path);
     std::vector<std::string> all;
     {
-      dos::TextFile file;
+      files::TextFile file;
       file.Assign(run, path);
       file.Reset();
-      dos::ForEachLine(file, [&](std::string_view line) {
+      files::ForEachLine(file, [&](std::string_view line) {
         all.emplace_back(line);
         return true;
       });
@@ -327,10 +327,10 @@ TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
     for (std::size_t stop : {std::size_t{0}, std::size_t{1}, expected.size() / 2, expected.size() - 1}) {
       if (stop >= expected.size()) continue;
       std::vector<std::string> lines;
-      dos::TextFile file;
+      files::TextFile file;
       file.Assign(run, path);
       file.Reset();
-      dos::ForEachLine(file, [&](std::string_view line) {
+      files::ForEachLine(file, [&](std::string_view line) {
         lines.emplace_back(line);
         return lines.size() <= stop;
       });
@@ -342,10 +342,10 @@ TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
 }
 
 TEST(TextFileWrite, LinesNumbersAndBytes) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
   const std::string path = (dir / "out.txt").string();
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, path);
   file.Rewrite();
   file.WriteLine("one");
@@ -364,7 +364,7 @@ TEST(TextFileWrite, LinesNumbersAndBytes) {
 }
 
 TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
-  dos::RunContext run;
+  files::RunContext run;
   const std::string k200(200, 'k');
   const struct { const char* what; std::string before; std::string after; } cases[] = {
       {"no Ctrl-Z", "old\r\n", "old\r\nnew\r\n"},
@@ -381,7 +381,7 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
   TempDir dir;
   for (const auto& c : cases) {
     dir.Write("log.txt", c.before);
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, (dir / "log.txt").string());
     file.Append();
     file.WriteLine("new");
@@ -391,12 +391,12 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
 }
 
 TEST(TextFileWrite, CreatedFilesKeepTheGivenNameAndExistingOnesTheirOwn) {
-  dos::RunContext run;
+  files::RunContext run;
   TempDir dir;
   testing_support::ScopedEnvironment env;
   env.Set("DOS_DRIVE_W", dir.path());
   dir.Write("Files.Lst", "old\r\n");
-  dos::TextFile file;
+  files::TextFile file;
   file.Assign(run, "W:\\FILES.LST");  // matches Files.Lst: that file is replaced
   file.Rewrite();
   file.WriteLine("new");
@@ -446,9 +446,9 @@ TEST(TextFileWrite, BlocksAreLargeAndHeldOnceEachWhileLinesStayLineByLine) {
   constexpr int kLines = 10000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    dos::RunContext run;
+    files::RunContext run;
     TempDir dir;
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, (dir / "out.txt").string());
     file.Rewrite({.in_blocks = c.way == Way::kInBlocks, .whole = c.way == Way::kWhole});
     Trace() = {};

@@ -19,7 +19,7 @@ CopyFacts Clear() {
   facts.looked_for = true;
   facts.found = true;
   facts.on_disk = CopyFacts::Name{true, false, ""};
-  facts.command = CopyFacts::Command{true, dos::CopyTailProblem::kNone};
+  facts.command = CopyFacts::Command{true, board::CopyTailProblem::kNone};
   facts.destination = CopyFacts::Place(Destination::kDirectory);
   return facts;
 }
@@ -54,12 +54,12 @@ const Case kCases[] = {
     {"no destination", [](CopyFacts& f) { f.command->destination_given = false; },
      NoCopy::kNoDestination},
     {"command too long",
-     [](CopyFacts& f) { f.command->problem = dos::CopyTailProblem::kTooLong; },
+     [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kTooLong; },
      NoCopy::kCommandTooLong},
     {"unsafe destination",
-     [](CopyFacts& f) { f.command->problem = dos::CopyTailProblem::kUnsafeDestination; },
+     [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kUnsafeDestination; },
      NoCopy::kUnsafeCharacter},
-    {"unsafe source", [](CopyFacts& f) { f.command->problem = dos::CopyTailProblem::kUnsafeSource; },
+    {"unsafe source", [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kUnsafeSource; },
      NoCopy::kUnsafeCharacter},
     {"not a directory", [](CopyFacts& f) { f.destination->kind = Destination::kNotADirectory; },
      NoCopy::kNotADirectory},
@@ -90,12 +90,12 @@ const Case kCases[] = {
     {"no destination and too long",
      [](CopyFacts& f) {
        f.command->destination_given = false;
-       f.command->problem = dos::CopyTailProblem::kTooLong;
+       f.command->problem = board::CopyTailProblem::kTooLong;
      },
      NoCopy::kNoDestination},
     {"too long and not a directory",
      [](CopyFacts& f) {
-       f.command->problem = dos::CopyTailProblem::kTooLong;
+       f.command->problem = board::CopyTailProblem::kTooLong;
        f.destination->kind = Destination::kNotADirectory;
      },
      NoCopy::kCommandTooLong},

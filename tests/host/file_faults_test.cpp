@@ -149,9 +149,9 @@ TEST(FileFaultsRead, AFileReadGivesEveryLineOrStopsNamingIt) {
   TempDir dir;
   const std::string bytes = Lines(6000, "a line of the list");  // several buffers
   const std::filesystem::path path = dir.Write("FILES.LST", bytes);
-  dos::RunContext run;
+  files::RunContext run;
   Sweep("reading", [&] {
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, path.string());
     file.Reset();
     std::string read;
@@ -168,10 +168,10 @@ TEST(FileFaults, AFileWrittenWholeIsNewOrOldAndLeavesNoTemporary) {
   const std::string old_bytes = "the old list\r\n";
   const std::string new_bytes = Lines(800, "a new line of the list");  // several blocks
   const std::filesystem::path path = dir / "ORDER.LST";
-  dos::RunContext run;
+  files::RunContext run;
   Sweep("writing whole", [&] {
     testing_support::WriteFile(path, old_bytes);
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, path.string());
     file.Rewrite({.whole = true});
     for (int i = 0; i < 800; ++i) file.WriteLine("a new line of the list " + std::to_string(i));
@@ -190,10 +190,10 @@ TEST(FileFaults, AFileWrittenByLinesKeepsOnlyWholeLines) {
   TempDir dir;
   const std::string all = Lines(400, "an order line");
   const std::filesystem::path path = dir / "REPORT.TXT";
-  dos::RunContext run;
+  files::RunContext run;
   Sweep("writing lines", [&] {
     std::filesystem::remove(path);
-    dos::TextFile file;
+    files::TextFile file;
     file.Assign(run, path.string());
     file.Rewrite({.in_blocks = true});
     for (int i = 0; i < 400; ++i) file.WriteLine("an order line " + std::to_string(i));
@@ -222,11 +222,11 @@ TEST(FileFaults, AListingFindsTheNameOrStopsNamingTheDirectory) {
   for (int i = 0; i < 300; ++i) dir.Write("LISTED/file" + std::to_string(i) + ".txt", "");
   dir.Write("LISTED/Wanted.Txt", "");
   const std::filesystem::path listed = dir / "LISTED";
-  dos::Names names;
+  names::Names names;
   Sweep("listing", [&] {
     names.listings.ForgetDirectoryListings();
     bool directory_ok = false;
-    const dos::DirectoryMatch match =
+    const names::DirectoryMatch match =
         names.listings.FindInDirectory(listed.string(), "WANTED.TXT", &directory_ok);
     // A directory that cannot be looked at is told to the caller as no directory.
     if (!directory_ok) return call_faults::Current().fired;

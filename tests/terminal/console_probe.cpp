@@ -39,15 +39,15 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
-int Number(const dos::Arguments& args, int n) {
+int Number(const run::Arguments& args, int n) {
   return std::atoi(std::string(args.ParamStr(n)).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv);
-  dos::RunContext run;
+  const run::Arguments args = run::StartProgram(argc, argv);
+  files::RunContext run;
   console::Console screen(run);
   int i = 1;
   while (i <= args.ParamCount()) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     } else if (op == "line") {
       screen.LineEnd();
     } else if (op == "read") {
-      const dos::String255 line = screen.ReadLine();
+      const base::String255 line = screen.ReadLine();
       screen.Write("<");
       screen.Write(line.view());
       screen.Write(">");
@@ -80,13 +80,13 @@ int main(int argc, char** argv) {
       screen.Pause(static_cast<unsigned>(Number(args, i++)));
     } else if (op == "cursor") {
       if (args.ParamStr(i++) == "off") {
-        dos::CursorOff(screen);
+        console::CursorOff(screen);
       } else {
-        dos::CursorOn(screen);
+        console::CursorOn(screen);
       }
     } else if (op == "box") {
       const std::string_view style = args.ParamStr(i + 4);
-      dos::DrawBox(screen, static_cast<std::uint16_t>(Number(args, i)),
+      console::DrawBox(screen, static_cast<std::uint16_t>(Number(args, i)),
                    static_cast<std::uint16_t>(Number(args, i + 1)),
                    static_cast<std::uint16_t>(Number(args, i + 2)),
                    static_cast<std::uint16_t>(Number(args, i + 3)), style.empty() ? ' ' : style[0]);
@@ -99,18 +99,18 @@ int main(int argc, char** argv) {
       const std::string_view text = args.ParamStr(i++);
       if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) return 3;
     } else if (op == "file") {
-      static dos::TextFile output;
+      static files::TextFile output;
       if (!output.is_open()) {
         output.Assign(run, "");
         output.Rewrite();
       }
       output.Write(Unescape(args.ParamStr(i++)));
     } else if (op == "open") {
-      dos::TextFile file;
+      files::TextFile file;
       file.Assign(run, args.ParamStr(i++));
       file.Reset();
     } else if (op == "typed") {
-      dos::TextFile input;
+      files::TextFile input;
       input.Assign(run, "");
       input.Reset();
       while (!input.Eof()) {
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     } else if (op == "start") {
       const std::string program(args.ParamStr(i++));
       const std::string_view tail = args.ParamStr(i++);
-      if (!dos::RunProgram(run.names, program, tail, screen.TerminalForChild()).started) return 4;
+      if (!names::RunProgram(run.names, program, tail, screen.TerminalForChild()).started) return 4;
     } else if (op == "run") {
       const std::string command(args.ParamStr(i++));
       screen.Suspend();
@@ -137,5 +137,5 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

@@ -161,13 +161,13 @@ TEST(TerminalUnits, KeyDecoding) {
 TEST(TerminalUnits, CodePageGlyphsAreNeverControls) {
   std::set<char32_t> seen;
   for (int c = 0; c < 256; ++c) {
-    const std::string_view glyph = dos::Cp437Glyph(static_cast<unsigned char>(c));
+    const std::string_view glyph = base::Cp437Glyph(static_cast<unsigned char>(c));
     ASSERT_FALSE(glyph.empty());
     for (unsigned char b : glyph) {
       EXPECT_FALSE(b < 0x20 || b == 0x7F) << c;
       EXPECT_FALSE(b >= 0x80 && b < 0xA0 && glyph.size() == 1) << c;
     }
-    const char32_t code = dos::Cp437CodePoint(static_cast<unsigned char>(c));
+    const char32_t code = base::Cp437CodePoint(static_cast<unsigned char>(c));
     EXPECT_FALSE(code < 0x20 || (code >= 0x7F && code < 0xA0)) << c;
     if (c != 0) seen.insert(code);  // 0 and the blank share their glyph
   }
@@ -178,7 +178,7 @@ TEST(TerminalUnits, CodePageGlyphsAreNeverControls) {
   } known[] = {{0x1B, "\u2190"}, {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xC4, "\u2500"},
                {0xDB, "\u2588"}, {0xB3, "\u2502"}, {0x01, "\u263A"}, {0x7F, "\u2302"},
                {0xE1, "\u00DF"}, {0xFF, "\u00A0"}, {'A', "A"}};
-  for (const auto& k : known) EXPECT_EQ(dos::Cp437Glyph(k.c), k.utf8) << int{k.c};
+  for (const auto& k : known) EXPECT_EQ(base::Cp437Glyph(k.c), k.utf8) << int{k.c};
 }
 
 // The whole code page, every byte against a table worked out apart from the code: 0x20 to
@@ -221,7 +221,7 @@ TEST(TerminalUnits, TheWholeCodePageIsItsStandardGlyphs) {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
   };
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(dos::Cp437CodePoint(static_cast<unsigned char>(c)), kStandard[c]) << std::hex << c;
+    EXPECT_EQ(base::Cp437CodePoint(static_cast<unsigned char>(c)), kStandard[c]) << std::hex << c;
     std::string utf8;
     const char32_t code = kStandard[c];
     if (code < 0x80) {
@@ -234,13 +234,13 @@ TEST(TerminalUnits, TheWholeCodePageIsItsStandardGlyphs) {
       utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
       utf8 += static_cast<char>(0x80 | (code & 0x3F));
     }
-    EXPECT_EQ(dos::Cp437Glyph(static_cast<unsigned char>(c)), utf8) << std::hex << c;
+    EXPECT_EQ(base::Cp437Glyph(static_cast<unsigned char>(c)), utf8) << std::hex << c;
   }
 }
 
 TEST(TerminalUnits, AsciiGlyphsAreOnePrintableByteEach) {
   for (int c = 0; c < 256; ++c) {
-    const std::string_view glyph = dos::Cp437AsciiGlyph(static_cast<unsigned char>(c));
+    const std::string_view glyph = base::Cp437AsciiGlyph(static_cast<unsigned char>(c));
     ASSERT_EQ(glyph.size(), 1u) << c;
     EXPECT_TRUE(glyph[0] >= 0x20 && glyph[0] < 0x7F) << c;
     if (c >= 0x20 && c < 0x7F) {
@@ -256,7 +256,7 @@ TEST(TerminalUnits, AsciiGlyphsAreOnePrintableByteEach) {
                {0xC5, '+'}, {0xDB, '#'}, {0xB0, '#'}, {0x82, 'e'}, {0x9A, 'U'}, {0xA4, 'n'},
                {0x1B, '<'}, {0x00, ' '}, {0xFF, ' '}};
   for (const auto& k : known)
-    EXPECT_EQ(dos::Cp437AsciiGlyph(k.c), std::string(1, k.ascii)) << int{k.c};
+    EXPECT_EQ(base::Cp437AsciiGlyph(k.c), std::string(1, k.ascii)) << int{k.c};
 }
 
 TEST(TerminalUnits, LineEndAtTheBottomIsAScrollNotARepaint) {

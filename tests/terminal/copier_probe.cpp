@@ -10,8 +10,8 @@
 #include "title_screen.hpp"
 
 int main(int argc, char** argv) {
-  const dos::Arguments args = dos::StartProgram(argc, argv);
-  dos::RunContext run;
+  const run::Arguments args = run::StartProgram(argc, argv);
+  files::RunContext run;
   console::Console screen(run);
   copier::StartUp(screen, run, args);
   const copier::OrderSource source = copier::AskOrderSource(screen);
@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
     copier::DrawTitleScreen(screen, 19);
   }
   screen.ReadLine();
-  dos::EndProgram(0);
+  run::EndProgram(0);
 }

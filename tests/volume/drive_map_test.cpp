@@ -17,15 +17,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dos::DriveAbsence;
-using dos::DriveKind;
+using names::DriveAbsence;
+using names::DriveKind;
 using testing_support::TempDir;
 
 constexpr char kDrive = 'K';
 
 class DriveMap : public ::testing::Test {
  protected:
-  dos::Names names_;  // the run's map, kept over the accesses of one test
+  names::Names names_;  // the run's map, kept over the accesses of one test
   void SetUp() override {
     if (const char* value = std::getenv("DOS_DRIVE_K")) saved_ = value;
     if (const std::string why = fat_testing::WhyNoFatTools(); !why.empty()) GTEST_SKIP() << why;
@@ -91,8 +91,8 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Map(c.value);
-    dos::Names names;  // a run reads its drive's variable once, at the drive's first use
-    const dos::Drive& drive = names.drives.DriveOf('k');
+    names::Names names;  // a run reads its drive's variable once, at the drive's first use
+    const names::Drive& drive = names.drives.DriveOf('k');
     EXPECT_EQ(drive.letter, kDrive);
     EXPECT_EQ(drive.path, c.value.value_or(""));
     EXPECT_EQ(drive.kind, c.kind);
@@ -128,12 +128,12 @@ TEST_F(DriveMap, ASlotPointedElsewhereIsSeenAtTheNextAccess) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     PointSlot(step.target);
-    const dos::Drive& drive = names_.drives.DriveOf(kDrive);
+    const names::Drive& drive = names_.drives.DriveOf(kDrive);
     EXPECT_EQ(drive.kind, step.kind);
     EXPECT_EQ(drive.absence, step.absence);
     EXPECT_TRUE(drive.slot);
     // The volume opened for an access is the one in the slot at that access.
-    const volume::FatDriveName on_fat = dos::FatDriveOf(names_, "K:\\ORDER\\GAME.ZIP");
+    const volume::FatDriveName on_fat = names::FatDriveOf(names_, "K:\\ORDER\\GAME.ZIP");
     if (step.kind == DriveKind::kFatVolume) {
       ASSERT_EQ(on_fat.kind, volume::DriveVolumeKind::kFat) << on_fat.problem;
       EXPECT_EQ(fs::path(on_fat.volume->target()), fs::canonical(step.target));
@@ -160,12 +160,12 @@ TEST_F(DriveMap, ADirectoryLookedAtAgainIsSeenGoneAndBack) {
   // The variable is read once in a run: changed later, it is the next run's map.
   Map(At("floppy.img"));
   EXPECT_EQ(names_.drives.DriveOf(kDrive).kind, DriveKind::kDirectory);
-  EXPECT_EQ(dos::Names().drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
+  EXPECT_EQ(names::Names().drives.DriveOf(kDrive).kind, DriveKind::kFatVolume);
 }
 
 TEST(DriveNames, TheVariableAndTheLetterOfAName) {
-  EXPECT_EQ(dos::DriveVariable('a'), "DOS_DRIVE_A");
-  EXPECT_EQ(dos::DriveVariable('Z'), "DOS_DRIVE_Z");
+  EXPECT_EQ(names::DriveVariable('a'), "DOS_DRIVE_A");
+  EXPECT_EQ(names::DriveVariable('Z'), "DOS_DRIVE_Z");
   const struct {
     const char* name;
     char letter;
@@ -174,7 +174,7 @@ TEST(DriveNames, TheVariableAndTheLetterOfAName) {
       {"1:\\X", '\0'},        {":\\X", '\0'}, {"N", '\0'},  {"", '\0'},
       {"/srv/n:", '\0'},
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::DriveLetterOf(c.name), c.letter) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(names::DriveLetterOf(c.name), c.letter) << c.name;
 }
 
 }  // namespace

@@ -179,23 +179,23 @@ TEST_F(ToolOutput, AFailedWaitIsAFailedRunAndNoListing) {
 TEST_F(ToolOutput, AFileLookedForOnADiskThatCannotBeListedIsNoFileNotThere) {
   testing_support::ScopedEnvironment env;
   env.Set("DOS_DRIVE_K", image_.string());
-  const auto failing = [](const std::function<bool(dos::Names&)>& look) {
-    dos::Names names;
+  const auto failing = [](const std::function<bool(names::Names&)>& look) {
+    names::Names names;
     host::ScopedOverride calls;
     calls.calls().pread = FailingRootRead;
     std::exit(look(names) ? 0 : 1);
   };
-  const std::function<bool(dos::Names&)> looks[] = {
-      [](dos::Names& names) { return dos::FileExists(names, "K:\\12\\LAST.ZIP"); },
-      [](dos::Names& names) {
+  const std::function<bool(names::Names&)> looks[] = {
+      [](names::Names& names) { return names::FileExists(names, "K:\\12\\LAST.ZIP"); },
+      [](names::Names& names) {
         const std::string_view wanted[] = {"LAST.ZIP"};
         bool found[1] = {false};
-        dos::FilesExistIn(names, "K:\\12\\", wanted, found);
+        names::FilesExistIn(names, "K:\\12\\", wanted, found);
         return found[0];
       },
   };
   for (const auto& look : looks) {
-    dos::Names names;
+    names::Names names;
     EXPECT_TRUE(look(names));  // there, with the system's calls
     EXPECT_EXIT(failing(look), ::testing::ExitedWithCode(100),
                 "list the disk.*cannot be listed: it cannot be read at byte 9728: "

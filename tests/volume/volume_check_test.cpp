@@ -99,8 +99,8 @@ class RandomImage {
   std::string FreshName() {
     for (;;) {
       const std::string name = Below(2) == 0 ? ShortForm() : LongForm();
-      if (!dos::EqualFolded(name.substr(0, 3), "sub") &&
-          !dos::EqualFolded(name.substr(0, 3), "big"))
+      if (!base::EqualFolded(name.substr(0, 3), "sub") &&
+          !base::EqualFolded(name.substr(0, 3), "big"))
         return name;
     }
   }
