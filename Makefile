@@ -13,7 +13,8 @@ PACKAGES := cmake:/usr/bin/cmake g++:/usr/bin/g++ ninja-build:/usr/bin/ninja \
             libtinfo-dev:/usr/include/term.h \
             man-db:/usr/bin/man groff-base:/usr/bin/groff dpkg-dev:/usr/bin/dpkg-shlibdeps \
             dosfstools:/usr/sbin/mkfs.fat fusefat:/usr/bin/fusefat lintian:/usr/bin/lintian \
-            mtools:/usr/bin/mcopy python3:/usr/bin/python3
+            mtools:/usr/bin/mcopy python3:/usr/bin/python3 \
+            clang-format:/usr/bin/clang-format
 # What `make coverage` needs besides.
 COVERAGE_PACKAGES := gcovr:/usr/bin/gcovr
 # What `make tidy` needs besides.

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +49,8 @@ ChildRun RunChild(const std::vector<std::string>& argv, const std::string& cwd,
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // BENCH_CLOCK=cpu: the child's processor time (user and system) instead of the wall clock,
   // steadier on a machine that others load, blind to what the child waits for.
-  if (const char* clock = std::getenv("BENCH_CLOCK"); clock != nullptr && std::string_view(clock) == "cpu")
+  if (const char* clock = std::getenv("BENCH_CLOCK");
+      clock != nullptr && std::string_view(clock) == "cpu")
     run.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   run.peak_rss_kib = usage.ru_maxrss;
@@ -136,10 +137,10 @@ double Time(const std::function<void()>& work) {
 }
 
 void Report(const std::string& name, const PairedRatio& ratio, double goal) {
-  std::printf("%-62s %5.2f  (middle half %.2f-%.2f, %d pairs; %.2f ms over %.2f ms)  goal <= %.2f %s\n",
-              name.c_str(), ratio.median, ratio.low, ratio.high, ratio.pairs,
-              ratio.program_seconds * 1e3, ratio.floor_seconds * 1e3, goal,
-              ratio.median <= goal ? "ok" : "OVER");
+  std::printf(
+      "%-62s %5.2f  (middle half %.2f-%.2f, %d pairs; %.2f ms over %.2f ms)  goal <= %.2f %s\n",
+      name.c_str(), ratio.median, ratio.low, ratio.high, ratio.pairs, ratio.program_seconds * 1e3,
+      ratio.floor_seconds * 1e3, goal, ratio.median <= goal ? "ok" : "OVER");
   std::fflush(stdout);
   AddResultLine(name, ratio.median, ratio.low, ratio.high, ratio.pairs, goal);
 }

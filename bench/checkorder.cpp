@@ -48,7 +48,6 @@ void Touch(const std::string& path) {
   ::close(fd);
 }
 
-
 // A directory list line naming `first` and `second` (0: none) on drive P.
 std::string DirListLine(int first, int second) {
   std::string line(70, ' ');
@@ -172,8 +171,8 @@ bench::PairedRatio Pairs(const std::string& bin, const Board& board, const fs::p
         return run.seconds;
       },
       [&] {
-        const auto run =
-            bench::RunChild(floor, board.root.string(), {}, "", (board.root / "floor.out").string());
+        const auto run = bench::RunChild(floor, board.root.string(), {}, "",
+                                         (board.root / "floor.out").string());
         Expect(run.exit_code == 0, "the floor failed");
         Expect(FloorMatches(board) == kOrderNames / 2, "the floor matched a wrong number");
         return run.seconds;

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     std::string bytes(kFloppyBytes, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = static_cast<char>(i * 2654435761u >> 24);
-    std::ofstream(work / "board/GAME.ZIP", std::ios::binary).write(bytes.data(),
-                                                                  static_cast<long>(bytes.size()));
+    std::ofstream(work / "board/GAME.ZIP", std::ios::binary)
+        .write(bytes.data(), static_cast<long>(bytes.size()));
   }
   fs::create_symlink(interpreter, work / "COMMAND.COM");
   fs::create_symlink(interpreter.parent_path() / "floor_static_copy", work / "FLOORCPY");

@@ -7,8 +7,8 @@
 //
 // The screen is worked out from the bytes by a small interpreter of the sequences the console
 // sends (cursor moves, erases, repeats, colours).
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,22 +60,34 @@ void Interpret(const std::string& bytes, Screen& s) {
       std::vector<int> params{0};
       bool private_mode = false;
       while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) {
-        if (bytes[j] == ';') params.push_back(0);
-        else if (bytes[j] >= '0' && bytes[j] <= '9') params.back() = params.back() * 10 + (bytes[j] - '0');
-        else private_mode = true;
+        if (bytes[j] == ';')
+          params.push_back(0);
+        else if (bytes[j] >= '0' && bytes[j] <= '9')
+          params.back() = params.back() * 10 + (bytes[j] - '0');
+        else
+          private_mode = true;
         ++j;
       }
       const char final = j < bytes.size() ? bytes[j] : 0;
       const int p0 = params[0];
       if (!private_mode) {
         switch (final) {
-          case 'H': s.row = (p0 ? p0 : 1) - 1; s.column = (params.size() > 1 && params[1] ? params[1] : 1) - 1; break;
+          case 'H':
+            s.row = (p0 ? p0 : 1) - 1;
+            s.column = (params.size() > 1 && params[1] ? params[1] : 1) - 1;
+            break;
           case 'A': s.row -= p0 ? p0 : 1; break;
           case 'B': s.row += p0 ? p0 : 1; break;
           case 'C': s.column += p0 ? p0 : 1; break;
           case 'D': s.column -= p0 ? p0 : 1; break;
-          case 'J': if (p0 == 2) for (int k = 0; k < 80 * 25; ++k) s.Erase(k); break;
-          case 'X': for (int k = 0; k < (p0 ? p0 : 1) && s.column + k < 80; ++k) s.Erase(s.row * 80 + s.column + k); break;
+          case 'J':
+            if (p0 == 2)
+              for (int k = 0; k < 80 * 25; ++k) s.Erase(k);
+            break;
+          case 'X':
+            for (int k = 0; k < (p0 ? p0 : 1) && s.column + k < 80; ++k)
+              s.Erase(s.row * 80 + s.column + k);
+            break;
           case 'm':
             ++s.sgr_count;
             for (int p : params) {
@@ -89,14 +101,31 @@ void Interpret(const std::string& bytes, Screen& s) {
       i = j + 1;
       continue;
     }
-    if (b == '\r') { s.column = 0; ++i; continue; }
-    if (b == '\n') { ++s.row; ++i; continue; }
-    if (b < 0x20) { ++i; continue; }
+    if (b == '\r') {
+      s.column = 0;
+      ++i;
+      continue;
+    }
+    if (b == '\n') {
+      ++s.row;
+      ++i;
+      continue;
+    }
+    if (b < 0x20) {
+      ++i;
+      continue;
+    }
     char32_t c = b;
     std::size_t length = 1;
-    if ((b & 0xE0) == 0xC0) { c = b & 0x1F; length = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; length = 3; }
-    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
+    if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      length = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      length = 3;
+    }
+    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k)
+      c = (c << 6) | (bytes[i + k] & 0x3F);
     s.Put(c);
     i += length;
   }
@@ -154,9 +183,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s BIN_DIR\n", argv[0]);
     return 2;
   }
-  const std::string program = std::filesystem::absolute(std::string(argv[1]) + "/copyorder").string();
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("bench_console_startup_" + std::to_string(getpid()));
+  const std::string program =
+      std::filesystem::absolute(std::string(argv[1]) + "/copyorder").string();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("bench_console_startup_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ofstream list(dir / "DIRLIST", std::ios::binary);
@@ -167,9 +197,10 @@ int main(int argc, char** argv) {
     Screen screen;
     Interpret(bytes, screen);
     const char* mode = args.empty() ? "" : ", MONO";
-    std::printf("start-up%s: %zu bytes, %d cells not blank (%d with a character), %d colour "
-                "changes\n", mode, bytes.size(), screen.NotBlank(), screen.WithCharacter(),
-                screen.sgr_count);
+    std::printf(
+        "start-up%s: %zu bytes, %d cells not blank (%d with a character), %d colour "
+        "changes\n",
+        mode, bytes.size(), screen.NotBlank(), screen.WithCharacter(), screen.sgr_count);
     const int shown = screen.NotBlank() + screen.sgr_count;
     bench::Report(std::string("console start-up bytes / (cells + colour changes)") + mode,
                   shown > 0 ? static_cast<double>(bytes.size()) / shown : 1e9, 3.0);

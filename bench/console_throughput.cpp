@@ -73,26 +73,34 @@ int main() {
     });
   };
   bench::Report("console 1 MB to a pty / straight to the pty",
-                bench::TimePairs(kPairs, [&] {
-                  return OnPty([&] {
-                    files::RunContext run;  // made in the child, on the pty
-                    console::Console screen(run);
-                    screen.Clear();
-                    for (const std::string& line : lines) screen.WriteLine(line);
-                  });
-                }, straight), 3.0);
+                bench::TimePairs(
+                    kPairs,
+                    [&] {
+                      return OnPty([&] {
+                        files::RunContext run;  // made in the child, on the pty
+                        console::Console screen(run);
+                        screen.Clear();
+                        for (const std::string& line : lines) screen.WriteLine(line);
+                      });
+                    },
+                    straight),
+                3.0);
   // The same as a write and a line end of their own: two operations, each shown at once.
   bench::Report("console 1 MB to a pty as Write and LineEnd / straight",
-                bench::TimePairs(kPairs, [&] {
-                  return OnPty([&] {
-                    files::RunContext run;  // made in the child, on the pty
-                    console::Console screen(run);
-                    screen.Clear();
-                    for (const std::string& line : lines) {
-                      screen.Write(line);
-                      screen.LineEnd();
-                    }
-                  });
-                }, straight), 3.0);
+                bench::TimePairs(
+                    kPairs,
+                    [&] {
+                      return OnPty([&] {
+                        files::RunContext run;  // made in the child, on the pty
+                        console::Console screen(run);
+                        screen.Clear();
+                        for (const std::string& line : lines) {
+                          screen.Write(line);
+                          screen.LineEnd();
+                        }
+                      });
+                    },
+                    straight),
+                3.0);
   return 0;
 }

@@ -81,7 +81,8 @@ bool AllArrived(const OrderSet& set, const fs::path& directory, const fs::path& 
   if (list.empty()) return true;
   std::ifstream in(list, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string where = "         [Dir " + std::to_string(set.directory) + "]  is on disk #1\r\n";
+  const std::string where =
+      "         [Dir " + std::to_string(set.directory) + "]  is on disk #1\r\n";
   std::size_t at = 0;
   for (int i = 1; i <= set.files; ++i) {
     at = text.find(FileName(i) + where, at);
@@ -146,8 +147,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= set.files && ok; ++i) {
       const run::ProgramRun copy =
-          names::RunProgram(names, "FLOORCPY", SourceOf(set, i) + " other/" + FileName(i),
-                          {});
+          names::RunProgram(names, "FLOORCPY", SourceOf(set, i) + " other/" + FileName(i), {});
       ok = ok && copy.started && copy.exit_code == 0;
     }
     const double seconds =
@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
   fs::current_path("/");
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(work);
   if (!ok) {
-    std::fprintf(stderr, "bench_copier: a run failed or a copy did not arrive (BENCH_KEEP=1 keeps %s)\n",
+    std::fprintf(stderr,
+                 "bench_copier: a run failed or a copy did not arrive (BENCH_KEEP=1 keeps %s)\n",
                  work.c_str());
     return 1;
   }

@@ -70,8 +70,8 @@ bool MakeImage(const fs::path& bin, const fs::path& image) {
 
 // The count of files in the image's directory `directory`, by mdir's bare listing.
 int FilesOnImage(const fs::path& image, const std::string& directory = "::/") {
-  const std::string command = "MTOOLSRC=/dev/null MTOOLS_NO_VFAT=1 mdir -b -i '" +
-                              image.string() + "' " + directory + " 2>/dev/null";
+  const std::string command = "MTOOLSRC=/dev/null MTOOLS_NO_VFAT=1 mdir -b -i '" + image.string() +
+                              "' " + directory + " 2>/dev/null";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   int lines = 0;
@@ -194,8 +194,9 @@ int main(int argc, char** argv) {
 
   if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(work);
   if (!ok) {
-    std::fprintf(stderr, "bench_fat_volume: a run failed or a copy did not arrive (BENCH_KEEP=1 keeps %s)\n",
-                 work.c_str());
+    std::fprintf(
+        stderr, "bench_fat_volume: a run failed or a copy did not arrive (BENCH_KEEP=1 keeps %s)\n",
+        work.c_str());
     return 1;
   }
   bench::Report("copyorder 50-file order onto a FAT image / mcopy started 50 times", order, 1.5);

@@ -45,7 +45,8 @@ void WriteListing(const fs::path& path, const Row& row, int directory) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::string piece;
   std::size_t written = 0;
-  for (int filler = 0; written + piece.size() < row.listing_bytes - 4096 - 80 * row.files_per_directory;) {
+  for (int filler = 0;
+       written + piece.size() < row.listing_bytes - 4096 - 80 * row.files_per_directory;) {
     piece += "OTHER" + std::to_string(filler++) + ".ZIP   23456  01-02-96  Some program or other, ";
     piece += "shareware\r\n                              (continued description line)\r\n";
     if (piece.size() > (1 << 16)) {
@@ -96,8 +97,7 @@ std::size_t WantedEntries(const fs::path& letter_path) {
 // Times one row on a board of its own; false when listdesc or its floor failed, or either
 // missed an entry.
 bool TimeRow(const std::string& bin, const Row& row, long& peak) {
-  const fs::path board =
-      fs::temp_directory_path() / ("bench_listdesc_" + std::to_string(getpid()));
+  const fs::path board = fs::temp_directory_path() / ("bench_listdesc_" + std::to_string(getpid()));
   fs::remove_all(board);
   fs::create_directories(board / "P" / "LISTS");
   std::string index;
@@ -134,9 +134,9 @@ bool TimeRow(const std::string& bin, const Row& row, long& peak) {
         // Both sides replace a letter that is there; the program's is kept for the check.
         fs::copy_file(board / "files.dsc", board / "program.dsc",
                       fs::copy_options::overwrite_existing);
-        const bench::ChildRun run = bench::RunChild({bin + "/floor_listdesc"}, board.string(),
-                                                    {drive}, "", "",
-                                                    (board / "floor_screen.txt").string());
+        const bench::ChildRun run =
+            bench::RunChild({bin + "/floor_listdesc"}, board.string(), {drive}, "", "",
+                            (board / "floor_screen.txt").string());
         failed = failed || run.exit_code != 0;
         floor_found = WantedEntries(board / "files.dsc");
         floor_letter = ReadAll(board / "files.dsc");
@@ -147,8 +147,10 @@ bool TimeRow(const std::string& bin, const Row& row, long& peak) {
   const std::size_t wanted = static_cast<std::size_t>(row.directories * row.files_per_directory);
   const std::size_t found = WantedEntries(board / "files.dsc");
   const bool same = ReadAll(board / "files.dsc") == floor_letter;
-  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(board);
-  else std::printf("board kept in %s\n", board.c_str());
+  if (std::getenv("BENCH_KEEP") == nullptr)
+    fs::remove_all(board);
+  else
+    std::printf("board kept in %s\n", board.c_str());
   if (failed || found != wanted || floor_found != wanted || !same) {
     std::fprintf(stderr, "bench_listdesc: listdesc or its floor failed (%s)\n", row.title);
     return false;

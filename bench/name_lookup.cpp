@@ -19,8 +19,8 @@
 
 #include "bench_support.hpp"
 #include "names/dir_listing.hpp"
-#include "names/names.hpp"
 #include "names/file_exists.hpp"
+#include "names/names.hpp"
 
 namespace {
 
@@ -56,8 +56,8 @@ std::vector<Lookup> Lookups(const fs::path& board, bool disk_case) {
       const std::string disk = i % 2 == 0 ? DiskName(i * 19 % kFilesPerDirectory)
                                           : "MISS" + std::to_string(1000 + i) + ".ZIP";
       const std::string asked = disk_case ? disk : Lower(disk);
-      lookups.push_back({"B:\\" + std::to_string(d) + "\\" + asked,
-                         (board / std::to_string(d) / disk).string()});
+      lookups.push_back(
+          {"B:\\" + std::to_string(d) + "\\" + asked, (board / std::to_string(d) / disk).string()});
     }
   }
   return lookups;
@@ -110,8 +110,7 @@ int main() {
   const std::vector<Lookup> disk_case = Lookups(board, true);
   const int expected_hits = kDirectories * kLookupsPerDirectory / 2;
   if (CountHits(names, other_case) != expected_hits ||
-      CountHits(names, disk_case) != expected_hits ||
-      StatHits(disk_case) != expected_hits) {
+      CountHits(names, disk_case) != expected_hits || StatHits(disk_case) != expected_hits) {
     std::fprintf(stderr, "look-ups gave the wrong answers\n");
     return 1;
   }
@@ -126,22 +125,26 @@ int main() {
     return [&lookups] { return bench::Time([&] { StatHits(lookups); }); };
   };
   bench::Report("11,000 case-blind look-ups / dirs read once + 11,000 stat",
-                bench::TimePairs(kPairs, forget_then(other_case), [&] {
-                  return bench::Time([&] {
-                    ReadDirectories(board);
-                    StatHits(disk_case);
-                  });
-                }), 1.5);
+                bench::TimePairs(kPairs, forget_then(other_case),
+                                 [&] {
+                                   return bench::Time([&] {
+                                     ReadDirectories(board);
+                                     StatHits(disk_case);
+                                   });
+                                 }),
+                1.5);
   // A miss can only be told case-blind from the directory's listing: with half of them misses
   // the floor reads the directories too. With hits alone in the disk's case no listing is
   // needed, and the floor is the stat calls.
   bench::Report("11,000 look-ups in disk case (half misses) / dirs read once + 11,000 stat",
-                bench::TimePairs(kPairs, forget_then(disk_case), [&] {
-                  return bench::Time([&] {
-                    ReadDirectories(board);
-                    StatHits(disk_case);
-                  });
-                }), 1.2);
+                bench::TimePairs(kPairs, forget_then(disk_case),
+                                 [&] {
+                                   return bench::Time([&] {
+                                     ReadDirectories(board);
+                                     StatHits(disk_case);
+                                   });
+                                 }),
+                1.2);
   std::vector<Lookup> hits;
   for (const Lookup& l : disk_case)
     if (l.dos_name.find("MISS") == std::string::npos) hits.push_back(l);

@@ -48,7 +48,8 @@ void WriteNames(const fs::path& path, int names, int lookup_pairs) {
     if (i % 2 == 0)
       std::snprintf(line, sizeof line, "file%07d.zip\r\n",
                     static_cast<int>(static_cast<long>(i) * 97 % lookup_pairs));
-    else std::snprintf(line, sizeof line, "MISSING%07d.ZIP\r\n", i);
+    else
+      std::snprintf(line, sizeof line, "MISSING%07d.ZIP\r\n", i);
     out << line;
   }
 }
@@ -87,7 +88,8 @@ bool TimeRow(const std::string& bin, const fs::path& dir, const Row& row, long& 
   // The floor did the same work: the same output, byte for byte, with every other name's
   // partner in it.
   const std::string output = ReadAll(dir / "out.txt");
-  const std::size_t lines = static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'));
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n'));
   if (failed || output != ReadAll(dir / "floor.txt") ||
       lines != static_cast<std::size_t>(row.names + row.names / 2)) {
     std::fprintf(stderr, "bench_pairpick: pairpick or its floor failed (%s)\n", row.title);

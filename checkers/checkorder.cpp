@@ -7,19 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.hpp"
 #include "base/counted_table.hpp"
+#include "base/short_string.hpp"
 #include "board/dir_list.hpp"
+#include "console/console.hpp"
 #include "files/directory_lock.hpp"
-#include "run/dos_system.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
+#include "names/scratch_file.hpp"
 #include "order.hpp"
 #include "report.hpp"
-#include "files/run_context.hpp"
-#include "names/scratch_file.hpp"
-#include "search.hpp"
-#include "base/short_string.hpp"
+#include "run/dos_system.hpp"
 #include "run/stop.hpp"
-#include "files/text_file.hpp"
+#include "search.hpp"
 
 namespace {
 
@@ -78,9 +78,9 @@ void TellUnsearched(console::Console& screen, const board::DirListExport& export
     first = last;
   }
   screen.WriteLine(std::string("Not searched: ") + (several ? "directories " : "directory ") +
-                     numbers + " of R:\\ARLO\\DIRLIST.");
+                   numbers + " of R:\\ARLO\\DIRLIST.");
   screen.WriteLine("Its last directory is " + run::IntToText(exported.last_clean) +
-                     ": the list is searched up to its last number only.");
+                   ": the list is searched up to its last number only.");
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kNumbered, args,
-                               missing_drives);
+                                missing_drives);
   TellUnsearched(screen, exported);
   run::EndProgram(0);
 }

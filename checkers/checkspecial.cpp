@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/console.hpp"
 #include "base/counted_table.hpp"
+#include "base/short_string.hpp"
+#include "console/console.hpp"
 #include "files/directory_lock.hpp"
-#include "run/dos_system.hpp"
+#include "files/text_file.hpp"
 #include "listed_dirs.hpp"
 #include "order.hpp"
 #include "report.hpp"
-#include "search.hpp"
-#include "base/short_string.hpp"
+#include "run/dos_system.hpp"
 #include "run/stop.hpp"
-#include "files/text_file.hpp"
+#include "search.hpp"
 
 namespace {
 
@@ -64,6 +64,6 @@ int main(int argc, char** argv) {
   }
   found_list.Close();
   checkers::WriteNotFoundReport(screen, run, order, date, checkers::Checker::kListed, args,
-                               missing_drives);
+                                missing_drives);
   run::EndProgram(0);
 }

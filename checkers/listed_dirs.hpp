@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/counted_table.hpp"
-#include "files/run_context.hpp"
 #include "base/short_string.hpp"
+#include "files/run_context.hpp"
 
 namespace checkers {
 

@@ -38,7 +38,7 @@ void ShowLongOrderRefusal(console::Console& screen, Checker checker) {
                                      ? "Please split it up into several smaller files and run "
                                      : "Please split it up into several smaller files and run";
   ShowRefusal(screen, {"The input file can not have more than 100 lines.", split,
-               "on each smaller file. Thanks!"});
+                       "on each smaller file. Thanks!"});
 }
 
 }  // namespace checkers

@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "console/console.hpp"
 #include "base/counted_table.hpp"
-#include "files/run_context.hpp"
 #include "base/short_string.hpp"
+#include "console/console.hpp"
+#include "files/run_context.hpp"
 
 namespace checkers {
 

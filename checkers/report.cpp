@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "files/append_or_create.hpp"
-#include "console/console.hpp"
-#include "board/missing_drive.hpp"
-#include "files/text_file.hpp"
 #include "base/upper_case.hpp"
+#include "board/missing_drive.hpp"
+#include "console/console.hpp"
+#include "files/append_or_create.hpp"
+#include "files/text_file.hpp"
 
 namespace checkers {
 namespace {

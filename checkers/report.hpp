@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "run/dos_system.hpp"
+#include "base/short_string.hpp"
 #include "board/missing_drive.hpp"
 #include "order.hpp"
-#include "base/short_string.hpp"
+#include "run/dos_system.hpp"
 
 namespace checkers {
 

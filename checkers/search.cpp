@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "console/console.hpp"
 #include "board/copy_command_tail.hpp"
 #include "board/missing_drive.hpp"
-#include "names/names_in_directory.hpp"
 #include "board/order_names.hpp"
+#include "console/console.hpp"
 #include "files/run_context.hpp"
+#include "names/names_in_directory.hpp"
 
 namespace checkers {
 
@@ -31,7 +31,7 @@ void SearchDirectory(console::Console& screen, files::RunContext& run, Order& or
     ++count;
   }
   names::FilesExistIn(run.names, prefix, std::span(names.data(), count),
-                    std::span(found.data(), count));
+                      std::span(found.data(), count));
   for (std::size_t k = 0; k < count; ++k) {
     if (!found[k]) continue;
     OrderLine& line = *order.Slot(line_of[k]);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "board/missing_drive.hpp"
-#include "order.hpp"
 #include "files/text_file.hpp"
+#include "order.hpp"
 
 namespace checkers {
 

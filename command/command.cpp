@@ -16,18 +16,18 @@
 #include <cstring>
 #include <string>
 
+#include "base/printable_text.hpp"
+#include "board/interpreter_messages.hpp"
 #include "command_line.hpp"
 #include "copy_command.hpp"
-#include "names/dos_names.hpp"
-#include "run/dos_system.hpp"
-#include "board/interpreter_messages.hpp"
-#include "run/stoppable_wait.hpp"
-#include "messages.hpp"
-#include "output_file.hpp"
-#include "base/printable_text.hpp"
-#include "run/stop.hpp"
 #include "host/system_calls.hpp"
 #include "host/write_all.hpp"
+#include "messages.hpp"
+#include "names/dos_names.hpp"
+#include "output_file.hpp"
+#include "run/dos_system.hpp"
+#include "run/stop.hpp"
+#include "run/stoppable_wait.hpp"
 
 namespace {
 

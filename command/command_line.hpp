@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "run/program_start.hpp"
 #include "base/short_string.hpp"
+#include "run/program_start.hpp"
 
 namespace command {
 

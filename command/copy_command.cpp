@@ -8,16 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "board/interpreter_messages.hpp"
 #include "copy_source.hpp"
-#include "names/dos_names.hpp"
 #include "fat_transfer.hpp"
 #include "file_transfer.hpp"
-#include "board/interpreter_messages.hpp"
-#include "run/stoppable_wait.hpp"
+#include "host/system_calls.hpp"
 #include "messages.hpp"
+#include "names/dos_names.hpp"
 #include "names/names_in_directory.hpp"
 #include "reasons.hpp"
-#include "host/system_calls.hpp"
+#include "run/stoppable_wait.hpp"
 
 namespace command {
 namespace {
@@ -98,8 +98,7 @@ mode_t NewFileMode(const struct stat& source) {
 
 }  // namespace
 
-Outcome OpenHostSource(names::Names& names, std::string_view source_name,
-                       CopySource& source) {
+Outcome OpenHostSource(names::Names& names, std::string_view source_name, CopySource& source) {
   const names::HostName resolved = names::ResolveDosName(names, source_name);
   if (resolved.drive_missing) {
     TellMissingDrive(names, source_name, resolved);
@@ -146,8 +145,7 @@ Placement PlaceCopy(names::Names& names, const CopySource& source, std::string_v
 
 }  // namespace
 
-Outcome CopyOntoHost(names::Names& names, const CopySource& source,
-                     std::string_view dest_name) {
+Outcome CopyOntoHost(names::Names& names, const CopySource& source, std::string_view dest_name) {
   const Placement first = PlaceCopy(names, source, dest_name);
   if (first.problem != Outcome::kCopied) return first.problem;
   // Looked at again just before the copy takes its name, with the directory held: another

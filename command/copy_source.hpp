@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/system_calls.hpp"
 #include "names/names.hpp"
 #include "outcome.hpp"
-#include "host/system_calls.hpp"
 
 namespace command {
 
@@ -31,7 +31,6 @@ struct CopySource {
 Outcome OpenHostSource(names::Names& names, std::string_view source_name, CopySource& source);
 
 // Copies `source` to the host destination `dest_name` (a drive, directory or file name).
-Outcome CopyOntoHost(names::Names& names, const CopySource& source,
-                     std::string_view dest_name);
+Outcome CopyOntoHost(names::Names& names, const CopySource& source, std::string_view dest_name);
 
 }  // namespace command

@@ -11,22 +11,22 @@
 #include <string>
 
 #include "base/case_fold.hpp"
+#include "base/printable_text.hpp"
+#include "copy_source.hpp"
+#include "host/interrupted_call.hpp"
+#include "host/random_letters.hpp"
+#include "host/system_calls.hpp"
+#include "host/write_all.hpp"
+#include "messages.hpp"
+#include "names/fat_drive_of.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
 #include "volume/copy_check.hpp"
 #include "volume/copy_off.hpp"
-#include "copy_source.hpp"
-#include "names/fat_drive_of.hpp"
 #include "volume/fat_metadata.hpp"
-#include "host/interrupted_call.hpp"
-#include "messages.hpp"
-#include "base/printable_text.hpp"
-#include "host/random_letters.hpp"
 #include "volume/root_directory.hpp"
-#include "run/run_error.hpp"
 #include "volume/short_name.hpp"
-#include "run/stop.hpp"
 #include "volume_write.hpp"
-#include "host/write_all.hpp"
-#include "host/system_calls.hpp"
 
 namespace command {
 namespace {
@@ -82,8 +82,7 @@ Outcome StageFromVolume(FatDriveName& drive, std::string_view dos_name, CopySour
   place.volume = &volume;
   place.path = InDirectory(*directory, entry->name);
 
-  const volume::CopiedOff copied =
-      volume::CopyOff(volume, OnVolume(place.path), entry->size, true);
+  const volume::CopiedOff copied = volume::CopyOff(volume, OnVolume(place.path), entry->size, true);
   if (copied.failure != volume::CopiedOff::Failure::kStaging) run::CheckCtrlBreak();
   if (copied.failure != volume::CopiedOff::Failure::kNone) {
     // mcopy's own words as it gave them; ours as a sentence.
@@ -122,8 +121,7 @@ std::optional<bool> ReadOnlyEntry(const FatVolume& volume, const std::string& pa
   if (run.ok() && run.err.empty() && name_at != std::string::npos)
     return run.out.substr(0, name_at).find('R') != std::string::npos;
   Say("The attributes of " + path + " cannot be read (" +
-      (run.ok() ? "mattrib did not show them" : run.Problem("mattrib")) +
-      "); nothing was copied.");
+      (run.ok() ? "mattrib did not show them" : run.Problem("mattrib")) + "); nothing was copied.");
   return std::nullopt;
 }
 
@@ -210,14 +208,14 @@ bool Arrived(const ToolRun& run, FatVolume& volume, const std::string& path,
 bool WholeOnDisk(const FatVolume& volume, char drive, const std::string& path,
                  const CopySource& source, bool& damaged) {
   const int bytes = S_ISREG(source.st.st_mode) ? source.fd : -1;  // a device's are not read again
-  const volume::CopyCheck check = volume::CheckCopy(
-      volume.fd(), volume.boot(), path, bytes, static_cast<std::uint64_t>(source.st.st_size));
+  const volume::CopyCheck check = volume::CheckCopy(volume.fd(), volume.boot(), path, bytes,
+                                                    static_cast<std::uint64_t>(source.st.st_size));
   if (check.whole()) return true;
   damaged = check.result == volume::CopyCheck::Result::kDamaged;
   const std::string on_drive = " drive " + std::string(1, drive) + ": ";
   const std::string why =
-      damaged ? "The disk in" + on_drive + "is damaged: " + check.problem +
-                    "; fsck.fat can tell more."
+      damaged
+          ? "The disk in" + on_drive + "is damaged: " + check.problem + "; fsck.fat can tell more."
       : check.result == volume::CopyCheck::Result::kUnreadable
           ? "The copy on" + on_drive + "cannot be checked: " + check.problem + "."
           : "The copy on" + on_drive + "is not whole: " + check.problem + ".";
@@ -225,7 +223,7 @@ bool WholeOnDisk(const FatVolume& volume, char drive, const std::string& path,
   // Where the output goes to a file (the copier's USE.TXT), the operator is told too.
   if (!host::Isatty(STDOUT_FILENO))
     host::WriteAll(STDERR_FILENO,
-                  std::string(run::ProgramName()) + ": " + base::PrintableText(why) + "\n");
+                   std::string(run::ProgramName()) + ": " + base::PrintableText(why) + "\n");
   return false;
 }
 
@@ -253,8 +251,9 @@ bool SaysNoSpace(const ToolRun& run) {
 Outcome WriteProblem(const ToolRun& run, std::string_view tool) {
   if (SaysNoSpace(run)) return Outcome::kNoSpace;
   if (run.ok() && run.err.empty())
-    Say(std::string(tool) + " said it copied the file, but the disk does not hold it whole; "
-                            "nothing was copied.");
+    Say(std::string(tool) +
+        " said it copied the file, but the disk does not hold it whole; "
+        "nothing was copied.");
   else if (run.ok())  // it warned and exited 0: its first line tells what the system said
     Say(std::string(tool) + " could not write the whole file: " +
         run.err.substr(0, run.err.find('\n')) + "; nothing was copied.");
@@ -277,9 +276,9 @@ struct RenamePlan {
   std::string directory;  // where both names are, "" the root
   std::string temporary;
   std::string target;
-  std::uint64_t size = 0;                     // the copy's
-  std::optional<std::uint64_t> replaced;      // the size of the file it replaces, if any
-  std::uint64_t free_before = 0;              // the volume's free bytes before the rename
+  std::uint64_t size = 0;                 // the copy's
+  std::optional<std::uint64_t> replaced;  // the size of the file it replaces, if any
+  std::uint64_t free_before = 0;          // the volume's free bytes before the rename
 };
 
 // mren exits 0 when a write of the image failed or was lost (it warns, or says nothing), having
@@ -315,11 +314,13 @@ std::string RenameProblem(const ToolRun& renamed, bool as_before) {
 // before the copy. False when the name holds the new copy.
 bool UndoInDirectory(const volume::FatMetadata& tables, FatVolume& volume, char drive,
                      const RenamePlan& plan, bool temporary_there) {
-  if (temporary_there) RemoveFromVolume(volume, plan.temporary);
-  else if (plan.replaced) return false;  // the rename was made in the directory
-  else RemoveFromVolume(volume, plan.target);
-  if (!OnVolumeNow(volume, plan.temporary) &&
-      (plan.replaced || !OnVolumeNow(volume, plan.target)))
+  if (temporary_there)
+    RemoveFromVolume(volume, plan.temporary);
+  else if (plan.replaced)
+    return false;  // the rename was made in the directory
+  else
+    RemoveFromVolume(volume, plan.target);
+  if (!OnVolumeNow(volume, plan.temporary) && (plan.replaced || !OnVolumeNow(volume, plan.target)))
     PutBack(tables, volume, drive);
   return true;
 }
@@ -341,9 +342,8 @@ void TakeBackCopy(const volume::FatMetadata& tables, FatVolume& volume, char dri
 // volume is put back as it was before the copy: the older file whole under its name (mren may
 // have freed its clusters, or written one FAT and not the other), no temporary, no new name.
 // What is left is said; the copy has failed.
-Outcome RenameFailed(const ToolRun& renamed, const volume::FatMetadata& tables,
-                     FatVolume& volume, const FatDriveName& drive, const RenamePlan& plan,
-                     bool damaged) {
+Outcome RenameFailed(const ToolRun& renamed, const volume::FatMetadata& tables, FatVolume& volume,
+                     const FatDriveName& drive, const RenamePlan& plan, bool damaged) {
   std::string problem;
   const VolumeListing* listing = volume.Listing(problem);
   const bool target_there = listing != nullptr && EntryIn(*listing, plan.target) != nullptr;
@@ -409,8 +409,7 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   // A name that is there takes the listing's road: a file is replaced there, and a directory
   // (which mcopy would copy into) refused.
   using Kind = volume::RootEntry::Kind;
-  if (volume::FindInRoot(volume.fd(), volume.boot(), name).kind != Kind::kNone)
-    return std::nullopt;
+  if (volume::FindInRoot(volume.fd(), volume.boot(), name).kind != Kind::kNone) return std::nullopt;
   volume::FatMetadata tables;
   const bool undoable = tables.Take(volume);
   const volume::VolumeStamp before = volume.stamp();
@@ -422,12 +421,11 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
   // Whole: mcopy said nothing but success, and the root holds the file at its full size.
   bool damaged = false;
   const volume::RootEntry now = volume::FindInRoot(volume.fd(), volume.boot(), name);
-  if (copied.ok() && copied.err.empty() && !VolumeWrite::StopAsked() &&
-      now.kind == Kind::kFile && now.size == static_cast<std::uint64_t>(source.st.st_size) &&
+  if (copied.ok() && copied.err.empty() && !VolumeWrite::StopAsked() && now.kind == Kind::kFile &&
+      now.size == static_cast<std::uint64_t>(source.st.st_size) &&
       WholeOnDisk(volume, drive.drive, name, source, damaged))
     return KeptOnlyWhenSynced(volume, drive, name);
-  if ((copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before)) &&
-      (!damaged || undoable))
+  if ((copied.ok() || (!SaysNoSpace(copied) && volume.stamp() != before)) && (!damaged || undoable))
     RemoveFromVolume(volume, name);
   else if (damaged)
     Say(name + " is left on the disk as it is, for fsck.fat to mend.");
@@ -448,13 +446,13 @@ std::optional<Outcome> CopyIntoRootAtOnce(const CopySource& source, const FatDri
 // replaces (of `replaced` bytes) goes only once the copy is whole and on the medium, so that a
 // failed flush or a stop before the rename leaves the old file as it was; after the rename the
 // new one stays.
-Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive,
-                             FatVolume& volume, const VolumeListing& listing,
-                             const VolumeDirectory& directory, const std::string& target,
-                             std::optional<std::uint64_t> replaced) {
+Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive, FatVolume& volume,
+                             const VolumeListing& listing, const VolumeDirectory& directory,
+                             const std::string& target, std::optional<std::uint64_t> replaced) {
   if (VolumeWrite::StopAsked()) return Stopped();
   RenamePlan plan{directory.path, InDirectory(directory, TemporaryName(listing, directory)),
-                  target, static_cast<std::uint64_t>(source.st.st_size), replaced, 0};
+                  target,         static_cast<std::uint64_t>(source.st.st_size),
+                  replaced,       0};
   volume::FatMetadata tables;
   const bool undoable = tables.Take(volume);
   // A directory's own clusters too: mcopy may write the entry and fail on the FAT, and mren
@@ -462,8 +460,7 @@ Outcome CopyThroughTemporary(const CopySource& source, const FatDriveName& drive
   // directory with the tables undoes either, whatever mdel then does.
   if (undoable && !directory.path.empty()) tables.KeepDirectory(volume, directory.path);
   const ToolRun copied = volume.Run(
-      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(plan.temporary)},
-      source.fd);
+      "mcopy", {"-m", "-D", "o", "--", volume::kHostFileName, OnVolume(plan.temporary)}, source.fd);
   volume.Changed();
   bool damaged = false;
   const bool whole = copied.ok() && !VolumeWrite::StopAsked() &&
@@ -580,10 +577,10 @@ std::optional<Outcome> CopyIfOnFatVolume(names::Names& names, std::string_view s
   if (opened != Outcome::kCopied) return opened;
   if (dest_drive.kind != DriveVolumeKind::kFat) return CopyOntoHost(names, source, dest_name);
   // One drive, one volume: the slot is followed once, even when both names are on it.
-  FatVolume& dest_volume = source_drive.kind == DriveVolumeKind::kFat &&
-                                   source_drive.drive == dest_drive.drive
-                               ? *source_drive.volume
-                               : *dest_drive.volume;
+  FatVolume& dest_volume =
+      source_drive.kind == DriveVolumeKind::kFat && source_drive.drive == dest_drive.drive
+          ? *source_drive.volume
+          : *dest_drive.volume;
   return CopyOntoVolume(source, dest_drive, dest_volume, dest_name, source_place);
 }
 

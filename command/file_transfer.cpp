@@ -9,13 +9,13 @@
 #include <string>
 
 #include "files/atomic_file.hpp"
-#include "names/directory_of.hpp"
 #include "files/directory_sync.hpp"
+#include "host/system_calls.hpp"
+#include "host/write_all.hpp"
 #include "messages.hpp"
+#include "names/directory_of.hpp"
 #include "naming_lock.hpp"
 #include "run/stop.hpp"
-#include "host/write_all.hpp"
-#include "host/system_calls.hpp"
 
 namespace command {
 namespace {

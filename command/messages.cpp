@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/printable_text.hpp"
-#include "run/run_error.hpp"
-#include "host/write_all.hpp"
 #include "host/system_calls.hpp"
+#include "host/write_all.hpp"
+#include "run/run_error.hpp"
 
 namespace command {
 

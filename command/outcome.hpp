@@ -7,9 +7,9 @@ namespace command {
 
 enum class Outcome {
   kCopied,
-  kNotFound,       // the source
-  kInvalidDrive,   // a drive that is not mapped, or whose directory is not there
-  kNoSpace,        // the disk is full (or the file size limit reached)
+  kNotFound,      // the source
+  kInvalidDrive,  // a drive that is not mapped, or whose directory is not there
+  kNoSpace,       // the disk is full (or the file size limit reached)
   kOntoItself,
   kAccessDenied,
   kPathNotFound,   // the destination directory

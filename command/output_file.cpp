@@ -1,5 +1,5 @@
-#include "board/interpreter_messages.hpp"
 #include "output_file.hpp"
+#include "board/interpreter_messages.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "messages.hpp"
 #include "files/replace_link.hpp"
 #include "host/system_calls.hpp"
+#include "messages.hpp"
 
 namespace command {
 namespace {

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
+#include "host/system_calls.hpp"
+#include "messages.hpp"
 #include "names/drive_map.hpp"
 #include "volume/fat_volume.hpp"
-#include "messages.hpp"
-#include "host/system_calls.hpp"
 
 namespace command {
 

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <string>
 
+#include "base/printable_text.hpp"
+#include "host/write_all.hpp"
 #include "messages.hpp"
 #include "run/pause.hpp"
-#include "base/printable_text.hpp"
 #include "run/stop.hpp"
-#include "host/write_all.hpp"
 
 namespace command {
 namespace {
@@ -30,11 +30,10 @@ VolumeWrite::VolumeWrite(volume::FatVolume& volume, char drive) : volume_(volume
     if (volume_.TryHoldForWriting()) break;
     if (errno != EWOULDBLOCK) break;  // a file that takes no locks is written without one
     if (attempt == 1)
-      host::WriteAll(STDERR_FILENO, std::string(run::ProgramName()) + ": " + name +
-                                       " in use by " + HolderOf(volume_) + "; waiting\n");
+      host::WriteAll(STDERR_FILENO, std::string(run::ProgramName()) + ": " + name + " in use by " +
+                                        HolderOf(volume_) + "; waiting\n");
     if (attempt == kTries) {
-      Say("D" + name.substr(1) + " is in use by " + HolderOf(volume_) +
-          "; nothing was copied.");
+      Say("D" + name.substr(1) + " is in use by " + HolderOf(volume_) + "; nothing was copied.");
       return;
     }
     run::Sleep(kPauseBetweenTries);

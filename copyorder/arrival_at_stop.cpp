@@ -8,19 +8,19 @@
 #include <csignal>
 #include <string>
 
-#include "run/program_start.hpp"
 #include "base/short_string.hpp"
+#include "host/system_calls.hpp"
+#include "run/program_start.hpp"
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
 
 namespace copier {
 namespace {
 
 enum class Settling : int {
-  kNothing,      // no copy under way
-  kUnderWay,     // the interpreter copies, or is about to
-  kLineOwed,     // the copy arrived; its line is being written
+  kNothing,   // no copy under way
+  kUnderWay,  // the interpreter copies, or is about to
+  kLineOwed,  // the copy arrived; its line is being written
 };
 
 // Everything the stop hook needs, prepared beforehand: for a directory drive it may only make

@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "volume/fat_volume.hpp"
 #include "files/text_file.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace copier {
 

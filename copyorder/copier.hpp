@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
+#include "board/dir_list.hpp"
 #include "console/colors.hpp"
 #include "console/console.hpp"
-#include "board/dir_list.hpp"
 
 namespace copier {
 

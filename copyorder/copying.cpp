@@ -7,32 +7,32 @@
 #include <string_view>
 #include <utility>
 
-#include "files/append_or_create.hpp"
 #include "arrival_at_stop.hpp"
+#include "base/counted_table.hpp"
+#include "base/short_string.hpp"
+#include "base/upper_case.hpp"
+#include "board/copy_command_tail.hpp"
+#include "board/customer_list.hpp"
+#include "board/missing_drive.hpp"
+#include "board/order_names.hpp"
 #include "console/box_and_cursor.hpp"
 #include "console/console.hpp"
 #include "copier.hpp"
-#include "board/copy_command_tail.hpp"
-#include "base/counted_table.hpp"
-#include "board/customer_list.hpp"
 #include "disk_in_drive.hpp"
-#include "names/dos_names.hpp"
 #include "edition.hpp"
 #include "fat_arrival.hpp"
-#include "names/file_exists.hpp"
-#include "board/missing_drive.hpp"
-#include "board/order_names.hpp"
-#include "names/program_by_name.hpp"
+#include "files/append_or_create.hpp"
 #include "files/run_context.hpp"
-#include "volume/short_name.hpp"
-#include "base/short_string.hpp"
-#include "run/stops_held.hpp"
 #include "files/text_file.hpp"
-#include "title_screen.hpp"
-#include "base/upper_case.hpp"
+#include "names/dos_names.hpp"
+#include "names/file_exists.hpp"
+#include "names/program_by_name.hpp"
 #include "names/volume_names.hpp"
-#include "why_no_copy.hpp"
 #include "names/working_directory.hpp"
+#include "run/stops_held.hpp"
+#include "title_screen.hpp"
+#include "volume/short_name.hpp"
+#include "why_no_copy.hpp"
 
 namespace copier {
 namespace {
@@ -54,7 +54,7 @@ constexpr std::string_view kOutOfSpace = "Out of space, enter new disk.";
 struct CopyRun {
   CopyRun(console::Console& console, files::RunContext& run) : screen(console), context(run) {}
 
-  console::Console& screen;  // the program's, which every screen of the run is shown on
+  console::Console& screen;    // the program's, which every screen of the run is shown on
   files::RunContext& context;  // the program's, which every file and name of the run goes through
   files::TextFile customer_list;
   base::String255 destination;
@@ -81,8 +81,8 @@ struct CopyRun {
 // What became of one entry of the order.
 enum class EntryCopy {
   kCopied,
-  kNotThere,   // logged as not found or as for no disk; the next entry follows on the same floppy
-  kNotCopied,  // it did not arrive: the same entry again, on the floppy asked for next
+  kNotThere,    // logged as not found or as for no disk; the next entry follows on the same floppy
+  kNotCopied,   // it did not arrive: the same entry again, on the floppy asked for next
   kDiskMarker,  // no file: a new floppy was asked for
 };
 
@@ -102,7 +102,7 @@ bool OnThisFloppy(const CopyRun& run, std::string_view name) {
 
 // "Enter Drive&Path to copy to: ", "Drive" and "Path" light red, "&" light blue.
 constexpr Piece kFloppyQuestion[] = {
-    {"Enter ", color::kLightRed}, {"Drive", color::kLightBlue}, {"&", color::kLightRed},
+    {"Enter ", color::kLightRed}, {"Drive", color::kLightBlue},          {"&", color::kLightRed},
     {"Path", color::kWhite},      {" to copy to: ", color::kLightGreen},
 };
 
@@ -227,7 +227,8 @@ run::ProgramRun Interpret(CopyRun& run, std::string_view tail) {
 // (DOS_FAT_LONG_NAMES=1) gets the interpreter's own answer.
 CopyFacts::Name NameOnDisk(const CopyRun& run, const OrderEntry& entry) {
   CopyFacts::Name name;
-  const names::VolumeName on_volume = names::VolumeNameOf(run.context.names, run.destination.view());
+  const names::VolumeName on_volume =
+      names::VolumeNameOf(run.context.names, run.destination.view());
   name.onto_fat_disk = on_volume.place == names::VolumePlace::kOnVolume;
   if (!name.onto_fat_disk) return name;
   name.short_name_problem = volume::ToShortName(entry.name.view()).problem;
@@ -293,9 +294,10 @@ bool CopyOntoHost(CopyRun& run, const OrderEntry& entry, std::string_view source
   std::string copy_path = target.path.empty() ? std::string(".") : target.path;
   if (copy_path.back() != '/') copy_path += '/';
   copy_path += std::string_view(source_host).substr(source_host.rfind('/') + 1);
-  ExpectArrival(run.customer_list,
-                board::customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
-                copy_path);
+  ExpectArrival(
+      run.customer_list,
+      board::customer_list::FileLine(entry.name, DirectoryText(entry), run.disk_number).view(),
+      copy_path);
   return Interpret(run, tail).exit_code == 0;
 }
 
@@ -347,8 +349,7 @@ bool TooBigForTheDisk(const CopyRun& run, const Source& source) {
 // Whether the copy arrived, and its line in files.lst when it did, before anything is shown:
 // a stop at any moment leaves the copy listed once or not on the floppy at all, and a line
 // that cannot be written takes the copy off the floppy again before the run stops.
-bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_path,
-                bool copied) {
+bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_path, bool copied) {
   CopyOnDisk on_disk;
   bool arrived = false;
   if (run.onto_volume) {
@@ -374,7 +375,7 @@ bool SettleCopy(CopyRun& run, const OrderEntry& entry, std::string_view source_p
         LineOwed();
       }
       board::customer_list::WriteFileLine(run.customer_list, entry.name, DirectoryText(entry),
-                                   run.disk_number);
+                                          run.disk_number);
       run.names_on_floppy.Add(LandingName(entry.name));
     }
     ArrivalSettled();

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "order_table.hpp"
 #include "files/run_context.hpp"
+#include "order_table.hpp"
 
 namespace copier {
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "board/copy_command_tail.hpp"
-#include "names/dos_names.hpp"
-#include "fat_arrival.hpp"
-#include "names/file_exists.hpp"
 #include "board/interpreter_messages.hpp"
+#include "fat_arrival.hpp"
 #include "files/run_context.hpp"
-#include "host/system_calls.hpp"
 #include "files/text_file.hpp"
+#include "host/system_calls.hpp"
+#include "names/dos_names.hpp"
+#include "names/file_exists.hpp"
 #include "names/volume_names.hpp"
 
 namespace copier {
@@ -33,8 +33,7 @@ std::optional<std::uint64_t> FileSizeOf(files::RunContext& run, std::string_view
   if (on_volume.place == names::VolumePlace::kNotThere) return std::nullopt;
   const names::HostName host = names::ResolveDosName(run.names, dos_name);
   struct stat st {};
-  if (!host.regular_file || host::Stat(host.path.c_str(), &st) != 0)
-    return std::nullopt;
+  if (!host.regular_file || host::Stat(host.path.c_str(), &st) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "volume/copy_check.hpp"
-#include "names/dos_names.hpp"
-#include "volume/fat_drive.hpp"
-#include "run/run_error.hpp"
 #include "host/system_calls.hpp"
+#include "names/dos_names.hpp"
 #include "names/volume_names.hpp"
+#include "run/run_error.hpp"
+#include "volume/copy_check.hpp"
+#include "volume/fat_drive.hpp"
 
 namespace copier {
 namespace {
@@ -16,11 +16,11 @@ namespace {
 [[noreturn]] void CannotLook(std::string_view copy_name, std::string_view disk_path,
                              std::string_view problem,
                              base::SourcePlace where = base::SourcePlace::current()) {
-  run::RunErrorStop(run::error::kDiskReadError,
-                    {"look for the copy on the disk", copy_name, disk_path,
-                     problem.empty() ? std::string_view("the drive holds no FAT disk now")
-                                     : problem},
-                    where);
+  run::RunErrorStop(
+      run::error::kDiskReadError,
+      {"look for the copy on the disk", copy_name, disk_path,
+       problem.empty() ? std::string_view("the drive holds no FAT disk now") : problem},
+      where);
 }
 
 std::string PathOnDisk(const volume::VolumeDirectory& directory, const volume::VolumeEntry& entry) {
@@ -66,8 +66,7 @@ void OpenDiskOfCopy(files::RunContext& run, std::string_view destination, DiskOf
   }
   disk.identity = IdentityOf(*disk.volume);
   // Without it a disk changed later could not be told from this one.
-  if (!disk.identity)
-    CannotLook(destination, disk.volume->target(), "its status cannot be read");
+  if (!disk.identity) CannotLook(destination, disk.volume->target(), "its status cannot be read");
   disk.directory = on_volume.components;
 }
 
@@ -78,8 +77,8 @@ CopyOnDisk FindCopy(files::RunContext& run, std::string_view destination, std::s
     std::string problem;
     const volume::VolumeListing* listing = disk.volume->Listing(problem);
     if (listing == nullptr) CannotLook(copy_name.view(), disk.volume->target(), problem);
-    const volume::VolumeDirectory* directory = listing->FindDirectory(
-        volume::JoinComponents(disk.directory, 0, disk.directory.size()));
+    const volume::VolumeDirectory* directory =
+        listing->FindDirectory(volume::JoinComponents(disk.directory, 0, disk.directory.size()));
     const volume::VolumeEntry* entry =
         directory == nullptr ? nullptr : listing->Find(*directory, name);
     if (entry != nullptr && !entry->directory)
@@ -98,8 +97,8 @@ CopyOnDisk FindCopy(files::RunContext& run, std::string_view destination, std::s
   if (entry == nullptr) return {};
   const std::vector<std::string>& parts = now.components;
   const std::string directory = volume::JoinComponents(parts, 0, parts.size() - 1);
-  return {now.volume,
-          "::/" + (directory.empty() ? entry->name : directory + "/" + entry->name), *identity};
+  return {now.volume, "::/" + (directory.empty() ? entry->name : directory + "/" + entry->name),
+          *identity};
 }
 
 }  // namespace copier

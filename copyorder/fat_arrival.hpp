@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "disk_in_drive.hpp"
-#include "volume/fat_volume.hpp"
 #include "files/run_context.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace copier {
 

@@ -3,13 +3,13 @@
 
 #include "console/console.hpp"
 #include "copying.hpp"
-#include "files/directory_lock.hpp"
-#include "run/dos_system.hpp"
 #include "edition.hpp"
+#include "files/directory_lock.hpp"
 #include "order_entry.hpp"
 #include "order_table.hpp"
-#include "start_up.hpp"
+#include "run/dos_system.hpp"
 #include "run/stop.hpp"
+#include "start_up.hpp"
 
 namespace {
 
@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
   switch (copier::CopyOrder(screen, run, order)) {
     case copier::RunEnd::kQuit:  // ended at a floppy question; files.lst has no closing line
       run::EndProgram(0);
-    case copier::RunEnd::kFinished:
-      run::EndProgram(0);
+    case copier::RunEnd::kFinished: run::EndProgram(0);
   }
 }

@@ -4,14 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/upper_case.hpp"
 #include "console/box_and_cursor.hpp"
 #include "console/console.hpp"
-#include "copier.hpp"
-#include "run/dos_system.hpp"
-#include "names/file_exists.hpp"
 #include "console/screen_model.hpp"
+#include "copier.hpp"
 #include "files/text_file.hpp"
-#include "base/upper_case.hpp"
+#include "names/file_exists.hpp"
+#include "run/dos_system.hpp"
 
 namespace copier {
 namespace {
@@ -166,7 +166,7 @@ void ShowOrderTooLarge(console::Console& screen) {
   screen.Clear();
   Always(screen, color::kWhite);
   screen.WriteLine(base::Join("The order can not have more than ",
-                               run::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
+                              run::IntToText(static_cast<long>(kOrderCapacity)), " entries"));
   screen.WriteLine("(the first disk counts as one).");
   screen.WriteLine("Please split it up into several smaller orders");
   screen.WriteLine("and copy each one in turn. Nothing was copied.");

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/upper_case.hpp"
 #include "copier.hpp"
 #include "run/dos_system.hpp"
-#include "base/upper_case.hpp"
 
 namespace copier {
 

@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "base/counted_table.hpp"
-#include "edition.hpp"
 #include "base/short_string.hpp"
+#include "edition.hpp"
 
 namespace copier {
 

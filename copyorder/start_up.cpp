@@ -2,14 +2,14 @@
 
 #include <string_view>
 
+#include "base/upper_case.hpp"
+#include "board/dir_list.hpp"
 #include "console/box_and_cursor.hpp"
 #include "console/console.hpp"
 #include "copier.hpp"
-#include "board/dir_list.hpp"
-#include "run/dos_system.hpp"
 #include "edition.hpp"
+#include "run/dos_system.hpp"
 #include "title_screen.hpp"
-#include "base/upper_case.hpp"
 
 namespace copier {
 namespace {
@@ -17,9 +17,11 @@ namespace {
 // "1] By File  2] By Input? ": digits light blue, brackets light red, the choices white, the
 // question mark yellow, the answer light green.
 constexpr Piece kMenu[] = {
-    {"1", color::kLightRed},   {"] ", color::kWhite, Change::kAlways},
+    {"1", color::kLightRed},
+    {"] ", color::kWhite, Change::kAlways},
     {"By File  ", color::kLightBlue},
-    {"2", color::kLightRed},   {"] ", color::kWhite, Change::kAlways},
+    {"2", color::kLightRed},
+    {"] ", color::kWhite, Change::kAlways},
     {"By Input", color::kYellow},
     {"? ", color::kLightGreen},
 };

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "run/dos_system.hpp"
 #include "files/run_context.hpp"
+#include "run/dos_system.hpp"
 
 namespace copier {
 

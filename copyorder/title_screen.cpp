@@ -14,9 +14,9 @@ namespace {
 // After the blanks and the "T": "Tarn Lofter  Vr 1.0  by Arlo Kesterman", the initials in
 // light red, "Vr 1.0" light cyan, "by" white, the rest light grey.
 constexpr Piece kTitleRest[] = {
-    {"arn ", color::kLightRed},    {"L", color::kLightGray},   {"ofter  ", color::kLightCyan},
-    {"Vr 1.0  ", color::kWhite},   {"by ", color::kLightRed},  {"A", color::kLightGray},
-    {"rlo ", color::kLightRed},    {"K", color::kLightGray},
+    {"arn ", color::kLightRed},  {"L", color::kLightGray},  {"ofter  ", color::kLightCyan},
+    {"Vr 1.0  ", color::kWhite}, {"by ", color::kLightRed}, {"A", color::kLightGray},
+    {"rlo ", color::kLightRed},  {"K", color::kLightGray},
 };
 
 // The special edition's mark: " (" light blue, "Spcl Vr)" white.

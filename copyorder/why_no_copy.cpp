@@ -40,8 +40,9 @@ std::string AnswerLine(const Refusal& refusal) {
              "made or replaced.";
     case NoCopy::kDiskNotListed: return detail + ": nothing was copied.";
     case NoCopy::kAlreadyOnThisFloppy:
-      return detail + " is on this disk already, copied earlier in this order: it goes onto the "
-                      "next disk.";
+      return detail +
+             " is on this disk already, copied earlier in this order: it goes onto the "
+             "next disk.";
     case NoCopy::kNone:
     case NoCopy::kNotLookedFor:
     case NoCopy::kNotFound:
@@ -62,7 +63,8 @@ Tail TailOf(NoCopy why) {
     case NoCopy::kNotLookedFor:
     case NoCopy::kNotFound: return {" not found!", " not found!!!"};
     case NoCopy::kNameDoesNotFit: {
-      constexpr std::string_view kDoesNotFit = " not copied: its name does not fit a DOS disk (8.3)!";
+      constexpr std::string_view kDoesNotFit =
+          " not copied: its name does not fit a DOS disk (8.3)!";
       return {kDoesNotFit, kDoesNotFit};
     }
     case NoCopy::kTooBig: return {" too big for a floppy!", " too big for a floppy!"};

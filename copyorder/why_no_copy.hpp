@@ -38,8 +38,8 @@ enum class NoCopy {
 
 // What the destination is, once looked up.
 enum class Destination {
-  kDirectory,       // a directory, or a path not there, which is the interpreter's to report
-  kNotADirectory,   // a file, or anything else that is no directory
+  kDirectory,      // a directory, or a path not there, which is the interpreter's to report
+  kNotADirectory,  // a file, or anything else that is no directory
   kWorkingDirectory,
   kNoDirectoryOnDisk,
   kDiskNotListed,
@@ -55,7 +55,7 @@ struct CopyFacts {
   // Its name on the disk, once the file was found.
   struct Name {
     bool onto_fat_disk = false;
-    bool long_names_asked = false;      // the operator asked for long names on FAT disks
+    bool long_names_asked = false;   // the operator asked for long names on FAT disks
     std::string short_name_problem;  // why the name is no 8.3 name; "" when it is one
   };
   std::optional<Name> on_disk;
@@ -72,7 +72,7 @@ struct CopyFacts {
     // Not explicit: a kind alone is a destination with nothing more to tell.
     Place(Destination what, std::string why = {}) : kind(what), problem(std::move(why)) {}
     Destination kind;
-    std::string problem;  // why the disk could not be listed
+    std::string problem;               // why the disk could not be listed
     bool name_on_this_floppy = false;  // a copy of that name landed on this floppy already
   };
   std::optional<Place> destination;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "volume/fat_volume.hpp"
-#include "volume/mtools_runner.hpp"
-#include "own_image.hpp"
 #include "host/system_calls.hpp"
 #include "host/write_all.hpp"
+#include "own_image.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/mtools_runner.hpp"
 
 namespace floppy {
 
@@ -52,8 +52,9 @@ std::string WhyNotBlank(const std::string& path, const volume::ToolRun& run) {
 bool MakeBlankImage(const std::string& path, const std::string& label, std::string& problem) {
   const int fd = CreateOwnImage(path);
   if (fd < 0) {
-    problem = errno == EEXIST ? "\"" + path + "\" is there already; floppy new never writes "
-                                              "over a file (floppy insert puts an image in)"
+    problem = errno == EEXIST ? "\"" + path +
+                                    "\" is there already; floppy new never writes "
+                                    "over a file (floppy insert puts an image in)"
                               : "cannot make \"" + path + "\": " + std::strerror(errno);
     return false;
   }

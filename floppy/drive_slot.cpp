@@ -1,7 +1,7 @@
 #include "drive_slot.hpp"
 
-#include "run/stops_held.hpp"
 #include "host/system_calls.hpp"
+#include "run/stops_held.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +28,8 @@ Slot ReadSlot(char drive) {
       slot.kind = SlotKind::kEmpty;
     } else {
       slot.kind = SlotKind::kUnreadable;
-      slot.problem = "cannot look at " + slot.variable + "=" + slot.path + ": " +
-                     std::strerror(errno);
+      slot.problem =
+          "cannot look at " + slot.variable + "=" + slot.path + ": " + std::strerror(errno);
     }
     return slot;
   }
@@ -67,8 +67,8 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
   const std::filesystem::path directory =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   if (!MakeDirectories(directory)) {
-    problem = "cannot make the slot's directory \"" + directory.string() + "\": " +
-              std::strerror(errno);
+    problem =
+        "cannot make the slot's directory \"" + directory.string() + "\": " + std::strerror(errno);
     return false;
   }
   // A new link beside the slot, then renamed over it: the slot is never without a disk. The
@@ -76,10 +76,10 @@ bool PutInSlot(const Slot& slot, const std::string& image, std::string& problem)
   // one that comes meanwhile is taken once the slot holds the new image (or the link is gone).
   for (unsigned attempt = 0;; ++attempt) {
     const run::StopsHeld held;
-    const std::string fresh = (directory / ("." + path.filename().string() + ".new" +
-                                            std::to_string(host::Getpid()) + "-" +
-                                            std::to_string(attempt)))
-                                  .string();
+    const std::string fresh =
+        (directory / ("." + path.filename().string() + ".new" + std::to_string(host::Getpid()) +
+                      "-" + std::to_string(attempt)))
+            .string();
     if (host::Symlink(image.c_str(), fresh.c_str()) != 0) {
       if (errno == EEXIST && attempt < 100) continue;
       problem = "cannot make a link in \"" + directory.string() + "\": " + std::strerror(errno);

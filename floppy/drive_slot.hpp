@@ -9,12 +9,12 @@
 namespace floppy {
 
 enum class SlotKind {
-  kUnmapped,   // DOS_DRIVE_X is not set
-  kEmpty,      // nothing at the path: no disk in the drive
-  kLink,       // a link: the slot, holding `target` (which may be gone)
-  kDirectory,  // a directory drive
-  kOther,      // an image file or a device named directly, or anything else
-  kUnreadable, // the path could not be looked at (`problem` says why): no answer about a disk
+  kUnmapped,    // DOS_DRIVE_X is not set
+  kEmpty,       // nothing at the path: no disk in the drive
+  kLink,        // a link: the slot, holding `target` (which may be gone)
+  kDirectory,   // a directory drive
+  kOther,       // an image file or a device named directly, or anything else
+  kUnreadable,  // the path could not be looked at (`problem` says why): no answer about a disk
 };
 
 struct Slot {
@@ -22,8 +22,8 @@ struct Slot {
   std::string variable;  // "DOS_DRIVE_A"
   std::string path;      // its value
   SlotKind kind = SlotKind::kUnmapped;
-  std::string target;    // for a link: what it leads to
-  std::string problem;   // for kUnreadable
+  std::string target;   // for a link: what it leads to
+  std::string problem;  // for kUnreadable
 };
 
 Slot ReadSlot(char drive);

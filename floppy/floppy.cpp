@@ -18,16 +18,16 @@
 #include <string>
 #include <string_view>
 
-#include "blank_image.hpp"
 #include "base/case_fold.hpp"
-#include "run/dos_system.hpp"
+#include "blank_image.hpp"
 #include "drive_slot.hpp"
-#include "volume/fat_volume.hpp"
+#include "host/system_calls.hpp"
 #include "own_image.hpp"
-#include "volume/short_name.hpp"
+#include "run/dos_system.hpp"
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/short_name.hpp"
 
 namespace {
 
@@ -71,7 +71,8 @@ char DriveLetter(std::string_view word) {
 std::string NotMapped(const floppy::Slot& slot) {
   return "drive " + std::string(1, slot.drive) + ": is not mapped. Set " + slot.variable +
          " to a drive slot, a path that floppy keeps as a link to the image in the drive, e.g.\n"
-         "  export " + slot.variable + "=\"$HOME/floppy/" + std::string(1, slot.drive) + "\"";
+         "  export " +
+         slot.variable + "=\"$HOME/floppy/" + std::string(1, slot.drive) + "\"";
 }
 
 // The slot, when images can be put in it.
@@ -84,8 +85,8 @@ floppy::Slot SlotForImages(char drive) {
     case floppy::SlotKind::kLink: return slot;
     case floppy::SlotKind::kDirectory:
       Fail(slot.variable + " names the directory \"" + slot.path +
-           "\", a directory drive, which floppy leaves alone. To use images, set " +
-           slot.variable + " to a path that is not there yet: floppy makes it the drive's slot");
+           "\", a directory drive, which floppy leaves alone. To use images, set " + slot.variable +
+           " to a path that is not there yet: floppy makes it the drive's slot");
     case floppy::SlotKind::kOther: break;
   }
   Fail(slot.variable + " names \"" + slot.path + "\", which is no slot floppy made: an image " +
@@ -116,7 +117,8 @@ void TellHolding(const floppy::Slot& slot, const volume::FatVolume& volume,
   Print("  label: " + (listing->label().empty() ? std::string("none") : listing->label()));
   const std::uint64_t free = listing->free_bytes();
   const std::uint64_t used = boot.capacity > free ? boot.capacity - free : 0;
-  const std::uint64_t percent = boot.capacity == 0 ? 0 : (used * 100 + boot.capacity / 2) / boot.capacity;
+  const std::uint64_t percent =
+      boot.capacity == 0 ? 0 : (used * 100 + boot.capacity / 2) / boot.capacity;
   Print("  " + Grouped(boot.capacity) + " bytes in all, " + Grouped(used) + " used (" +
         std::to_string(percent) + "% full), " + Grouped(free) + " free");
   Print("  " + std::to_string(listing->file_count()) + " file(s), " +
@@ -224,7 +226,8 @@ int Eject(char drive) {
     return 0;
   }
   if (slot.kind != floppy::SlotKind::kLink)
-    Fail(slot.variable + " names \"" + slot.path + "\", which is no slot floppy made: "
+    Fail(slot.variable + " names \"" + slot.path +
+         "\", which is no slot floppy made: "
          "nothing was taken out");
   run::CheckCtrlBreak();  // the last moment before the drive changes
   std::string problem;

@@ -8,9 +8,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/system_calls.hpp"
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
 
 namespace floppy {
 namespace {

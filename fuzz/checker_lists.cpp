@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "files/run_context.hpp"
 #include "fuzz_file.hpp"
 #include "listed_dirs.hpp"
 #include "order.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "files/run_context.hpp"
 
 namespace {
 
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
 
   std::vector<std::string> order_lines;
-  const bool order_fits = ModelLines(order_bytes, checkers::kShortestName, 255,
-                                     checkers::kMaxOrderLines, order_lines);
+  const bool order_fits =
+      ModelLines(order_bytes, checkers::kShortestName, 255, checkers::kMaxOrderLines, order_lines);
   console_output->Quiet();
   const bool order_taken = checkers::LoadOrder(run, order, fuzzing::ScratchFile(order_bytes));
   console_output->Loud();
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> dir_lines;
   const bool dirs_fit = ModelLines(dirs_bytes, 0, 15, checkers::kMaxListedDirs, dir_lines);
-  const bool dirs_taken = checkers::LoadListedDirs(run, listed_dirs, fuzzing::ScratchFile(dirs_bytes));
+  const bool dirs_taken =
+      checkers::LoadListedDirs(run, listed_dirs, fuzzing::ScratchFile(dirs_bytes));
   if (dirs_taken != dirs_fit) std::abort();
   if (dirs_taken) {
     if (listed_dirs.count() != dir_lines.size()) std::abort();

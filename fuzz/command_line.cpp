@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "command_line.hpp"
 #include "board/copy_command_tail.hpp"
+#include "command_line.hpp"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
 #include "edition.hpp"
+#include "files/run_context.hpp"
 #include "fuzz_file.hpp"
 #include "order_entry.hpp"
 #include "order_table.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "console/console.hpp"
-#include "files/run_context.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/customer_list.hpp"
 #include "base/upper_case.hpp"
+#include "board/customer_list.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "board/dir_list.hpp"
-#include "fuzz_file.hpp"
 #include "files/run_context.hpp"
+#include "fuzz_file.hpp"
 
 namespace {
 
@@ -19,7 +19,8 @@ void CheckTable(const board::DirPathTable<Width>& table, int last_clean) {
   for (std::size_t number = 1; number <= board::kDirectoryCount; ++number) {
     const std::string_view path = table.Path(static_cast<long>(number));
     if (path.empty()) continue;
-    const base::ShortString<Width> expected = board::DirectoryPath(path[0], static_cast<long>(number));
+    const base::ShortString<Width> expected =
+        board::DirectoryPath(path[0], static_cast<long>(number));
     if (path != expected.view()) std::abort();
   }
 }
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTable(wide, board::ReadDirList(run, name, wide));
   fuzzing::RemoveScratch();
   for (std::size_t number = 1; number <= board::kDirectoryCount; ++number)
-    if (narrow.Path(static_cast<long>(number)) != wide.Path(static_cast<long>(number))) std::abort();
+    if (narrow.Path(static_cast<long>(number)) != wide.Path(static_cast<long>(number)))
+      std::abort();
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fuzz_file.hpp"
 #include "console/keyboard.hpp"
+#include "fuzz_file.hpp"
 
 namespace {
 
@@ -24,10 +24,8 @@ void Drain(console::KeyDecoder& decoder, int most) {
       case console::KeyKind::kEnter:
       case console::KeyKind::kBackspace:
       case console::KeyKind::kBreak:
-      case console::KeyKind::kEndOfFile:
-        break;
-      default:
-        std::abort();
+      case console::KeyKind::kEndOfFile: break;
+      default: std::abort();
     }
     if (key.kind != console::KeyKind::kCharacter && key.character != 0) std::abort();
   }

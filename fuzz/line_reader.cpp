@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz_file.hpp"
-#include "files/text_file.hpp"
-#include "reader_model.hpp"
 #include "files/run_context.hpp"
+#include "files/text_file.hpp"
+#include "fuzz_file.hpp"
+#include "reader_model.hpp"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 #include "fuzz_file.hpp"
 #include "lookup.hpp"
 #include "quiet_console.hpp"
 #include "reader_model.hpp"
-#include "files/text_file.hpp"
-#include "console/console.hpp"
-#include "files/run_context.hpp"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/dos_system.hpp"
+#include "files/run_context.hpp"
+#include "files/text_file.hpp"
 #include "fuzz_file.hpp"
 #include "reader_model.hpp"
-#include "files/text_file.hpp"
-#include "files/run_context.hpp"
+#include "run/dos_system.hpp"
 
 namespace {
 

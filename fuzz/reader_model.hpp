@@ -40,12 +40,14 @@ class ReaderModel {
   // where given, tells a number as written that is too large for a long (0 in `value`).
   bool ReadNumber(long* value, bool* too_large = nullptr) {
     Settle();
-    while (at_ < bytes_.size() && std::string_view(" \t\r\n").find(bytes_[at_]) != std::string_view::npos)
+    while (at_ < bytes_.size() &&
+           std::string_view(" \t\r\n").find(bytes_[at_]) != std::string_view::npos)
       ++at_;
     *value = 0;
     if (at_ == bytes_.size() || bytes_[at_] == '\x1A') return true;
     std::string word;
-    while (at_ < bytes_.size() && std::string_view(" \t\r\n\x1A").find(bytes_[at_]) == std::string_view::npos)
+    while (at_ < bytes_.size() &&
+           std::string_view(" \t\r\n\x1A").find(bytes_[at_]) == std::string_view::npos)
       word += bytes_[at_++];
     std::size_t i = 0;
     const bool negative = word[0] == '-';

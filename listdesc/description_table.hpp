@@ -14,8 +14,8 @@
 
 #include "base/case_fold.hpp"
 #include "base/folded_index.hpp"
-#include "lookup.hpp"
 #include "base/text_store.hpp"
+#include "lookup.hpp"
 
 namespace listdesc {
 

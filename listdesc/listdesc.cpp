@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
-#include "board/customer_list.hpp"
-#include "files/directory_lock.hpp"
-#include "run/dos_system.hpp"
-#include "lookup.hpp"
 #include "base/short_string.hpp"
-#include "run/stop.hpp"
+#include "board/customer_list.hpp"
+#include "console/console.hpp"
+#include "files/directory_lock.hpp"
 #include "files/text_file.hpp"
+#include "lookup.hpp"
+#include "run/dos_system.hpp"
+#include "run/stop.hpp"
 
 namespace {
 
@@ -82,7 +82,8 @@ void WriteHeading(files::TextFile& letter, std::string_view text) {
 }
 
 void EndGroup(Run& run) {
-  listdesc::CopyDescriptions(run.screen, run.context, run.letter, run.listing_path.view(), run.group_names);
+  listdesc::CopyDescriptions(run.screen, run.context, run.letter, run.listing_path.view(),
+                             run.group_names);
   run.group_names.clear();
 }
 

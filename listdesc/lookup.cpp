@@ -1,13 +1,13 @@
 #include "lookup.hpp"
 
 #include "base/case_fold.hpp"
+#include "base/upper_case.hpp"
 #include "console/console.hpp"
 #include "description_table.hpp"
-#include "names/dos_names.hpp"
 #include "files/text_file.hpp"
+#include "names/dos_names.hpp"
 #include "names/one_file.hpp"
 #include "run/run_error.hpp"
-#include "base/upper_case.hpp"
 
 namespace listdesc {
 namespace {

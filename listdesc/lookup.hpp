@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
-#include "board/customer_list.hpp"
-#include "files/run_context.hpp"
 #include "base/short_string.hpp"
+#include "board/customer_list.hpp"
+#include "console/console.hpp"
+#include "files/run_context.hpp"
 #include "files/text_file.hpp"
 
 namespace listdesc {

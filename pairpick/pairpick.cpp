@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "console/console.hpp"
-#include "names/dos_names.hpp"
-#include "run/dos_system.hpp"
+#include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "names/dos_names.hpp"
 #include "names/one_file.hpp"
 #include "partner_table.hpp"
-#include "files/run_context.hpp"
+#include "run/dos_system.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
 
@@ -27,7 +27,7 @@ constexpr std::string_view kUsage =
 
 // One run: the three files and the names with the partners they need kept.
 struct Run {
-  files::RunContext context;  // before the files, which read through it
+  files::RunContext context;         // before the files, which read through it
   console::Console screen{context};  // the Ctrl-Break echo; typed names, shown output
   files::TextFile names_file;
   files::TextFile lookup_file;
@@ -63,9 +63,8 @@ void GatherPartners(Run& run) {
 
 void WriteName(Run& run, std::size_t i) {
   run.output_file.WriteLine(run.table.Name(i));
-  run.table.ForEachPartner(run.table.KeyOf(i), [&run](std::string_view partner) {
-    run.output_file.WriteLine(partner);
-  });
+  run.table.ForEachPartner(
+      run.table.KeyOf(i), [&run](std::string_view partner) { run.output_file.WriteLine(partner); });
 }
 
 // An OUTPUT that is one of the inputs would be emptied before that input is read to its
@@ -73,9 +72,9 @@ void WriteName(Run& run, std::size_t i) {
 // file that may not be written, before anything is, so that both stay as they were.
 void RefuseOutputThatIsAnInput(Run& run, const run::Arguments& args) {
   const std::string_view output = args.ParamStr(3);
-  const char* input = names::OneFile(run.context.names, args.ParamStr(1), output) ? "NAMES"
+  const char* input = names::OneFile(run.context.names, args.ParamStr(1), output)   ? "NAMES"
                       : names::OneFile(run.context.names, args.ParamStr(2), output) ? "LOOKUP"
-                                                                                   : nullptr;
+                                                                                    : nullptr;
   if (input == nullptr) return;
   const std::string host_path =
       output.empty() ? std::string() : names::ResolveDosName(run.context.names, output).path;

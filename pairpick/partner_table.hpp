@@ -58,7 +58,7 @@ class PartnerTable {
 
   base::FoldedIndex index_;
   std::bitset<base::kMaxStringLength + 1> lengths_;  // the lengths the names have
-  base::TextStore text_;  // the names' and the partners' bytes as read
+  base::TextStore text_;                             // the names' and the partners' bytes as read
   std::vector<NameAt> names_;
   std::vector<Key> keys_;
   std::vector<Partner> partners_;

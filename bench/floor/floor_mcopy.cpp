@@ -29,20 +29,19 @@ int main(int argc, char** argv) {
   if (image < 0) return 1;
   const char* path = std::getenv("PATH");
   const std::string path_entry = std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin");
-  std::vector<const char*> env = {path_entry.c_str(), "HOME=/dev/null", "MTOOLSRC=/dev/null",
-                                  "LC_ALL=C", "MTOOLS_NO_VFAT=1", nullptr};
+  std::vector<const char*> env = {path_entry.c_str(), "HOME=/dev/null",   "MTOOLSRC=/dev/null",
+                                  "LC_ALL=C",         "MTOOLS_NO_VFAT=1", nullptr};
   for (int i = 2; i < argc; ++i) {
     const char* slash = std::strrchr(argv[i], '/');
     const std::string target = std::string("::/") + (slash != nullptr ? slash + 1 : argv[i]);
-    const char* args[] = {"mcopy", "-i", argv[1], "-m", "-D", "o", "--", argv[i], target.c_str(),
-                          nullptr};
+    const char* args[] = {"mcopy", "-i", argv[1], "-m",           "-D",
+                          "o",     "--", argv[i], target.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "mcopy", nullptr, nullptr, const_cast<char**>(args),
                      const_cast<char**>(env.data())) != 0)
       return 1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return 1;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
     if (sync && ::fdatasync(image) != 0) return 1;
   }
   return 0;

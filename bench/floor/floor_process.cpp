@@ -29,8 +29,7 @@ bool ReadWhole(const char* path) {
   const int fd = ::open(path, O_RDONLY);
   if (fd < 0) return false;
   ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-  }
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {}
   ::close(fd);
   return got == 0;
 }
@@ -38,8 +37,7 @@ bool ReadWhole(const char* path) {
 bool ListOnce(const std::string& dir) {
   DIR* handle = ::opendir(dir.c_str());
   if (handle == nullptr) return false;
-  while (::readdir(handle) != nullptr) {
-  }
+  while (::readdir(handle) != nullptr) {}
   ::closedir(handle);
   return true;
 }
@@ -103,6 +101,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "copy" && argc == 4) return Copy(argv[2], argv[3]);
   if (mode == "scan") return DirectoriesAndNames(argc, argv);
-  std::fprintf(stderr, "usage: floor_process read COUNT PATH... | scan DIR... -- NAME... | copy SOURCE DEST\n");
+  std::fprintf(
+      stderr,
+      "usage: floor_process read COUNT PATH... | scan DIR... -- NAME... | copy SOURCE DEST\n");
   return 2;
 }

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
   struct stat source {};
   if (in < 0 || out < 0 || ::fstat(in, &source) != 0) return 1;
   ssize_t copied;
-  while ((copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) {
-  }
+  while ((copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0)) > 0) {}
   ::close(in);
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   bool made = copied == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;

@@ -77,8 +77,9 @@ class FoldedSet {
     if (texts_.empty()) return -1;
     char folded[kLongest];
     const std::uint32_t hash = FoldAndHash(text, folded);
-    return static_cast<long>(const_cast<FoldedSet*>(this)->SlotOf({folded, text.size()}, hash)
-                                 .number) - 1;
+    return static_cast<long>(
+               const_cast<FoldedSet*>(this)->SlotOf({folded, text.size()}, hash).number) -
+           1;
   }
   std::size_t size() const { return texts_.size(); }
 
@@ -135,8 +136,8 @@ bool ForEachLine(const char* path, Take take) {
     const char* const end = window + got;
     for (;;) {
       const char* const from = p < window ? window : p;  // a carried head holds no LF
-      const char* stop = static_cast<const char*>(
-          std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+      const char* stop =
+          static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
       if (stop == nullptr) break;
       going = skipping ? true : give(p, static_cast<std::size_t>(stop - p));
       skipping = false;

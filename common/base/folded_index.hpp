@@ -49,9 +49,9 @@ class FoldedIndex {
   std::size_t SlotOf(std::string_view text, const char* folded, std::uint32_t hash) const;
   void Grow();
 
-  std::string folded_;          // every entry's text upper-cased, one after another
+  std::string folded_;  // every entry's text upper-cased, one after another
   std::vector<Entry> entries_;
-  std::vector<Slot> slots_;     // a power of two, at most half full
+  std::vector<Slot> slots_;  // a power of two, at most half full
 };
 
 }  // namespace base

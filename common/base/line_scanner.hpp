@@ -32,9 +32,9 @@ inline const char* Sse2FindLineBreak(const char* p, const char* end) {
   const __m128i ctrl_z = _mm_set1_epi8(kCtrlZ);
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-        _mm_cmpeq_epi8(block, ctrl_z));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+                     _mm_cmpeq_epi8(block, ctrl_z));
     const int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
@@ -53,9 +53,9 @@ __attribute__((target("avx2"))) inline const char* Avx2FindLineBreak(const char*
   const __m256i ctrl_z = _mm256_set1_epi8(kCtrlZ);
   for (; end - p >= 32; p += 32) {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hits = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf)),
-        _mm256_cmpeq_epi8(block, ctrl_z));
+    const __m256i hits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf)),
+                        _mm256_cmpeq_epi8(block, ctrl_z));
     const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
     if (mask != 0) return p + __builtin_ctz(mask);
   }
@@ -86,9 +86,9 @@ inline const char* FindLineBreak(const char* p, const char* end, CtrlZ ctrl_z) {
 
 // What one byte is to the line it is in, given the bytes before it.
 enum class LineByte {
-  kText,        // a byte of the line (a Ctrl-Z too: who reads text checks for it)
-  kLineEnd,     // ends the line: a CR, or a LF that follows no CR
-  kEndsCrLf,    // the LF of a CR LF, whose CR ended the line already
+  kText,      // a byte of the line (a Ctrl-Z too: who reads text checks for it)
+  kLineEnd,   // ends the line: a CR, or a LF that follows no CR
+  kEndsCrLf,  // the LF of a CR LF, whose CR ended the line already
 };
 
 class LineEnds {

@@ -38,8 +38,10 @@ class NumberReader {
       word_[length_++] = c;
       return;
     }
-    if (c < '0' || c > '9') not_digits_ = true;
-    else digits_ = true;
+    if (c < '0' || c > '9')
+      not_digits_ = true;
+    else
+      digits_ = true;
     const bool nothing_significant = length_ == 0 || (length_ == 1 && !first && IsSign(word_[0]));
     if (c == '0' && nothing_significant) {
       zeros_ = true;

@@ -8,8 +8,8 @@ namespace {
 // Invisible characters that would change how the rest of the line is shown.
 bool MovesText(std::uint32_t code) {
   return code == 0x061C || code == 0x200E || code == 0x200F ||  // direction marks
-         (code >= 0x2028 && code <= 0x202E) ||                   // separators, embeddings
-         (code >= 0x2066 && code <= 0x2069);                     // isolates
+         (code >= 0x2028 && code <= 0x202E) ||                  // separators, embeddings
+         (code >= 0x2066 && code <= 0x2069);                    // isolates
 }
 
 // The length of the well-formed, printable UTF-8 sequence at the start of `s`, or 0.

@@ -26,7 +26,10 @@ class ShortString {
   constexpr ShortString(std::string_view text) { assign(text); }  // NOLINT: cuts like assignment
   constexpr ShortString(const char* text) : ShortString(std::string_view(text)) {}
   template <std::size_t M>
-  constexpr ShortString(const ShortString<M>& other) { assign(other.view()); }  // NOLINT
+  // NOLINTNEXTLINE
+  constexpr ShortString(const ShortString<M>& other) {
+    assign(other.view());
+  }
 
   constexpr ShortString& operator=(std::string_view text) {
     assign(text);

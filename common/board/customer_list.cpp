@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "run/dos_system.hpp"
-#include "files/text_file.hpp"
 #include "base/upper_case.hpp"
+#include "files/text_file.hpp"
+#include "run/dos_system.hpp"
 
 namespace board::customer_list {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "run/dos_system.hpp"
 #include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "run/dos_system.hpp"
 
 namespace board {
 namespace {

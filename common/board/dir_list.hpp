@@ -28,15 +28,15 @@ template <std::size_t Width>
 class DirPathTable {
  public:
   DirPathTable() {
-    while (paths_.Add({})) {
-    }
+    while (paths_.Add({})) {}
   }
   std::string_view Path(long number) const {
     return number < 1 ? std::string_view() : paths_.At(static_cast<std::size_t>(number)).view();
   }
   void Set(long number, std::string_view path) {
     if (number < 1) return;
-    if (base::ShortString<Width>* slot = paths_.Slot(static_cast<std::size_t>(number))) *slot = path;
+    if (base::ShortString<Width>* slot = paths_.Slot(static_cast<std::size_t>(number)))
+      *slot = path;
   }
 
  private:

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "base/printable_text.hpp"
 #include "console/console.hpp"
+#include "host/write_all.hpp"
 #include "names/drive_map.hpp"
 #include "names/names.hpp"
-#include "base/printable_text.hpp"
 #include "run/run_error.hpp"
-#include "host/write_all.hpp"
 
 namespace board {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "console/console.hpp"
 #include "base/upper_case.hpp"
+#include "console/console.hpp"
 
 namespace console {
 namespace {
@@ -27,8 +27,8 @@ constexpr std::array<BoxStyle, 5> kStyles = {{
 void CursorOff(console::Console& screen) { screen.SetCursor(console::Cursor::kHidden); }
 void CursorOn(console::Console& screen) { screen.SetCursor(console::Cursor::kUnderline); }
 
-void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
-             std::uint16_t bottom, std::uint16_t right, char style) {
+void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left, std::uint16_t bottom,
+             std::uint16_t right, char style) {
   if (top == 0 || left == 0) return;
   // A right column or bottom row of 0 would run an edge through all 65535 columns or rows:
   // nothing is drawn for it either.
@@ -52,9 +52,11 @@ void DrawBox(console::Console& screen, std::uint16_t top, std::uint16_t left,
   screen.GoTo(left, top);
   put(&BoxStyle::top_left);
   screen.GoTo(inner_first, top);
-  for (std::uint32_t column = inner_first; column <= inner_last; ++column) put(&BoxStyle::horizontal);
+  for (std::uint32_t column = inner_first; column <= inner_last; ++column)
+    put(&BoxStyle::horizontal);
   screen.GoTo(inner_first, bottom);
-  for (std::uint32_t column = inner_first; column <= inner_last; ++column) put(&BoxStyle::horizontal);
+  for (std::uint32_t column = inner_first; column <= inner_last; ++column)
+    put(&BoxStyle::horizontal);
   screen.GoTo(right, top);
   put(&BoxStyle::top_right);
   for (std::uint32_t row = row_first; row <= row_last; ++row) {

@@ -7,21 +7,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/number_reader.hpp"
 #include "console/console_output.hpp"
 #include "console/console_session.hpp"
-#include "run/dos_system.hpp"
 #include "console/keyboard.hpp"
-#include "base/number_reader.hpp"
+#include "host/system_calls.hpp"
+#include "run/dos_system.hpp"
 #include "run/pause.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
-#include "host/system_calls.hpp"
 
 namespace console {
 
-Console::Console(files::RunContext& run) : run_(run), session_(run) {
-  run.console_terminal = this;
-}
+Console::Console(files::RunContext& run) : run_(run), session_(run) { run.console_terminal = this; }
 
 // The run's files on the terminal are the raw terminal again once the console is gone.
 Console::~Console() { run_.console_terminal = nullptr; }
@@ -55,13 +53,11 @@ void Console::LineEnd() { Begin().LineEnd(); }
 // Enter, as a Ctrl-Z line from a pipe is read to its end; what is typed between is dropped
 // with it, and Backspace takes the "^Z" back. Elsewhere those keys do nothing, like the other
 // control keys. The end of the keyboard input stops the program, naming `where`.
-bool Console::EditLine(base::String255& line, bool file_input,
-                       const base::SourcePlace& where) {
+bool Console::EditLine(base::String255& line, bool file_input, const base::SourcePlace& where) {
   output::Path& path = Begin();
   line.clear();
   if (!session_.HasTerminal()) {
-    if (!ReadPlainLine(session_.standard_input(), STDIN_FILENO, line))
-      run::KeyboardEndStop(where);
+    if (!ReadPlainLine(session_.standard_input(), STDIN_FILENO, line)) run::KeyboardEndStop(where);
     session_.PlainLineEndAfterRead();
     return true;
   }
@@ -83,10 +79,8 @@ bool Console::EditLine(base::String255& line, bool file_input,
       continue;
     }
     switch (key.kind) {
-      case KeyKind::kNone:
-        break;
-      case KeyKind::kBreak:
-        run::CtrlBreakStop();
+      case KeyKind::kNone: break;
+      case KeyKind::kBreak: run::CtrlBreakStop();
       case KeyKind::kEndOfFile:
         if (!file_input || !line.empty() || file_ended) break;
         path.Write("^Z");

@@ -13,12 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console_session.hpp"
-#include "files/console_terminal.hpp"
-#include "run/program_start.hpp"
-#include "files/run_context.hpp"
 #include "base/short_string.hpp"
 #include "base/source_place.hpp"
+#include "console/console_session.hpp"
+#include "files/console_terminal.hpp"
+#include "files/run_context.hpp"
+#include "run/program_start.hpp"
 
 namespace console {
 

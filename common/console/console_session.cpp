@@ -3,12 +3,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "run/program_start.hpp"
-#include "run/stop.hpp"
 #include "console/terminal_capabilities.hpp"
 #include "console/terminal_device.hpp"
-#include "host/write_all.hpp"
 #include "host/system_calls.hpp"
+#include "host/write_all.hpp"
+#include "run/program_start.hpp"
+#include "run/stop.hpp"
 
 namespace console::output {
 namespace {

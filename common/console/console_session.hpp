@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "console/console_output.hpp"
 #include "base/line_scanner.hpp"
+#include "console/console_output.hpp"
 #include "console/plain_path.hpp"
-#include "run/program_start.hpp"
-#include "files/run_context.hpp"
 #include "console/screen_model.hpp"
 #include "console/screen_path.hpp"
+#include "files/run_context.hpp"
+#include "run/program_start.hpp"
 
 namespace console::output {
 

@@ -1,14 +1,14 @@
 #include "console/keyboard.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/cp437.hpp"
-#include "run/stoppable_wait.hpp"
-#include "run/run_error.hpp"
 #include "files/standard_input.hpp"
-#include "run/stop.hpp"
 #include "host/system_calls.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
+#include "run/stoppable_wait.hpp"
 
 namespace console {
 namespace {
@@ -57,9 +57,7 @@ bool KeyDecoder::Next(Key& key) {
 
 void KeyDecoder::Feed(unsigned char byte) {
   switch (state_) {
-    case State::kGround:
-      Ground(byte);
-      return;
+    case State::kGround: Ground(byte); return;
     case State::kEscape:
       if (byte == '[') {
         state_ = State::kSequence;
@@ -75,9 +73,7 @@ void KeyDecoder::Feed(unsigned char byte) {
     case State::kSequence:
       if (byte >= 0x40 && byte <= 0x7E) state_ = State::kGround;
       return;
-    case State::kSingleShift:
-      state_ = State::kGround;
-      return;
+    case State::kSingleShift: state_ = State::kGround; return;
     case State::kUtf8:
       if ((byte & 0xC0) != 0x80) {
         state_ = State::kGround;

@@ -15,8 +15,10 @@ void PlainPath::Write(std::string_view text) {
   pending_.reserve(pending_.size() + text.size());
   PutText(text, [this](unsigned char c, bool) {
     // Printable ASCII is its own glyph, in UTF-8 and in ASCII alike.
-    if (c >= 0x20 && c < 0x7f) pending_.push_back(static_cast<char>(c));
-    else pending_ += Glyph(c, unicode_);
+    if (c >= 0x20 && c < 0x7f)
+      pending_.push_back(static_cast<char>(c));
+    else
+      pending_ += Glyph(c, unicode_);
     line_open_ = true;
   });
   Show();

@@ -12,7 +12,8 @@ namespace console::output {
 void Terminal::TakeSize(bool screen) {
   device::Size(columns_, rows_);
   renderer.SetSize(columns_, rows_);
-  if (screen && !margins_asked_ && columns_ > kColumns && renderer.capabilities().left_right_margins) {
+  if (screen && !margins_asked_ && columns_ > kColumns &&
+      renderer.capabilities().left_right_margins) {
     margins_asked_ = true;
     renderer.SetLeftRightMargins(device::AskLeftRightMargins(typed_ahead));
   }

@@ -17,18 +17,18 @@ enum class ColorSupport {
 };
 
 struct TerminalCapabilities {
-  bool addressable = true;           // cursor positioning (CUP)
-  bool relative_moves = true;        // CUF, CUB, CUD
+  bool addressable = true;     // cursor positioning (CUP)
+  bool relative_moves = true;  // CUF, CUB, CUD
   ColorSupport colors = ColorSupport::kSixteen;
-  bool blink = true;                 // SGR 5 and 25
-  bool erase_display = true;         // ED 2
-  bool erase_characters = true;      // ECH
-  bool background_erase = true;      // an erase takes the current background colour
-  bool scroll_region = true;         // DECSTBM and SU
-  bool left_right_margins = true;    // DECLRMM and DECSLRM; the terminal is asked as well
-  bool cursor_visibility = true;     // DECTCEM
-  bool cursor_shape = true;          // DECSCUSR
-  bool unicode = true;               // UTF-8 glyphs; otherwise the nearest ASCII
+  bool blink = true;               // SGR 5 and 25
+  bool erase_display = true;       // ED 2
+  bool erase_characters = true;    // ECH
+  bool background_erase = true;    // an erase takes the current background colour
+  bool scroll_region = true;       // DECSTBM and SU
+  bool left_right_margins = true;  // DECLRMM and DECSLRM; the terminal is asked as well
+  bool cursor_visibility = true;   // DECTCEM
+  bool cursor_shape = true;        // DECSCUSR
+  bool unicode = true;             // UTF-8 glyphs; otherwise the nearest ASCII
 
   // Any SGR at all: a reset is then part of giving the terminal back.
   bool attributes() const { return colors != ColorSupport::kNone || blink; }

@@ -12,13 +12,13 @@
 #include <csignal>
 #include <string>
 
-#include "host/interrupted_call.hpp"
-#include "run/run_error.hpp"
-#include "run/stop.hpp"
 #include "console/terminal_renderer.hpp"
 #include "console/terminal_replies.hpp"
-#include "host/write_all.hpp"
+#include "host/interrupted_call.hpp"
 #include "host/system_calls.hpp"
+#include "host/write_all.hpp"
+#include "run/run_error.hpp"
+#include "run/stop.hpp"
 
 namespace console::device {
 namespace {
@@ -31,7 +31,7 @@ termios original{};
 // The modes may be the program's: set once raw mode was asked for, even when that failed.
 volatile std::sig_atomic_t raw = 0;
 volatile std::sig_atomic_t reset_shape = 0;
-volatile std::sig_atomic_t wrote = 0;  // nothing to put back before the first output
+volatile std::sig_atomic_t wrote = 0;       // nothing to put back before the first output
 volatile std::sig_atomic_t unrestored = 0;  // written to since the last restore
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t continued = 0;
@@ -261,8 +261,8 @@ bool AskLeftRightMargins(std::string& typed_ahead) {
   wrote = 1;
   WriteRaw("\x1b[?69$p\x1b[c");
   ReplyReader replies;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(kAnswerWaitMilliseconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMilliseconds);
   while (!replies.done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

@@ -51,8 +51,7 @@ class TerminalRenderer {
 
   // Before the first clear, window or go-to the console is a stream after the shell's output.
   // `wrapped`: the character filled the screen's last column, and the stream goes on below.
-  void StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped,
-                       std::string& out);
+  void StreamCharacter(const Attribute& attribute, unsigned char c, bool wrapped, std::string& out);
   static void StreamLineEnd(std::string& out) { out += "\r\n"; }
   void StreamCursorShape(const ScreenModel& model, std::string& out) {
     ShowCursorShape(model.cursor_shape(), out);

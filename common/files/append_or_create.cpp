@@ -1,7 +1,7 @@
 #include "files/append_or_create.hpp"
 
-#include "names/file_exists.hpp"
 #include "files/run_context.hpp"
+#include "names/file_exists.hpp"
 
 namespace files {
 

@@ -12,6 +12,7 @@ namespace files {
 // created when it does not (and then written whole: put there only once it is closed), with
 // `options` either way. A failure is the run-time error stop at the caller's place.
 void AppendOrCreate(RunContext& run, TextFile& file, std::string_view dos_name,
-                    WriteOptions options = {}, base::SourcePlace where = base::SourcePlace::current());
+                    WriteOptions options = {},
+                    base::SourcePlace where = base::SourcePlace::current());
 
 }  // namespace files

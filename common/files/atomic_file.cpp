@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "names/directory_of.hpp"
 #include "files/directory_sync.hpp"
 #include "host/random_letters.hpp"
+#include "host/system_calls.hpp"
+#include "names/directory_of.hpp"
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
 
 namespace files {
 namespace {
@@ -159,8 +159,8 @@ Committed AtomicFile::Commit(int fd, const CommitOptions& options) {
   active_ = 0;
   if (options.once_named) options.once_named();
   if (options.sync == Sync::kNone) return {};
-  const bool synced = options.directory_fd >= 0 ? SyncedToDisk(options.directory_fd)
-                                                : DirectorySynced(target_);
+  const bool synced =
+      options.directory_fd >= 0 ? SyncedToDisk(options.directory_fd) : DirectorySynced(target_);
   if (synced) return {};
   const int error = errno;
   if (linked == Linked::kHidden) return {error, true};

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/lock_holder.hpp"
+#include "host/system_calls.hpp"
 #include "run/pause.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
-#include "host/system_calls.hpp"
 
 namespace files {
 namespace {
@@ -44,7 +44,8 @@ void HoldWorkingDirectory(base::SourcePlace where) {
     run::CheckCtrlBreak();
   }
   struct stat directory {};
-  const std::string holder = host::Fstat(fd, &directory) == 0 ? host::FlockHolder(directory) : std::string();
+  const std::string holder =
+      host::Fstat(fd, &directory) == 0 ? host::FlockHolder(directory) : std::string();
   const std::string reason = "in use by " + (holder.empty() ? "another program" : holder) +
                              "; run again when it has ended";
   Stop(run::error::kAccessDenied, path, reason, where);

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "names/directory_of.hpp"
 #include "host/system_calls.hpp"
+#include "names/directory_of.hpp"
 
 namespace files {
 

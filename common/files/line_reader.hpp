@@ -55,7 +55,8 @@ class LineReader {
       const char* const stop = base::FindLineBreak(start, buffer_.get() + end_);
       const std::size_t at = static_cast<std::size_t>(stop - buffer_.get());
       if (at < end_) {
-        const std::string_view line(start, std::min<std::size_t>(at - begin_, base::kMaxStringLength));
+        const std::string_view line(start,
+                                    std::min<std::size_t>(at - begin_, base::kMaxStringLength));
         begin_ = ends_.EndLine(Buffered(), at);
         return line;
       }
@@ -65,7 +66,8 @@ class LineReader {
   }
   // At the end of the source or at a Ctrl-Z.
   bool AtTextEnd(ByteSource& source, const base::SourcePlace& where) {
-    if (!ends_.after_cr() && !passing_line_ && begin_ < end_) return buffer_[begin_] == base::kCtrlZ;
+    if (!ends_.after_cr() && !passing_line_ && begin_ < end_)
+      return buffer_[begin_] == base::kCtrlZ;
     const int next = PeekByte(source, where);
     return next < 0 || next == base::kCtrlZ;
   }
@@ -99,9 +101,9 @@ class LineReader {
                                 const base::SourcePlace& where);
 
   std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;  // the next byte not taken
-  std::size_t end_ = 0;    // the bytes in the buffer
-  bool at_end_ = false;    // the source ended
+  std::size_t begin_ = 0;      // the next byte not taken
+  std::size_t end_ = 0;        // the bytes in the buffer
+  bool at_end_ = false;        // the source ended
   bool passing_line_ = false;  // the rest of a Ctrl-Z line is passed over (PassTextEnd)
   base::LineEnds ends_;
   std::array<char, base::kMaxStringLength> line_{};  // a line that crosses a refill

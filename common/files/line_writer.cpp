@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/system_calls.hpp"
 #include "run/stop.hpp"
 #include "run/stoppable_wait.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
 
 namespace files {
 

@@ -25,10 +25,10 @@ class LineWriter {
   };
   struct Target {
     int fd = -1;
-    bool regular = false;   // a regular file, which takes each write at once
-    bool cut_back = false;  // written line by line in place: no half line after a failure
+    bool regular = false;       // a regular file, which takes each write at once
+    bool cut_back = false;      // written line by line in place: no half line after a failure
     bool sync_at_stop = false;  // the stops fsync what they write
-    off_t at = 0;           // where the writing starts in the file
+    off_t at = 0;               // where the writing starts in the file
   };
 
   void Start(const Target& target, Pace pace);
@@ -80,8 +80,8 @@ class LineWriter {
   Pace pace_ = Pace::kEachLine;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t begin_ = 0;  // the first byte not yet written
-  std::size_t end_ = 0;    // the bytes in the buffer
+  std::size_t begin_ = 0;      // the first byte not yet written
+  std::size_t end_ = 0;        // the bytes in the buffer
   off_t written_end_ = 0;      // where the next write lands in the file
   off_t whole_lines_end_ = 0;  // just after the last line end that reached the file
   // A write to a pipe or terminal is under way: a stop meanwhile cannot know what it took,

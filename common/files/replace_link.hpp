@@ -11,8 +11,8 @@
 
 #include <cerrno>
 
-#include "run/stoppable_wait.hpp"
 #include "host/system_calls.hpp"
+#include "run/stoppable_wait.hpp"
 
 namespace files {
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "files/console_terminal.hpp"
-#include "names/names.hpp"
 #include "files/standard_input.hpp"
+#include "names/names.hpp"
 
 namespace files {
 
@@ -17,7 +17,7 @@ struct RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   names::Names names;
-  StandardInput standard_input;  // shared by the text files on it and the keyboard
+  StandardInput standard_input;                 // shared by the text files on it and the keyboard
   ConsoleTerminal* console_terminal = nullptr;  // set by the console while it exists
 };
 

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <limits>
 
-#include "files/console_terminal.hpp"
 #include "base/line_scanner.hpp"
 #include "base/number_reader.hpp"
+#include "files/console_terminal.hpp"
 #include "files/run_context.hpp"
+#include "host/system_calls.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
 #include "run/stoppable_wait.hpp"
-#include "host/system_calls.hpp"
 
 namespace files {
 namespace {
@@ -87,12 +87,14 @@ void TextFile::RequireWhole(const Where& where) {
   const off_t expected = expected_end_;
   expected_end_ = -1;  // told once
   if (ended_at < expected)
-    Fail(run::error::kDiskReadError, "read", "the file was cut short while it was being read", where);
+    Fail(run::error::kDiskReadError, "read", "the file was cut short while it was being read",
+         where);
 }
 
 std::size_t TextFile::ReadTypedLine(char* at, std::size_t room, const Where& where) {
   base::String255 typed;
-  if (room < base::String255::capacity + 2 || !run_->console_terminal->ReadConsoleLine(typed, where))
+  if (room < base::String255::capacity + 2 ||
+      !run_->console_terminal->ReadConsoleLine(typed, where))
     return 0;
   // A line of the file's buffer, whose length is returned: no C string.
   // NOLINTBEGIN(bugprone-not-null-terminated-result)
@@ -136,7 +138,8 @@ long TextFile::ReadNumberWord(std::optional<long> too_large, const Where& where)
     c = reader_->PeekByte(*this, where);
   }
   if (too_large && number.out_of_range()) return *too_large;
-  if (!number.valid()) Fail(run::error::kInvalidNumber, "read a number", "invalid numeric format", where);
+  if (!number.valid())
+    Fail(run::error::kInvalidNumber, "read a number", "invalid numeric format", where);
   return number.value();
 }
 
@@ -162,8 +165,10 @@ void TextFile::WriteLine(std::string_view text, Where where) {
   } else {
     RequireWritten(writer_.PutLine(text), where);
   }
-  if (writer_.each_line()) Flush(where);
-  else run::CheckCtrlBreak();
+  if (writer_.each_line())
+    Flush(where);
+  else
+    run::CheckCtrlBreak();
 }
 
 void TextFile::Flush(Where where) {

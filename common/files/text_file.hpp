@@ -29,11 +29,11 @@
 #include <string>
 #include <string_view>
 
-#include "files/line_reader.hpp"
-#include "files/line_writer.hpp"
-#include "files/atomic_file.hpp"
 #include "base/short_string.hpp"
 #include "base/source_place.hpp"
+#include "files/atomic_file.hpp"
+#include "files/line_reader.hpp"
+#include "files/line_writer.hpp"
 
 struct stat;
 
@@ -190,8 +190,8 @@ class TextFile : private ByteSource {
   // What reads the open file: its own, or for standard input the run's (standard_input.hpp).
   LineReader* reader_ = &own_reader_;
   LineWriter writer_;
-  AtomicFile replacement_;      // the open file that is to replace the bound one
-  dev_t device_ = 0;             // the open file's identity, for CutShort
+  AtomicFile replacement_;  // the open file that is to replace the bound one
+  dev_t device_ = 0;        // the open file's identity, for CutShort
   ino_t inode_ = 0;
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
   std::uint64_t readable_ = kNoLimit;  // what may still be read, once the file was cut short
@@ -202,7 +202,8 @@ class TextFile : private ByteSource {
 // which stays), or until `take` returns false; the file then stands after that line. A line
 // is valid only during its call, which must not read this file.
 template <typename Take>
-void ForEachLine(TextFile& file, Take&& take, base::SourcePlace where = base::SourcePlace::current()) {
+void ForEachLine(TextFile& file, Take&& take,
+                 base::SourcePlace where = base::SourcePlace::current()) {
   while (const std::optional<std::string_view> line = file.NextLine(where))
     if (!take(*line)) return;
 }

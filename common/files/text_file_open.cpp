@@ -11,20 +11,20 @@
 #include <cstring>
 #include <vector>
 
+#include "base/line_scanner.hpp"
 #include "files/console_terminal.hpp"
 #include "files/directory_sync.hpp"
-#include "names/dos_names.hpp"
-#include "base/line_scanner.hpp"
 #include "files/replace_link.hpp"
 #include "files/run_context.hpp"
+#include "files/standard_input.hpp"
+#include "files/text_file.hpp"
+#include "host/system_calls.hpp"
+#include "names/dos_names.hpp"
+#include "names/volume_names.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
 #include "run/stoppable_wait.hpp"
-#include "files/standard_input.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
-#include "files/text_file.hpp"
-#include "names/volume_names.hpp"
 
 namespace files {
 namespace {
@@ -107,8 +107,8 @@ void TextFile::OpenResolved(int flags, std::string_view operation, const WriteOp
   if (OpenOnVolume(direction, operation, st, where)) return;
   // A file to be read is opened by the resolver where it is there as spelled.
   const names::HostName resolved = direction == Direction::kReading
-                                ? names::ResolveDosNameForReading(run_->names, name_)
-                                : names::ResolveDosName(run_->names, name_);
+                                       ? names::ResolveDosNameForReading(run_->names, name_)
+                                       : names::ResolveDosName(run_->names, name_);
   host_path_ = resolved.path;
   if (resolved.missing == names::Missing::kPath)
     Fail(run::error::kPathNotFound, operation, resolved.reason, where);
@@ -144,11 +144,11 @@ bool TextFile::OpenOnVolume(Direction direction, std::string_view operation, str
                             const Where& where) {
   const names::VolumeName on_volume = names::VolumeNameOf(run_->names, name_);
   if (on_volume.place == names::VolumePlace::kNotOnVolume) return false;
-  host_path_ = on_volume.place == names::VolumePlace::kOnVolume
-                   ? on_volume.volume->path() + "::/" +
-                         volume::JoinComponents(on_volume.components, 0,
-                                                on_volume.components.size())
-                   : name_;
+  host_path_ =
+      on_volume.place == names::VolumePlace::kOnVolume
+          ? on_volume.volume->path() + "::/" +
+                volume::JoinComponents(on_volume.components, 0, on_volume.components.size())
+          : name_;
   if (on_volume.place == names::VolumePlace::kNotThere)
     Fail(run::error::kPathNotFound, operation, on_volume.problem, where);
   // A FAT drive is read through its volume's tools, a copy at a time; nothing is written
@@ -158,7 +158,8 @@ bool TextFile::OpenOnVolume(Direction direction, std::string_view operation, str
   std::string problem;
   bool read_fault = false;
   const int fd = names::ReadFromVolume(on_volume, problem, read_fault);
-  if (fd < 0 && problem == "no such file") Fail(run::error::kFileNotFound, operation, problem, where);
+  if (fd < 0 && problem == "no such file")
+    Fail(run::error::kFileNotFound, operation, problem, where);
   if (fd < 0 && read_fault) Fail(run::error::kDiskReadError, operation, problem, where);
   if (fd < 0) Fail(run::error::kPathNotFound, operation, problem, where);
   if (host::Fstat(fd, &st) != 0) st = {};
@@ -201,8 +202,8 @@ void TextFile::CutShort(off_t size) noexcept {
   const std::uint64_t buffer_start = static_cast<std::uint64_t>(offset) - held;
   if (buffer_start + held > cut)
     reader_->DropFrom(cut > buffer_start ? static_cast<std::size_t>(cut - buffer_start) : 0);
-  readable_ = cut > static_cast<std::uint64_t>(offset) ? cut - static_cast<std::uint64_t>(offset)
-                                                       : 0;
+  readable_ =
+      cut > static_cast<std::uint64_t>(offset) ? cut - static_cast<std::uint64_t>(offset) : 0;
 }
 
 void TextFile::Rewrite(WriteOptions options, Where where) {
@@ -219,11 +220,11 @@ void TextFile::Rewrite(WriteOptions options, Where where) {
   StartOutput(options, st, 0);
 }
 
-bool TextFile::OpenReplacement(const WriteOptions& options, struct stat& st,
-                               const Where& where) {
+bool TextFile::OpenReplacement(const WriteOptions& options, struct stat& st, const Where& where) {
   if (name_.empty() || run_ == nullptr) return false;  // OpenResolved stops with the reason
   // A FAT drive refuses it in OpenResolved.
-  if (names::VolumeNameOf(run_->names, name_).place != names::VolumePlace::kNotOnVolume) return false;
+  if (names::VolumeNameOf(run_->names, name_).place != names::VolumePlace::kNotOnVolume)
+    return false;
   run::CheckCtrlBreak();
   if (is_open()) Close(where);
   const names::HostName resolved = names::ResolveDosName(run_->names, name_);
@@ -236,8 +237,7 @@ bool TextFile::OpenReplacement(const WriteOptions& options, struct stat& st,
   // A link planted under a name the program makes for itself is replaced, name and all, by
   // the rename at Close, as if no file were there: neither what it leads to nor its other
   // names are touched.
-  if (exists && options.replace_link && (S_ISLNK(old.st_mode) || old.st_nlink > 1))
-    exists = false;
+  if (exists && options.replace_link && (S_ISLNK(old.st_mode) || old.st_nlink > 1)) exists = false;
   if (exists && S_ISLNK(old.st_mode)) {
     // What the link leads to is replaced; the link stays. A dangling one is written through.
     char* real = host::Realpath(target.c_str(), nullptr);
@@ -247,8 +247,8 @@ bool TextFile::OpenReplacement(const WriteOptions& options, struct stat& st,
     if (host::Stat(target.c_str(), &old) != 0) return false;
   }
   // A file this program may not write stays refused, as it is when opened in place.
-  if (exists && (!S_ISREG(old.st_mode) || host::Faccessat(AT_FDCWD, target.c_str(), W_OK,
-                                                          AT_EACCESS) != 0))
+  if (exists &&
+      (!S_ISREG(old.st_mode) || host::Faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
     return false;
   // A replaced file keeps its permission bits and, where this program may give it, its owner.
   const mode_t mode = exists ? old.st_mode & (0777 | S_ISVTX) : NewFileMode();
@@ -374,8 +374,7 @@ void TextFile::Erase(Where where) {
   if (resolved.missing == names::Missing::kFile)
     Fail(run::error::kFileNotFound, "erase", "no such file", where);
   if (resolved.is_directory) Fail(run::error::kAccessDenied, "erase", "is a directory", where);
-  if (host::Unlink(host_path_.c_str()) != 0)
-    FailErrno(errno, "erase", Direction::kWriting, where);
+  if (host::Unlink(host_path_.c_str()) != 0) FailErrno(errno, "erase", Direction::kWriting, where);
 }
 
 }  // namespace files

@@ -2,8 +2,8 @@
 // makes in a directory others may write: they cannot be guessed ahead.
 #pragma once
 
-#include "host/system_calls.hpp"
 #include <sys/types.h>
+#include "host/system_calls.hpp"
 
 #include <cerrno>
 #include <cstddef>

@@ -73,8 +73,8 @@ class ScopedOverride {
 
 // The wrappers that the list generates: a call that a signal cuts short is made again
 // (retry), or its EINTR goes to the caller (give_back).
-#define HOST_WRAPPER_retry(entry, Wrapper, Result, parameters, arguments) \
-  inline Result Wrapper parameters {                                     \
+#define HOST_WRAPPER_retry(entry, Wrapper, Result, parameters, arguments)   \
+  inline Result Wrapper parameters {                                        \
     return host::RetryInterrupted([&] { return Table().entry arguments; }); \
   }
 #define HOST_WRAPPER_give_back(entry, Wrapper, Result, parameters, arguments) \

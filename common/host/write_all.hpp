@@ -7,8 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -39,8 +39,7 @@ inline WriteOutcome WriteAll(int fd, std::string_view bytes) noexcept {
   WriteOutcome outcome;
   while (outcome.written < bytes.size() &&
          CountWrite(outcome, host::Write(fd, bytes.data() + outcome.written,
-                                     bytes.size() - outcome.written))) {
-  }
+                                         bytes.size() - outcome.written))) {}
   return outcome;
 }
 

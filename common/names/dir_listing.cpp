@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/system_calls.hpp"
 #include "names/dos_names.hpp"
 #include "run/run_error.hpp"
-#include "host/system_calls.hpp"
 
 namespace names {
 namespace {
@@ -37,8 +37,8 @@ bool SameTime(const timespec& a, const timespec& b) {
 [[noreturn]] void CannotRead(const char* directory, int errno_value,
                              base::SourcePlace where = base::SourcePlace::current()) {
   run::RunErrorStop(errno_value == EACCES || errno_value == EPERM ? run::error::kAccessDenied
-                                                             : run::error::kDiskReadError,
-               {"read the directory", directory, "", std::strerror(errno_value)}, where);
+                                                                  : run::error::kDiskReadError,
+                    {"read the directory", directory, "", std::strerror(errno_value)}, where);
 }
 
 struct Listing {
@@ -56,13 +56,13 @@ struct Listing {
   timespec changed{};
   std::uint64_t last_use = 0;
   bool valid = false;
-  std::string names;            // every entry's name, back to back
+  std::string names;  // every entry's name, back to back
   std::vector<Entry> entries;
   std::vector<std::uint32_t> slots;  // open addressing by folded hash: entry index + 1, 0 empty
 
   bool Matches(const std::string& dir, const struct stat& st) const {
-    return valid && st.st_dev == device && st.st_ino == inode &&
-           SameTime(st.st_mtim, modified) && SameTime(st.st_ctim, changed) && dir == directory;
+    return valid && st.st_dev == device && st.st_ino == inode && SameTime(st.st_mtim, modified) &&
+           SameTime(st.st_ctim, changed) && dir == directory;
   }
 
   std::string_view NameOf(const Entry& e) const { return {names.data() + e.offset, e.length}; }
@@ -136,8 +136,7 @@ struct Listing {
 // The listings kept, and the one read for a single look-up.
 class ListingCache {
  public:
-  DirectoryMatch Find(const std::string& directory, const struct stat& st,
-                      std::string_view name) {
+  DirectoryMatch Find(const std::string& directory, const struct stat& st, std::string_view name) {
     for (Listing& listing : kept_) {
       if (listing.Matches(directory, st)) {
         listing.last_use = ++use_clock_;
@@ -153,7 +152,10 @@ class ListingCache {
     }
     Listing* victim = kept_.data();
     for (Listing& listing : kept_) {
-      if (!listing.valid) { victim = &listing; break; }
+      if (!listing.valid) {
+        victim = &listing;
+        break;
+      }
       if (listing.last_use < victim->last_use) victim = &listing;
     }
     victim->Read(directory, st);

@@ -4,17 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 
-#include "names/dir_listing.hpp"
 #include "host/interrupted_call.hpp"
-#include "run/run_error.hpp"
+#include "host/system_calls.hpp"
+#include "names/dir_listing.hpp"
 #include "names/drive_map.hpp"
 #include "names/names.hpp"
+#include "run/run_error.hpp"
 #include "run/stoppable_wait.hpp"
-#include "host/system_calls.hpp"
 
 namespace names {
 namespace {
@@ -38,8 +38,7 @@ struct Components {
   void push_back(std::string_view p) { part[count++] = p; }
 };
 
-std::string Joined(std::string base, const Components& parts,
-                   std::size_t from, std::size_t to) {
+std::string Joined(std::string base, const Components& parts, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) AppendComponent(base, parts[i]);
   return base;
 }
@@ -58,8 +57,9 @@ void FillKind(HostName& result, EntryKind kind) {
   if (kind == EntryKind::kUnknown) {
     struct stat st {};
     if (host::Stat(result.path.c_str(), &st) != 0) return;
-    kind = S_ISREG(st.st_mode) ? EntryKind::kRegular
-           : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
+    kind = S_ISREG(st.st_mode)   ? EntryKind::kRegular
+           : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                 : EntryKind::kOther;
   }
   result.regular_file = kind == EntryKind::kRegular;
   result.is_directory = kind == EntryKind::kDirectory;
@@ -104,9 +104,9 @@ class Resolution {
       drive_ = letter;
       const Drive& drive = names_.drives.DriveOf(letter);
       if (drive.absence == DriveAbsence::kUnset) {
-        Fail(std::string(name_),
-             std::string("drive ") + drive_ + ": is not mapped; set " + DriveVariable(drive_) +
-                 " to the host directory that stands for it");
+        Fail(std::string(name_), std::string("drive ") + drive_ + ": is not mapped; set " +
+                                     DriveVariable(drive_) +
+                                     " to the host directory that stands for it");
         return false;
       }
       base_ = drive.path;
@@ -260,7 +260,8 @@ class Resolution {
     result_.path = std::move(path);
     result_.missing = Missing::kPath;
     result_.reason = std::move(reason);
-    result_.drive_missing = ask_drive && on_drive() && !names_.drives.RecheckedDrive(drive_).is_directory();
+    result_.drive_missing =
+        ask_drive && on_drive() && !names_.drives.RecheckedDrive(drive_).is_directory();
   }
 
   bool on_drive() const { return drive_ != '\0'; }
@@ -290,9 +291,8 @@ bool IsReadableRegularFile(const HostName& name) {
   // The kernel is asked each time: whether the process may read the file is its answer
   // (root without the capability to pass over permissions may not), never a guess from who
   // the process is.
-  if (host::RetryInterrupted([&] {
-        return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS);
-      }) == 0)
+  if (host::RetryInterrupted(
+          [&] { return host::Faccessat(AT_FDCWD, name.path.c_str(), R_OK, AT_EACCESS); }) == 0)
     return true;
   // Not readable, or gone since it was looked up: not there for the program. Any other failure
   // (an I/O error, no memory) says nothing of the file, and taking it for "not there" would
@@ -300,7 +300,7 @@ bool IsReadableRegularFile(const HostName& name) {
   if (errno == EACCES || errno == EPERM || errno == ENOENT || errno == ENOTDIR) return false;
   const int failure = errno;
   run::RunErrorStop(run::error::kDiskReadError,
-               {"look at the file", name.path, name.path, std::strerror(failure)});
+                    {"look at the file", name.path, name.path, std::strerror(failure)});
 }
 
 }  // namespace names

@@ -51,5 +51,4 @@ HostName ResolveDosNameForReading(Names& names, std::string_view dos_name);
 // True for a name that the host will open as a regular, readable file.
 bool IsReadableRegularFile(const HostName& name);
 
-
 }  // namespace names

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include <array>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 
 #include "base/case_fold.hpp"
-#include "volume/fat_volume.hpp"
-#include "run/run_error.hpp"
 #include "host/system_calls.hpp"
+#include "run/run_error.hpp"
+#include "volume/fat_volume.hpp"
 
 namespace names {
 
@@ -32,7 +32,8 @@ DriveMap::Identity DriveMap::IdentityOf(const std::string& path) {
   if (host::Stat(path.c_str(), &st) != 0) {
     const int error = errno;
     if (!NothingThere(error))
-      run::RunErrorStop(run::ErrorCodeFromErrno(error), {"look at the drive", path, path, std::strerror(error)});
+      run::RunErrorStop(run::ErrorCodeFromErrno(error),
+                        {"look at the drive", path, path, std::strerror(error)});
     return {};
   }
   Identity identity{true, static_cast<mode_t>(st.st_mode & S_IFMT), volume::StampOf(st)};
@@ -103,7 +104,9 @@ const Drive& DriveMap::Rechecked(Entry& entry) {
   return entry.drive;
 }
 
-std::string DriveVariable(char letter) { return std::string("DOS_DRIVE_") + base::FoldCase(letter); }
+std::string DriveVariable(char letter) {
+  return std::string("DOS_DRIVE_") + base::FoldCase(letter);
+}
 
 char DriveLetterOf(std::string_view dos_name) {
   if (dos_name.size() < 2 || dos_name[1] != ':') return '\0';

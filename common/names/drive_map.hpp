@@ -12,11 +12,11 @@
 // a run; a map made later reads the environment as it is then.
 #pragma once
 
+#include <sys/types.h>
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "volume/fat_volume.hpp"
 
@@ -40,7 +40,7 @@ enum class DriveAbsence {
 
 struct Drive {
   char letter = 'A';
-  std::string path;  // the variable's value
+  std::string path;   // the variable's value
   bool slot = false;  // the path is a symbolic link
   DriveKind kind = DriveKind::kNotThere;
   DriveAbsence absence = DriveAbsence::kUnset;

@@ -7,21 +7,20 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/short_string.hpp"
+#include "host/system_calls.hpp"
 #include "names/dos_names.hpp"
 #include "names/file_exists.hpp"
 #include "names/names.hpp"
-#include "base/short_string.hpp"
-#include "host/system_calls.hpp"
 #include "names/volume_names.hpp"
 
 namespace names {
 namespace {
-
 
 constexpr std::uint32_t kHashBasis = 2166136261u;
 constexpr std::uint32_t kHashPrime = 16777619u;
@@ -230,7 +229,7 @@ char* EntryBuffer::data() {
 }
 
 void FilesExistIn(Names& run_names, std::string_view prefix,
-                 std::span<const std::string_view> names, std::span<bool> found) {
+                  std::span<const std::string_view> names, std::span<bool> found) {
   const bool one_pass = IsDirectoryPrefix(prefix);
   // A directory on a FAT volume answers from the volume's one listing.
   const VolumeName on_volume = one_pass ? VolumeNameOf(run_names, prefix) : VolumeName{};
@@ -262,13 +261,15 @@ void FilesExistIn(Names& run_names, std::string_view prefix,
   }
   if (!ReadDirectory(run_names.entry_buffer, directory.path, table)) {
     // What the resolver makes of a directory it cannot read is its own to say.
-    for (std::size_t i : in_pass) found[i] = FileExists(run_names, base::Join(prefix, names[i]).view());
+    for (std::size_t i : in_pass)
+      found[i] = FileExists(run_names, base::Join(prefix, names[i]).view());
     return;
   }
   for (std::size_t k = 0; k < in_pass.size(); ++k) {
     std::string_view spelling;
     unsigned char type = DT_UNKNOWN;
-    found[in_pass[k]] = table.Answer(k, spelling, type) && ReadableEntry(directory.path, spelling, type);
+    found[in_pass[k]] =
+        table.Answer(k, spelling, type) && ReadableEntry(directory.path, spelling, type);
   }
 }
 
@@ -282,17 +283,18 @@ DirectoryMatch FindEntry(Names& names, const std::string& directory, std::string
   const int fd = OpenDirectory(directory);
   if (fd < 0) return names.listings.FindInDirectory(directory, name);
   DirectoryMatch best;
-  const bool ok = ForEachEntry(names.entry_buffer, fd, [&](const dirent64* entry, std::size_t room) {
-    if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
-        ::strnlen(entry->d_name, name.size()) != name.size() ||
-        !base::SameFolded(entry->d_name, name.data(), name.size()))
-      return;
-    const std::string_view spelling(entry->d_name, name.size());
-    if (best.kind == EntryKind::kMissing || spelling < std::string_view(best.name)) {
-      best.name.assign(spelling);
-      best.kind = KindOfType(entry->d_type);
-    }
-  });
+  const bool ok =
+      ForEachEntry(names.entry_buffer, fd, [&](const dirent64* entry, std::size_t room) {
+        if (room <= name.size() || entry->d_name[name.size()] != '\0' ||
+            ::strnlen(entry->d_name, name.size()) != name.size() ||
+            !base::SameFolded(entry->d_name, name.data(), name.size()))
+          return;
+        const std::string_view spelling(entry->d_name, name.size());
+        if (best.kind == EntryKind::kMissing || spelling < std::string_view(best.name)) {
+          best.name.assign(spelling);
+          best.kind = KindOfType(entry->d_type);
+        }
+      });
   host::Close(fd);
   return ok ? best : names.listings.FindInDirectory(directory, name);
 }

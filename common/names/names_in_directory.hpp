@@ -15,8 +15,8 @@
 
 namespace names {
 
-// found[i] = FileExists(run_names, Join(prefix, names[i])) for every i, with the same answers: a name
-// that exists with its own spelling is that file, else the first case-blind match in byte
+// found[i] = FileExists(run_names, Join(prefix, names[i])) for every i, with the same answers: a
+// name that exists with its own spelling is that file, else the first case-blind match in byte
 // order. The directory that `prefix` names (a drive, or a path ending in "\" or "/") is
 // resolved once and its entries read once; a name the pass cannot settle on its own (one
 // that is no plain name, or would be cut at 79 characters with the prefix) and every name of
@@ -37,7 +37,7 @@ class EntryBuffer {
 };
 
 void FilesExistIn(Names& run_names, std::string_view prefix,
-                 std::span<const std::string_view> names, std::span<bool> found);
+                  std::span<const std::string_view> names, std::span<bool> found);
 
 // The entry `name` of host directory `directory` as the resolver matches it, for one look-up
 // in a directory that changes between look-ups (a floppy being filled): the exact spelling

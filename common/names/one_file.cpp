@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/case_fold.hpp"
+#include "host/system_calls.hpp"
 #include "names/directory_of.hpp"
 #include "names/dos_names.hpp"
-#include "host/system_calls.hpp"
 #include "names/volume_names.hpp"
 
 namespace names {

@@ -14,6 +14,6 @@ struct Names;
 
 // A Ctrl-Break pending when it is called stops the run before the name is looked up.
 run::ProgramRun RunProgram(Names& names, std::string_view program, std::string_view command_tail,
-                      run::ChildTerminal terminal);
+                           run::ChildTerminal terminal);
 
 }  // namespace names

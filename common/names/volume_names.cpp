@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 #include "names/drive_map.hpp"
 #include "names/fat_drive_of.hpp"
 #include "names/names.hpp"
-#include "volume/copy_off.hpp"
-#include "host/interrupted_call.hpp"
 #include "run/run_error.hpp"
-#include "host/system_calls.hpp"
+#include "volume/copy_off.hpp"
 
 namespace names {
 namespace {
@@ -52,8 +52,7 @@ VolumeName VolumeNameOf(Names& names, std::string_view dos_name) {
 const VolumeDirectory* DirectoryOnVolume(const VolumeName& name, std::string& problem) {
   const VolumeListing* listing = ListingOf(name, problem);
   if (listing == nullptr) return nullptr;
-  return listing->FindDirectory(
-      volume::JoinComponents(name.components, 0, name.components.size()));
+  return listing->FindDirectory(volume::JoinComponents(name.components, 0, name.components.size()));
 }
 
 namespace {

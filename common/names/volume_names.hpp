@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "volume/fat_drive.hpp"
 #include "base/source_place.hpp"
+#include "volume/fat_drive.hpp"
 #include "volume/fat_volume.hpp"
 #include "volume/volume_listing.hpp"
 

@@ -8,7 +8,8 @@
 namespace names {
 
 bool IsWorkingDirectory(std::string_view host_path) {
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (host::Stat(".", &here) != 0) return false;
   const std::string path(host_path.empty() ? std::string_view(".") : host_path);
   if (host::Stat(path.c_str(), &there) != 0) return false;

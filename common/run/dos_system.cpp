@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "base/number_reader.hpp"
+#include "host/system_calls.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
-#include "host/system_calls.hpp"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "0"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "run/stop.hpp"
 #include "host/system_calls.hpp"
+#include "run/stop.hpp"
 
 namespace run {
 namespace {

@@ -1,9 +1,9 @@
 #include "run/program_start.hpp"
 
 #include <fcntl.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "host/interrupted_call.hpp"
+#include "host/system_calls.hpp"
 #include "run/run_error.hpp"
 #include "run/stop.hpp"
 #include "run/stops_held.hpp"
-#include "host/system_calls.hpp"
 
 namespace run {
 namespace {
@@ -57,8 +57,7 @@ struct ChildStart {
 // The child's side of the start, between the clone and the exec. It shares this program's
 // memory (the parent waits meanwhile) and runs on a stack of its own: bare system calls only
 // (host::signal_safe), nothing that writes what the parent keeps.
-[[noreturn]] void BecomeProgram(const char* path, char* const argv[], pid_t parent,
-                                int report_fd) {
+[[noreturn]] void BecomeProgram(const char* path, char* const argv[], pid_t parent, int report_fd) {
   namespace safe = host::signal_safe;
   // The child starts with the signals as the system gives them, whatever this program
   // caught or ignored; the mask held over the clone is dropped only just before the exec.
@@ -127,14 +126,12 @@ int StartChild(const char* path, char* const argv[], pid_t& child) {
   }
   int exec_error = 0;
   ssize_t got;
-  while ((got = host::Read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
-  }
+  while ((got = host::Read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {}
   host::Close(report[0]);
   if (got != static_cast<ssize_t>(sizeof exec_error)) return 0;  // the exec closed the report
   const StopsHeld held;
   int status = 0;
-  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   running_child = 0;
   return exec_error;
 }
@@ -155,8 +152,7 @@ int WaitForChild(pid_t child, std::string_view program, const std::string& path)
   }
   const StopsHeld held;
   int status = 0;
-  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   latest_exit_code = ExitCodeOf(status);
   running_child = 0;
   return latest_exit_code;
@@ -184,8 +180,7 @@ int EndChildForStop() noexcept {
   if (child > 0) {
     host::Kill(child, SIGTERM);
     int status = 0;
-    while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (host::Waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     latest_exit_code = ExitCodeOf(status);
     running_child = 0;
   }
@@ -196,8 +191,8 @@ void ForgetLatestChild() noexcept {
   if (running_child == 0) latest_exit_code = kNoExitCode;
 }
 
-ProgramRun RunProgramFile(std::string_view program, std::string path,
-                          std::string_view command_tail, ChildTerminal terminal) {
+ProgramRun RunProgramFile(std::string_view program, std::string path, std::string_view command_tail,
+                          ChildTerminal terminal) {
   // Starting a program is an operation like any other: a Ctrl-Break typed before it stops
   // the run first, so nothing is started that this program would not see to its end.
   CheckCtrlBreak();
@@ -206,7 +201,8 @@ ProgramRun RunProgramFile(std::string_view program, std::string path,
 
   // While the child runs, Ctrl-C is the child's business: this program takes it up again
   // only when the child has ended.
-  struct sigaction ignore {}, previous_interrupt {};
+  struct sigaction ignore {
+  }, previous_interrupt{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   std::fflush(nullptr);
@@ -231,8 +227,8 @@ ProgramRun RunProgramFile(std::string_view program, std::string path,
   host::Sigaction(SIGINT, &previous_interrupt, nullptr);
   if (terminal.take_back != nullptr) terminal.take_back(terminal.context);
 
-  if (failed != 0) return ProgramNotStarted(CodeForStartError(failed), program, path,
-                                     std::strerror(failed));
+  if (failed != 0)
+    return ProgramNotStarted(CodeForStartError(failed), program, path, std::strerror(failed));
   ProgramRun run;
   run.started = true;
   run.exit_code = exit_code;

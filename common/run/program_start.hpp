@@ -1,11 +1,11 @@
 // Starting a child program and waiting for it to end.
 //
 // The program file is a host path, found by the caller (names/program_by_name.hpp finds it by its
-// DOS name): there is no search along PATH. The command tail, cut to its first 126 characters, is the
-// child's one argument; the child inherits the environment and the standard files. The console
-// hands the terminal back while the child runs (through the hooks it is given), and Ctrl-C then belongs to the child alone.
-// The child's exit code is handed back; when it cannot be started at all the caller learns
-// why, in a code and in plain words, and decides what to do with it.
+// DOS name): there is no search along PATH. The command tail, cut to its first 126 characters, is
+// the child's one argument; the child inherits the environment and the standard files. The console
+// hands the terminal back while the child runs (through the hooks it is given), and Ctrl-C then
+// belongs to the child alone. The child's exit code is handed back; when it cannot be started at
+// all the caller learns why, in a code and in plain words, and decides what to do with it.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,5 @@ int EndChildForStop() noexcept;
 // child has run: for a caller that is about to start one, whose stop must never take the
 // previous child's exit code for the new one's. Async-signal-safe.
 void ForgetLatestChild() noexcept;
-
 
 }  // namespace run

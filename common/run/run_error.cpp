@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "run/coverage_flush.hpp"
 #include "base/printable_text.hpp"
-#include "run/stop.hpp"
 #include "host/system_calls.hpp"
+#include "run/coverage_flush.hpp"
+#include "run/stop.hpp"
 
 namespace run {
 
@@ -140,8 +140,8 @@ void RunErrorStop(int code, const FailureReport& report, base::SourcePlace where
 }
 
 void KeyboardReadErrorStop(int errno_value, base::SourcePlace where) {
-  RunErrorStop(error::kDiskReadError,
-               {"read the keyboard", "", "", std::strerror(errno_value)}, where);
+  RunErrorStop(error::kDiskReadError, {"read the keyboard", "", "", std::strerror(errno_value)},
+               where);
 }
 
 void KeyboardEndStop(base::SourcePlace where) {

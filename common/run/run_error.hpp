@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include "base/source_place.hpp"
-#include "run/stop.hpp"
 #include <string>
 #include <string_view>
+#include "base/source_place.hpp"
+#include "run/stop.hpp"
 
 namespace run {
 

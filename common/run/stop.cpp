@@ -1,12 +1,12 @@
 #include "run/stop.hpp"
-#include "run/coverage_flush.hpp"
 #include "host/system_calls.hpp"
 #include "host/write_all.hpp"
+#include "run/coverage_flush.hpp"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>

@@ -13,12 +13,9 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 std::uint32_t BadMark(FatType type) {
   switch (type) {
-    case FatType::kFat12:
-      return 0xFF7;
-    case FatType::kFat16:
-      return 0xFFF7;
-    case FatType::kFat32:
-      return 0x0FFFFFF7;
+    case FatType::kFat12: return 0xFF7;
+    case FatType::kFat16: return 0xFFF7;
+    case FatType::kFat32: return 0x0FFFFFF7;
   }
   return 0;
 }

@@ -39,8 +39,7 @@ std::string_view FatTypeName(FatType type) {
 BootSector ParseBootSector(std::span<const unsigned char> s) {
   if (s.size() < kSectorSize) return NotFat("it is shorter than one sector (512 bytes)");
   // Every FAT boot record starts with a jump over its parameter block.
-  if (!(s[0] == 0xEB || s[0] == 0xE9))
-    return NotFat("its first sector holds no FAT boot record");
+  if (!(s[0] == 0xEB || s[0] == 0xE9)) return NotFat("its first sector holds no FAT boot record");
   const std::uint32_t bytes_per_sector = Le16(s, 11);
   const std::uint32_t sectors_per_cluster = s[13];
   const std::uint32_t reserved = Le16(s, 14);
@@ -56,8 +55,7 @@ BootSector ParseBootSector(std::span<const unsigned char> s) {
   const std::uint64_t root_sectors =
       (std::uint64_t{root_entries} * 32 + bytes_per_sector - 1) / bytes_per_sector;
   const std::uint64_t meta = reserved + std::uint64_t{fats} * fat_sectors + root_sectors;
-  if (meta >= total_sectors)
-    return NotFat("its FAT parameter block leaves no room for any file");
+  if (meta >= total_sectors) return NotFat("its FAT parameter block leaves no room for any file");
 
   BootSector boot;
   boot.fat = true;

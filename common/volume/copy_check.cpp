@@ -93,14 +93,10 @@ CopyCheck CheckCopy(int fd, const BootSector& boot, std::string_view path, int s
                     std::uint64_t size) {
   const VolumeCheck check = CheckVolume(fd, boot);
   switch (check.result) {
-    case VolumeCheck::Result::kConsistent:
-      break;
-    case VolumeCheck::Result::kDamaged:
-      return {CopyCheck::Result::kDamaged, check.Summary()};
-    case VolumeCheck::Result::kUnreadable:
-      return {CopyCheck::Result::kUnreadable, check.Summary()};
-    case VolumeCheck::Result::kTooLarge:
-      return {CopyCheck::Result::kNotChecked, check.Summary()};
+    case VolumeCheck::Result::kConsistent: break;
+    case VolumeCheck::Result::kDamaged: return {CopyCheck::Result::kDamaged, check.Summary()};
+    case VolumeCheck::Result::kUnreadable: return {CopyCheck::Result::kUnreadable, check.Summary()};
+    case VolumeCheck::Result::kTooLarge: return {CopyCheck::Result::kNotChecked, check.Summary()};
   }
   const std::string shown = "/" + std::string(path);
   const DirectoryEntry* entry = Find(boot, check.tree, path);

@@ -64,9 +64,9 @@ CopiedOff CopyOff(const FatVolume& volume, std::string_view on_volume, std::uint
     copied.error = errno;
     return copied;
   }
-  copied.run = keep_time
-                   ? volume.Run("mcopy", {"-m", "-n", "-D", "o", "--", on_volume, kHostFileName}, fd)
-                   : volume.Run("mcopy", {"-n", "-D", "o", "--", on_volume, kHostFileName}, fd);
+  copied.run =
+      keep_time ? volume.Run("mcopy", {"-m", "-n", "-D", "o", "--", on_volume, kHostFileName}, fd)
+                : volume.Run("mcopy", {"-n", "-D", "o", "--", on_volume, kHostFileName}, fd);
   struct stat st {};
   const bool measured = host::Fstat(fd, &st) == 0;
   copied.staged = measured ? static_cast<std::uint64_t>(st.st_size) : 0;

@@ -18,7 +18,7 @@ struct CopiedOff {
     kShort,    // the copy does not have the size the volume lists (`staged` bytes)
     kRewind,   // the copy could not be read from its start (`error`)
   };
-  int fd = -1;                    // the copy, at its start; -1 when it could not be made
+  int fd = -1;  // the copy, at its start; -1 when it could not be made
   Failure failure = Failure::kNone;
   int error = 0;                  // errno, for kStaging and kRewind
   std::string staging_directory;  // where it was made: $TMPDIR, else /tmp

@@ -124,7 +124,8 @@ std::vector<DirectoryEntry> ParseDirectory(std::span<const unsigned char> bytes,
     }
     if ((attributes & kLabelAttribute) != 0) {
       long_name.For(entry);
-      if (label != nullptr && label->empty()) label->assign(reinterpret_cast<const char*>(entry), 11);
+      if (label != nullptr && label->empty())
+        label->assign(reinterpret_cast<const char*>(entry), 11);
       continue;
     }
     DirectoryEntry found;

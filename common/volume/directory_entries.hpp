@@ -18,7 +18,7 @@ inline constexpr unsigned char kDirectoryAttribute = 0x10;
 struct DirectoryEntry {
   std::string short_name;  // as stored, "README.TXT", "README" (no dot without extension)
   std::array<unsigned char, 11> stored{};  // the name's eleven bytes, a leading 0x05 as 0xE5
-  std::string long_name;   // in UTF-8, "" when it has none
+  std::string long_name;                   // in UTF-8, "" when it has none
   unsigned char attributes = 0;
   unsigned char case_bits = 0;  // 0x08: the base is shown in small letters, 0x10: the extension
   std::uint32_t first_cluster = 0;

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <string>
 
-#include "volume/allocation_table.hpp"
 #include "base/case_fold.hpp"
 #include "host/interrupted_call.hpp"
 #include "host/system_calls.hpp"
+#include "host/write_all.hpp"
+#include "volume/allocation_table.hpp"
 #include "volume/volume_check.hpp"
 #include "volume/volume_tree.hpp"
-#include "host/write_all.hpp"
 
 namespace volume {
 namespace {
@@ -53,7 +53,8 @@ bool FatMetadata::Take(const FatVolume& volume) {
   const BootSector& boot = volume.boot();
   if (!volume.ok() || boot.type == FatType::kFat32) return false;
   Piece tables{boot.fat_offset, {}};
-  const std::uint64_t size = boot.root_offset + std::uint64_t{boot.root_entries} * 32 - tables.offset;
+  const std::uint64_t size =
+      boot.root_offset + std::uint64_t{boot.root_entries} * 32 - tables.offset;
   if (size > kMostKept) return false;  // a parameter block that claims more than FAT16 needs
   tables.bytes.resize(static_cast<std::size_t>(size));
   if (!ReadAt(volume.fd(), tables.offset, tables.bytes)) return false;
@@ -99,7 +100,7 @@ bool FatMetadata::PutBack(const FatVolume& volume) const {
           host::Lseek(fd, static_cast<off_t>(piece->offset), SEEK_SET) ==
               static_cast<off_t>(piece->offset) &&
           host::WriteAll(fd, std::string_view(reinterpret_cast<const char*>(piece->bytes.data()),
-                                             piece->bytes.size()))
+                                              piece->bytes.size()))
               .complete;
   put = put && host::RetryInterrupted([&] { return host::Fdatasync(fd); }) == 0;
   const int error = errno;

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "volume/fat_tables.hpp"
-#include "volume/listing_read.hpp"
 #include "host/interrupted_call.hpp"
 #include "host/lock_holder.hpp"
 #include "host/system_calls.hpp"
+#include "volume/fat_tables.hpp"
+#include "volume/listing_read.hpp"
 
 namespace volume {
 namespace {
@@ -209,8 +209,7 @@ const VolumeListing* FatVolume::Listing(std::string& problem) {
   }
   // A device's times do not follow what is written on its medium: it is listed every time.
   const VolumeStamp now_stamp = stamp();
-  if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_)
-    return &*listing_;
+  if (listing_ && kind_ == VolumeKind::kFatImage && now_stamp == listing_stamp_) return &*listing_;
   const std::time_t started = host::Time();
   VolumeListing listing;
   std::string why;

@@ -163,9 +163,8 @@ std::string ToolRun::Problem(std::string_view tool) const {
   if (const auto last_line = words.rfind('\n'); last_line != std::string::npos)
     words.erase(0, last_line + 1);
   if (!words.empty()) return words;
-  return std::string(tool) +
-         (exit_code >= 0 ? " failed with exit code " + std::to_string(exit_code)
-                         : std::string(" was ended by a signal"));
+  return std::string(tool) + (exit_code >= 0 ? " failed with exit code " + std::to_string(exit_code)
+                                             : std::string(" was ended by a signal"));
 }
 
 bool LongNamesAsked() {
@@ -227,13 +226,13 @@ ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std:
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   // Held from the start to the end of the command: mtools never works on after this program.
   const StopsHeldBack held;
   pid_t pid = -1;
-  const int spawned = host::PosixSpawnp(&pid, program.c_str(), &actions, &attributes,
-                                        argv.data(), envp.data());
+  const int spawned =
+      host::PosixSpawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   out_write.Close();

@@ -39,9 +39,10 @@ inline constexpr std::string_view kHostFileName = "/proc/self/fd/4";
 
 // Runs `tool` (mcopy, mdir, mdel, mren, mattrib, mformat, ...) as "tool -i VOLUME ARGS...".
 // `host_fd`, when not -1, is passed too, as kHostFileName. Standard output and error are
-// taken whole, or the run says they could not be (`output_error`). Never stops the program, and never leaves the command running on after it: a
-// Ctrl-C typed meanwhile is left for the caller, who may first undo what the command half did,
-// and SIGTERM or SIGHUP is held back until the command has ended.
+// taken whole, or the run says they could not be (`output_error`). Never stops the program, and
+// never leaves the command running on after it: a Ctrl-C typed meanwhile is left for the caller,
+// who may first undo what the command half did, and SIGTERM or SIGHUP is held back until the
+// command has ended.
 ToolRun RunTool(std::string_view tool, int volume_fd, std::initializer_list<std::string_view> args,
                 int host_fd = -1);
 

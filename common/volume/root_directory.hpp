@@ -13,10 +13,10 @@ namespace volume {
 
 struct RootEntry {
   enum class Kind {
-    kNone,       // no entry of that name
-    kFile,       // a file, of `size` bytes
-    kOther,      // a directory, or anything else that is no file
-    kUnknown,    // not known here: FAT32, no 8.3 name, or a root that cannot be read
+    kNone,     // no entry of that name
+    kFile,     // a file, of `size` bytes
+    kOther,    // a directory, or anything else that is no file
+    kUnknown,  // not known here: FAT32, no 8.3 name, or a root that cannot be read
   };
   Kind kind = Kind::kUnknown;
   std::uint32_t size = 0;

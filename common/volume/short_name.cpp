@@ -29,8 +29,8 @@ constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL"
 bool IsDeviceName(std::string_view base) {
   for (const std::string_view device : kDevices)
     if (base::EqualFolded(base, device)) return true;
-  if (base.size() == 4 && (base::EqualFolded(base.substr(0, 3), "COM") ||
-                           base::EqualFolded(base.substr(0, 3), "LPT")))
+  if (base.size() == 4 &&
+      (base::EqualFolded(base.substr(0, 3), "COM") || base::EqualFolded(base.substr(0, 3), "LPT")))
     return base[3] >= '1' && base[3] <= '9';
   return false;
 }

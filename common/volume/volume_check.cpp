@@ -51,11 +51,8 @@ std::uint64_t Walk::Chain(const std::string& path, std::uint32_t first) {
     owner_[cluster] = me;
     ++length;
     switch (table.StateOf(cluster)) {
-      case ClusterState::kNext:
-        cluster = table.Next(cluster);
-        break;
-      case ClusterState::kEnd:
-        return length;
+      case ClusterState::kNext: cluster = table.Next(cluster); break;
+      case ClusterState::kEnd: return length;
       case ClusterState::kFree:
         Problem(Named(path) + " contains a free cluster (" + std::to_string(cluster) + ")");
         return length;
@@ -130,8 +127,7 @@ VolumeCheck CheckVolume(int fd, const BootSector& boot) {
   VolumeCheck check;
   std::string why;
   switch (check.table.Load(fd, boot, why)) {
-    case AllocationTable::Read::kRead:
-      break;
+    case AllocationTable::Read::kRead: break;
     case AllocationTable::Read::kTooLarge:
       check.result = VolumeCheck::Result::kTooLarge;
       check.not_checked = why;

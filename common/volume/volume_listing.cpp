@@ -33,8 +33,8 @@ std::string_view NextWord(std::string_view& text) {
 }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::uint64_t Number(std::string_view digits) {
@@ -188,15 +188,14 @@ bool VolumeListing::Parse(std::string_view text, std::string& problem) {
     // A name may hold a line feed, which mdir prints as it is: the entry goes on below.
     for (int joined = 0; in_directory && !read && joined < 11 && !text.empty(); ++joined) {
       const auto next_end = std::min(text.find('\n'), text.size());
-      line = std::string_view(line.data(), static_cast<std::size_t>(text.data() - line.data()) +
-                                               next_end);
+      line = std::string_view(line.data(),
+                              static_cast<std::size_t>(text.data() - line.data()) + next_end);
       text.remove_prefix(std::min(next_end + 1, text.size()));
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       read = ParseEntry(line, entry);
     }
     if (!read) {
-      problem =
-          "mdir printed a line this program cannot read: \"" + std::string(first_line) + "\"";
+      problem = "mdir printed a line this program cannot read: \"" + std::string(first_line) + "\"";
       return false;
     }
     if (entry.name == "." || entry.name == "..") continue;
@@ -238,9 +237,10 @@ void VolumeListing::Index() {
 
 const VolumeEntry* VolumeListing::Find(const VolumeDirectory& directory,
                                        std::string_view name) const {
-  const auto at = std::lower_bound(
-      directory.by_name.begin(), directory.by_name.end(), name,
-      [&](std::size_t i, std::string_view key) { return FoldedLess(directory.entries[i].name, key); });
+  const auto at = std::lower_bound(directory.by_name.begin(), directory.by_name.end(), name,
+                                   [&](std::size_t i, std::string_view key) {
+                                     return FoldedLess(directory.entries[i].name, key);
+                                   });
   if (at != directory.by_name.end() && base::EqualFolded(directory.entries[*at].name, name))
     return &directory.entries[*at];
   for (const VolumeEntry& entry : directory.entries)

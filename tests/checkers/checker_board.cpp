@@ -74,11 +74,9 @@ Outcome RunChecker(const std::string& program, const Files& files, const RunOpti
 
   for (const auto& [name, value] : options.env) spec.env[name] = value;
   spec.file_size_limit = options.file_size_limit;
-  const int held = options.work_held ? ::open((board / "work").c_str(), O_RDONLY | O_DIRECTORY)
-                                     : -1;
-  if (held >= 0) {
-    EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  }
+  const int held =
+      options.work_held ? ::open((board / "work").c_str(), O_RDONLY | O_DIRECTORY) : -1;
+  if (held >= 0) { EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0); }
   Outcome outcome;
   outcome.run = testing_support::Run(spec);
   if (held >= 0) ::close(held);
@@ -136,8 +134,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 bool IsStopLine(const std::string& out, int code) {
   char digits[4];
   std::snprintf(digits, sizeof digits, "%03d", code);
-  return std::regex_match(
-      out, std::regex(std::string("Runtime error ") + digits + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
+  return std::regex_match(out, std::regex(std::string("Runtime error ") + digits +
+                                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }
 
 }  // namespace checkers_test

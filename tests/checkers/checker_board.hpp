@@ -46,7 +46,7 @@ struct Outcome {
 
 struct RunOptions {
   std::vector<std::string> args = {"order.txt", "found.lst"};
-  std::string input;                   // standard input
+  std::string input;  // standard input
   // An unprivileged user, the current directory writable: skip the test first when
   // testing_support::WhyNotUnprivileged() says why it cannot be done.
   bool as_nobody = false;

@@ -138,18 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {3},
                    {"Not searched: directory 5 of R:\\ARLO\\DIRLIST.",
                     "Its last directory is 3: the list is searched up to its last number only."}},
-        SearchCase{"directories named before a lower last number are named as not searched",
-                   "GAME.ZIP\r\n",
-                   {{"R/ARLO/DIRLIST",
-                     DirList({{8, 'N', 9, 'N'}, {10, 'N', 11, 'N'}, {20, 'P', 7, '?'},
-                              {30, 'P'}, {3, 'N'}})},
-                    {"N/9/GAME.ZIP", ""}},
-                   {},
-                   {"GAME.ZIP"},
-                   {},
-                   {3},
-                   {"Not searched: directories 8-11, 20, 30 of R:\\ARLO\\DIRLIST.",
-                    "Its last directory is 3: the list is searched up to its last number only."}},
+        SearchCase{
+            "directories named before a lower last number are named as not searched",
+            "GAME.ZIP\r\n",
+            {{"R/ARLO/DIRLIST",
+              DirList(
+                  {{8, 'N', 9, 'N'}, {10, 'N', 11, 'N'}, {20, 'P', 7, '?'}, {30, 'P'}, {3, 'N'}})},
+             {"N/9/GAME.ZIP", ""}},
+            {},
+            {"GAME.ZIP"},
+            {},
+            {3},
+            {"Not searched: directories 8-11, 20, 30 of R:\\ARLO\\DIRLIST.",
+             "Its last directory is 3: the list is searched up to its last number only."}},
         SearchCase{"one range alone is directories, not one directory",
                    "GAME.ZIP\r\n",
                    {{"R/ARLO/DIRLIST", DirList({{8, 'N', 9, 'N'}, {10, 'N', 11, 'N'}, {3, 'N'}})},
@@ -208,7 +209,11 @@ TEST(Screen, ControlBytesOfAnOrderLineAreShownAsCharacters) {
 // The copier refuses a name holding a control character as it refuses one holding "?": such
 // a name is not found by either checker, however it stands in the directory.
 TEST(Screen, ANameWithAControlCharacterIsNotFound) {
-  for (const std::string name : {"A\tB.ZIP", "A\x01" "B.ZIP", "A\x7F" "B.ZIP"}) {
+  for (const std::string name : {"A\tB.ZIP",
+                                 "A\x01"
+                                 "B.ZIP",
+                                 "A\x7F"
+                                 "B.ZIP"}) {
     for (const std::string program : {"checkorder", "checkspecial"}) {
       const Outcome outcome = RunChecker(program, Board({{"work/order.txt", name + "\r\n"},
                                                          {"work/FINDSPC.DRS", "N:\\1\\\r\n"},
@@ -216,8 +221,7 @@ TEST(Screen, ANameWithAControlCharacterIsNotFound) {
       EXPECT_EQ(outcome.run.exit_code, 0) << program;
       EXPECT_EQ(outcome.found, "") << program << " " << testing::PrintToString(name);
       ASSERT_TRUE(outcome.report) << program;
-      EXPECT_NE(outcome.report->find("NOTE:   " + name + " was not found.\r\n"),
-                std::string::npos)
+      EXPECT_NE(outcome.report->find("NOTE:   " + name + " was not found.\r\n"), std::string::npos)
           << program << " " << *outcome.report;
     }
   }

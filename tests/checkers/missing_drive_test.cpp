@@ -28,15 +28,15 @@ TEST(MissingDrive, CheckorderTellsEachMissingDriveOnceAndReportsAsBefore) {
   for (const auto& c : cases) {
     RunOptions options;
     options.drives = {{'N', c.n_drive}};
-    const Outcome outcome = RunChecker(
-        "checkorder",
-        Board({{"work/order.txt", "ARCHIVR.ZIP\r\nSUNSET.GIF\r\n"}, {"N/1/ARCHIVR.ZIP", ""},
-               {"P/5/SUNSET.GIF", ""}, {"N.TXT", "no drive\r\n"}}),
-        options);
+    const Outcome outcome = RunChecker("checkorder",
+                                       Board({{"work/order.txt", "ARCHIVR.ZIP\r\nSUNSET.GIF\r\n"},
+                                              {"N/1/ARCHIVR.ZIP", ""},
+                                              {"P/5/SUNSET.GIF", ""},
+                                              {"N.TXT", "no drive\r\n"}}),
+                                       options);
     EXPECT_EQ(outcome.run.exit_code, 0) << c.what << outcome.run.out;
     EXPECT_EQ(outcome.found, Lines({"SUNSET.GIF", "5"})) << c.what;
-    EXPECT_EQ(outcome.report, Block(TodayLine(), "ORDER.TXT FOUND.LST", {"ARCHIVR.ZIP"}))
-        << c.what;
+    EXPECT_EQ(outcome.report, Block(TodayLine(), "ORDER.TXT FOUND.LST", {"ARCHIVR.ZIP"})) << c.what;
     // Directories 1, 2, 12 and 96 are on N: the note follows the first one only.
     std::string screen = Progress(1) + c.note;
     for (const int n : {2, 5, 12, 50, 55, 96, 105, 110}) screen += Progress(n, n == 5 ? "F" : "");
@@ -57,11 +57,11 @@ TEST(MissingDrive, CheckspecialTellsEachDriveOfItsList) {
       options);
   EXPECT_EQ(outcome.run.exit_code, 0) << outcome.run.out;
   EXPECT_EQ(outcome.found, Lines({"A.ZIP", "P:\\5\\"}));
-  EXPECT_EQ(outcome.run.err,
-            Listed("N:\\1\\") + kUnmappedN + Listed("q:\\") +
-                "\nDrive Q: is not mapped: set DOS_DRIVE_Q to its directory." +
-                Listed("P:\\5\\", "F") + Listed("N:\\2\\") + Listed("Q:\\X\\") + "\n" +
-                kUnmappedN.substr(1) + "\nDrive Q: is not mapped: set DOS_DRIVE_Q to its directory.\n\n");
+  EXPECT_EQ(outcome.run.err, Listed("N:\\1\\") + kUnmappedN + Listed("q:\\") +
+                                 "\nDrive Q: is not mapped: set DOS_DRIVE_Q to its directory." +
+                                 Listed("P:\\5\\", "F") + Listed("N:\\2\\") + Listed("Q:\\X\\") +
+                                 "\n" + kUnmappedN.substr(1) +
+                                 "\nDrive Q: is not mapped: set DOS_DRIVE_Q to its directory.\n\n");
 }
 
 // On a terminal the note is on the screen, with the progress and again at the end; standard
@@ -70,15 +70,14 @@ TEST(MissingDrive, CheckspecialTellsEachDriveOfItsList) {
 TEST(MissingDrive, OnATerminalTheNoteAlsoGoesToALogOnStandardError) {
   for (const bool to_log : {true, false}) {
     testing_support::TempDir board;
-    for (const auto& [name, bytes] :
-         Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
+    for (const auto& [name, bytes] : Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
       board.Write(name, bytes);
     testing_support::TerminalOptions options;
     options.program = "/bin/sh";
-    options.args = {"-c",
-                    to_log ? "exec \"$0\" order.txt found.lst 2> err.log"
-                           : "exec \"$0\" order.txt found.lst",
-                    testing_support::BinPath("checkorder")};
+    options.args = {
+        "-c",
+        to_log ? "exec \"$0\" order.txt found.lst 2> err.log" : "exec \"$0\" order.txt found.lst",
+        testing_support::BinPath("checkorder")};
     options.cwd = (board / "work").string();
     for (const char drive : {'R', 'P'})
       options.env[std::string("DOS_DRIVE_") + drive] = (board / std::string(1, drive)).string();
@@ -122,9 +121,9 @@ TEST(MissingDrive, AVariableNamingNoDirectoryIsShownEscapedInTheLog) {
 
   testing_support::TerminalSession session(options);
   ASSERT_EQ(session.WaitExit(), 0) << session.ScreenText();
-  EXPECT_EQ(board.Read("work/err.log"), "checkorder: drive N: DOS_DRIVE_N=" +
-                                            (board / "gone").string() +
-                                            "\\x1B[2J names no directory\n");
+  EXPECT_EQ(board.Read("work/err.log"),
+            "checkorder: drive N: DOS_DRIVE_N=" + (board / "gone").string() +
+                "\\x1B[2J names no directory\n");
 }
 
 }  // namespace

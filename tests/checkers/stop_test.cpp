@@ -29,7 +29,8 @@ Files ManyHits() {
     char name[16];
     std::snprintf(name, sizeof name, "FILE%04d.ZIP", i);
     order += std::string(name) + "\r\n";
-    for (const char* directory : {"N/1/", "N/2/", "N/12/"}) files[directory + std::string(name)] = "";
+    for (const char* directory : {"N/1/", "N/2/", "N/12/"})
+      files[directory + std::string(name)] = "";
   }
   files["work/order.txt"] = order;
   return files;

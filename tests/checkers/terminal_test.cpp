@@ -83,9 +83,9 @@ TEST(Terminal, TheClosingScreenNamesTheDirectoriesALowerLastNumberLeftOut) {
   std::string appended = " 07  Appended";
   appended.resize(27, ' ');
   appended += "N\r\n";
-  for (const auto& [name, bytes] :
-       Board({{"work/order.txt", "GAME.ZIP\r\n"}, {"N/12/GAME.ZIP", ""},
-              {"R/ARLO/DIRLIST", FixtureDirList() + appended}}))
+  for (const auto& [name, bytes] : Board({{"work/order.txt", "GAME.ZIP\r\n"},
+                                          {"N/12/GAME.ZIP", ""},
+                                          {"R/ARLO/DIRLIST", FixtureDirList() + appended}}))
     board.Write(name, bytes);
   std::filesystem::create_directories(board / "P");
   testing_support::TerminalOptions options;
@@ -120,7 +120,8 @@ TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtACtrlDLine) {
 
   testing_support::TerminalSession session(options);
   // Typed once the screen is cleared: the keyboard is the program's from then on.
-  ASSERT_TRUE(session.WaitUntil([&] { return session.Output().find("\x1b[2J") != std::string::npos; }));
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return session.Output().find("\x1b[2J") != std::string::npos; }));
   session.Type("A.ZX\x7fIP\r");
   ASSERT_TRUE(session.WaitForText("A.ZIP", 1)) << session.ScreenText();
   session.Type("GONE.ZIP\r\x04\r");
@@ -135,8 +136,7 @@ TEST(Terminal, AnOrderTypedAtTheTerminalIsEditedAndEndsAtACtrlDLine) {
 // the run takes the write error stop with the terminal given back, instead of dying by SIGPIPE.
 TEST(Terminal, AFoundListPipedToAReaderThatWentAwayIsTheWriteErrorStop) {
   testing_support::TempDir board;
-  for (const auto& [name, bytes] :
-       Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
+  for (const auto& [name, bytes] : Board({{"work/order.txt", "A.ZIP\r\n"}, {"P/5/a.zip", ""}}))
     board.Write(name, bytes);
   std::filesystem::create_directories(board / "N");
   testing_support::TerminalOptions options;

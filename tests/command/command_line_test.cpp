@@ -22,17 +22,32 @@ void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 const ParseCase kCases[] = {
     {"plain", "copy N:\\12\\GAME.ZIP A:", ParseResult::kOk, {"copy", "N:\\12\\GAME.ZIP", "A:"}, {}},
     {"blanks_and_tabs", "  copy\t a   b  ", ParseResult::kOk, {"copy", "a", "b"}, {}},
-    {"create", "copy a b > USE.TXT", ParseResult::kOk, {"copy", "a", "b"},
+    {"create",
+     "copy a b > USE.TXT",
+     ParseResult::kOk,
+     {"copy", "a", "b"},
      {{RedirectKind::kCreate, "USE.TXT"}}},
-    {"append_glued", "copy a b>>log.txt", ParseResult::kOk, {"copy", "a", "b"},
+    {"append_glued",
+     "copy a b>>log.txt",
+     ParseResult::kOk,
+     {"copy", "a", "b"},
      {{RedirectKind::kAppend, "log.txt"}}},
-    {"input_and_output", "<in.txt copy a b >out", ParseResult::kOk, {"copy", "a", "b"},
+    {"input_and_output",
+     "<in.txt copy a b >out",
+     ParseResult::kOk,
+     {"copy", "a", "b"},
      {{RedirectKind::kInput, "in.txt"}, {RedirectKind::kCreate, "out"}}},
-    {"quoted_blank", "copy \"my game.zip\" A:", ParseResult::kOk,
-     {"copy", "my game.zip", "A:"}, {}},
+    {"quoted_blank",
+     "copy \"my game.zip\" A:",
+     ParseResult::kOk,
+     {"copy", "my game.zip", "A:"},
+     {}},
     {"quoted_signs", "copy \"a>b<c|d\" e", ParseResult::kOk, {"copy", "a>b<c|d", "e"}, {}},
     {"quote_inside_word", "copy a\"b c\"d e", ParseResult::kOk, {"copy", "ab cd", "e"}, {}},
-    {"quoted_target", "copy a b > \"u s e.txt\"", ParseResult::kOk, {"copy", "a", "b"},
+    {"quoted_target",
+     "copy a b > \"u s e.txt\"",
+     ParseResult::kOk,
+     {"copy", "a", "b"},
      {{RedirectKind::kCreate, "u s e.txt"}}},
     {"open_quote_runs_to_end", "copy \"a b", ParseResult::kOk, {"copy", "a b"}, {}},
     {"empty_quotes_are_a_word", "copy \"\" b", ParseResult::kOk, {"copy", "", "b"}, {}},
@@ -43,11 +58,15 @@ const ParseCase kCases[] = {
     {"pipe", "copy a b | del a", ParseResult::kPipe, {}, {}},
     {"longest", std::string(126, 'x'), ParseResult::kOk, {std::string(126, 'x')}, {}},
     {"too_long", std::string(127, 'x'), ParseResult::kTooLong, {}, {}},
-    {"many_words", [] {
+    {"many_words",
+     [] {
        std::string line;
        for (int i = 0; i < 63; ++i) line += "a ";
        return line;
-     }(), ParseResult::kOk, std::vector<std::string>(63, "a"), {}},
+     }(),
+     ParseResult::kOk,
+     std::vector<std::string>(63, "a"),
+     {}},
 };
 
 class ParseLineTest : public testing::TestWithParam<ParseCase> {};

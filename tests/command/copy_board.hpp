@@ -2,9 +2,9 @@
 // directory, and the small helpers that look at what a copy left.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -60,12 +60,12 @@ class Board {
   const std::string& content() const { return content_; }
 
   RunResult Command(const std::string& line) const {
-    return testing_support::Run({"COMMAND.COM",
-                                 {line},
-                                 dir_.path(),
-                                 "",
-                                 {{"DOS_DRIVE_A", floppy().string()},
-                                  {"DOS_DRIVE_N", (dir_ / "board").string()}}});
+    return testing_support::Run(
+        {"COMMAND.COM",
+         {line},
+         dir_.path(),
+         "",
+         {{"DOS_DRIVE_A", floppy().string()}, {"DOS_DRIVE_N", (dir_ / "board").string()}}});
   }
   // The line the copier builds, output sent to USE.TXT.
   RunResult Copy(const std::string& source, const std::string& dest) const {
@@ -77,6 +77,5 @@ class Board {
   TempDir dir_;
   std::string content_ = Bytes(70000);
 };
-
 
 }  // namespace copy_board

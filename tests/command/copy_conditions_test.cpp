@@ -64,8 +64,8 @@ TEST(CopyStandardFiles, AStandardFileClosedChangesNothing) {
       {"output to a file", "<&-", "/c copy N:\\GAME.ZIP A: > USE.TXT", true, "", kCopied},
       {"input from a file", "<&-", "/c copy N:\\GAME.ZIP A: < IN.TXT > USE.TXT", false, "",
        kCopied},
-      {"standard output closed, output to a file", ">&-", "/c copy N:\\GAME.ZIP A: > USE.TXT",
-       true, "", kCopied},
+      {"standard output closed, output to a file", ">&-", "/c copy N:\\GAME.ZIP A: > USE.TXT", true,
+       "", kCopied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + c.closed);
@@ -73,18 +73,16 @@ TEST(CopyStandardFiles, AStandardFileClosedChangesNothing) {
     board.dir().Write("IN.TXT", "not read\r\n");
     if (c.replacing) board.dir().Write("floppy/GAME.ZIP", "the copy of last week");
     // The shell closes the standard file and becomes the interpreter.
-    const RunResult run = testing_support::Run(
-        {"/bin/sh",
-         {"-c", std::string("exec \"$0\" \"$1\" ") + c.closed,
-          testing_support::BinPath("COMMAND.COM"), c.line},
-         board.dir().path(),
-         "",
-         board.Drives()});
+    const RunResult run =
+        testing_support::Run({"/bin/sh",
+                              {"-c", std::string("exec \"$0\" \"$1\" ") + c.closed,
+                               testing_support::BinPath("COMMAND.COM"), c.line},
+                              board.dir().path(),
+                              "",
+                              board.Drives()});
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(run.out, c.out);
-    if (!c.use_txt.empty()) {
-      EXPECT_EQ(board.dir().Read("USE.TXT"), c.use_txt);
-    }
+    if (!c.use_txt.empty()) { EXPECT_EQ(board.dir().Read("USE.TXT"), c.use_txt); }
     EXPECT_EQ(Entries(board.dir() / "floppy"), std::vector<std::string>{"GAME.ZIP"});
     EXPECT_TRUE(board.dir().Read("floppy/GAME.ZIP") == board.content()) << "not the copy";
   }
@@ -118,13 +116,11 @@ TEST(CopyAsAUser, WhatTheUserMayWriteIsReplacedAndNothingElse) {
     const fs::path old = board.dir() / "floppy/GAME.ZIP";
     if (c.old_there) {
       board.dir().Write("floppy/GAME.ZIP", "the copy of last week");
-      if (c.users_own) {
-        ASSERT_EQ(::chown(old.c_str(), kUser, kUser), 0);
-      }
+      if (c.users_own) { ASSERT_EQ(::chown(old.c_str(), kUser, kUser), 0); }
       ASSERT_EQ(::chmod(old.c_str(), c.mode), 0);
     }
-    testing_support::RunSpec spec{"COMMAND.COM", {"/c copy N:\\GAME.ZIP A:"}, board.dir().path(),
-                                  "", board.Drives()};
+    testing_support::RunSpec spec{
+        "COMMAND.COM", {"/c copy N:\\GAME.ZIP A:"}, board.dir().path(), "", board.Drives()};
     testing_support::RunAsUnprivileged(spec);
     const RunResult run = testing_support::Run(spec);
     EXPECT_EQ(run.exit_code, c.copied ? 0 : 1) << run.out << run.err;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "file_transfer.hpp"
-#include "program_runner.hpp"
 #include "host/system_calls.hpp"
+#include "program_runner.hpp"
 
 namespace {
 

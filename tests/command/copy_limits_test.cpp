@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 #include "copy_board.hpp"
 #include "file_transfer.hpp"
 #include "host/system_calls.hpp"
@@ -29,7 +28,10 @@ using namespace copy_board;
 
 // that is not there: as destination and as source, the named file stays as it was.
 TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
-  const struct { const char* what; std::string line; } cases[] = {
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
       {"to the drive", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
       {"to its root", "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT"},
       {"to its parent", "/c copy N:\\12\\GAME.ZIP A:\\.. > USE.TXT"},
@@ -40,16 +42,23 @@ TEST(CopyDrives, ADriveThatNamesAFileOrADeviceIsNotThere) {
     for (const auto& c : cases) {
       Board board;
       const fs::path drive = board.dir() / "drive";
-      if (std::string(kind) == "image") board.dir().Write("drive", "a floppy image");
-      else fs::create_symlink("/dev/null", drive);
+      if (std::string(kind) == "image")
+        board.dir().Write("drive", "a floppy image");
+      else
+        fs::create_symlink("/dev/null", drive);
       const RunResult run = testing_support::Run(
-          {"COMMAND.COM", {c.line}, board.dir().path(), "",
+          {"COMMAND.COM",
+           {c.line},
+           board.dir().path(),
+           "",
            {{"DOS_DRIVE_A", drive.string()}, {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
       const std::string what = std::string(kind) + ", " + c.what;
       EXPECT_EQ(run.exit_code, 1) << what << "\n" << run.out << run.err;
       EXPECT_EQ(board.UseTxt(), CrLfLines({"Invalid drive specification"})) << what;
-      if (std::string(kind) == "image") EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
-      else EXPECT_TRUE(fs::is_symlink(drive)) << what;
+      if (std::string(kind) == "image")
+        EXPECT_EQ(board.dir().Read("drive"), "a floppy image") << what;
+      else
+        EXPECT_TRUE(fs::is_symlink(drive)) << what;
       EXPECT_EQ(Entries(board.dir() / "board/12"), std::vector<std::string>{"GAME.ZIP"}) << what;
     }
   }
@@ -67,43 +76,64 @@ TEST(CopyReasons, WhatIsNotThereIsToldWhy) {
     std::vector<std::string> says;
     std::string reason;  // on standard error
   } cases[] = {
-      {"destination drive not set", "", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+      {"destination drive not set",
+       "",
+       "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
        {"Invalid drive specification"},
        "COMMAND.COM: drive A: is not mapped; set DOS_DRIVE_A to the host directory that stands "
        "for it\n"},
-      {"destination drive names nothing", "nothing", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+      {"destination drive names nothing",
+       "nothing",
+       "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
        {"Invalid drive specification"},
        "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/nothing\" is not there: No such "
        "file or directory\n"},
-      {"source drive names nothing", "nothing", "/c copy A:\\GAME.ZIP N:\\12\\NEW.ZIP > USE.TXT",
+      {"source drive names nothing",
+       "nothing",
+       "/c copy A:\\GAME.ZIP N:\\12\\NEW.ZIP > USE.TXT",
        {"Invalid drive specification"},
        "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/nothing\" is not there: No such "
        "file or directory\n"},
-      {"drive is a loop", "loop", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+      {"drive is a loop",
+       "loop",
+       "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
        {"Invalid drive specification"},
        "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/loop\" leads into a loop of "
        "symbolic links: Too many levels of symbolic links\n"},
-      {"drive through a loop", "loop/floppy", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+      {"drive through a loop",
+       "loop/floppy",
+       "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
        {"Invalid drive specification"},
        "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: \"@/loop/floppy\" leads into a loop of "
        "symbolic links: Too many levels of symbolic links\n"},
-      {"source file is a loop", "floppy", "/c copy N:\\12\\LOOP.ZIP A: > USE.TXT",
+      {"source file is a loop",
+       "floppy",
+       "/c copy N:\\12\\LOOP.ZIP A: > USE.TXT",
        {"File not found - N:\\12\\LOOP.ZIP", "        0 file(s) copied"},
        "COMMAND.COM: N:\\12\\LOOP.ZIP: \"@/board/12/LOOP.ZIP\" leads into a loop of symbolic "
        "links: Too many levels of symbolic links\n"},
-      {"source directory is a loop", "floppy", "/c copy N:\\LOOP\\GAME.ZIP A: > USE.TXT",
+      {"source directory is a loop",
+       "floppy",
+       "/c copy N:\\LOOP\\GAME.ZIP A: > USE.TXT",
        {"File not found - N:\\LOOP\\GAME.ZIP", "        0 file(s) copied"},
        "COMMAND.COM: N:\\LOOP\\GAME.ZIP: \"@/board/LOOP/GAME.ZIP\" leads into a loop of "
        "symbolic links: Too many levels of symbolic links\n"},
-      {"destination directory is a loop", "floppy", "/c copy N:\\12\\GAME.ZIP A:\\LOOP\\ > USE.TXT",
+      {"destination directory is a loop",
+       "floppy",
+       "/c copy N:\\12\\GAME.ZIP A:\\LOOP\\ > USE.TXT",
        {"Path not found", "        0 file(s) copied"},
        "COMMAND.COM: A:\\LOOP\\: \"@/floppy/LOOP\" leads into a loop of symbolic links: Too many "
        "levels of symbolic links\n"},
-      {"destination file named as a directory", "floppy",
+      {"destination file named as a directory",
+       "floppy",
        "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP\\ > USE.TXT",
-       {"Path not found", "        0 file(s) copied"}, ""},
-      {"a file not there says no more", "floppy", "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
-       {"File not found - N:\\12\\NOPE.ZIP", "        0 file(s) copied"}, ""},
+       {"Path not found", "        0 file(s) copied"},
+       ""},
+      {"a file not there says no more",
+       "floppy",
+       "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
+       {"File not found - N:\\12\\NOPE.ZIP", "        0 file(s) copied"},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,8 +234,10 @@ TEST(CopyDiskFull, FileSizeLimitAroundTheFilesSize) {
                                               "        0 file(s) copied"};
     const std::vector<std::string>& told = c.copied ? kCopied : refused;
     EXPECT_EQ(board.UseTxt(), CrLfLines(told)) << what;
-    if (c.copied) EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content()) << what;
-    else EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"})) << what;
+    if (c.copied)
+      EXPECT_EQ(board.dir().Read("floppy/GAME.ZIP"), board.content()) << what;
+    else
+      EXPECT_EQ(Entries(board.floppy()), (std::vector<std::string>{"ORDER"})) << what;
   }
 }
 

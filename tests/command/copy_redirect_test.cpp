@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-
 #include "copy_board.hpp"
 #include "host/system_calls.hpp"
 
@@ -29,8 +28,8 @@ using namespace copy_board;
 struct RedirectCase {
   const char* name;
   std::string line;
-  std::string file;      // what the redirection writes to, relative to the directory
-  std::string before;    // its content before the run, "" for none
+  std::string file;    // what the redirection writes to, relative to the directory
+  std::string before;  // its content before the run, "" for none
   std::string after;
   int exit_code;
 };
@@ -41,16 +40,16 @@ const RedirectCase kRedirects[] = {
      "a long old content\r\n", CrLfLines(kCopied), 0},
     {"append_adds", "/c copy N:\\12\\GAME.ZIP A: >> USE.TXT", "USE.TXT", "old\r\n",
      "old\r\n" + CrLfLines(kCopied), 0},
-    {"append_creates", "/c copy N:\\12\\GAME.ZIP A:>>USE.TXT", "USE.TXT", "",
-     CrLfLines(kCopied), 0},
+    {"append_creates", "/c copy N:\\12\\GAME.ZIP A:>>USE.TXT", "USE.TXT", "", CrLfLines(kCopied),
+     0},
     {"target_other_case", "/c copy N:\\12\\GAME.ZIP A: > use.txt", "USE.TXT", "old\r\n",
      CrLfLines(kCopied), 0},
-    {"target_on_a_drive", "/c copy N:\\12\\GAME.ZIP A:\\ORDER >A:\\LOG.TXT", "floppy/LOG.TXT",
-     "", CrLfLines(kCopied), 0},
-    {"target_quoted_with_blank", "/c copy N:\\12\\GAME.ZIP A: > \"my log.txt\"", "my log.txt",
-     "", CrLfLines(kCopied), 0},
-    {"redirection_first", "/c >USE.TXT copy N:\\12\\GAME.ZIP A:", "USE.TXT", "",
+    {"target_on_a_drive", "/c copy N:\\12\\GAME.ZIP A:\\ORDER >A:\\LOG.TXT", "floppy/LOG.TXT", "",
      CrLfLines(kCopied), 0},
+    {"target_quoted_with_blank", "/c copy N:\\12\\GAME.ZIP A: > \"my log.txt\"", "my log.txt", "",
+     CrLfLines(kCopied), 0},
+    {"redirection_first", "/c >USE.TXT copy N:\\12\\GAME.ZIP A:", "USE.TXT", "", CrLfLines(kCopied),
+     0},
     {"failure_goes_there_too", "/c copy N:\\12\\NONE A: > USE.TXT", "USE.TXT", "",
      CrLfLines({"File not found - N:\\12\\NONE", "        0 file(s) copied"}), 1},
     {"failure_replaces_a_longer_file", "/c copy N:\\12\\NONE A: > USE.TXT", "USE.TXT",
@@ -58,8 +57,8 @@ const RedirectCase kRedirects[] = {
      CrLfLines({"File not found - N:\\12\\NONE", "        0 file(s) copied"}), 1},
     {"a_shorter_message_over_the_same", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "USE.TXT",
      CrLfLines(kCopied) + "Insufficient disk space\r\n", CrLfLines(kCopied), 0},
-    {"first_of_two_creates_is_left_empty",
-     "/c copy N:\\12\\GAME.ZIP A: > FIRST.TXT > USE.TXT", "FIRST.TXT", "old\r\n", "", 0},
+    {"first_of_two_creates_is_left_empty", "/c copy N:\\12\\GAME.ZIP A: > FIRST.TXT > USE.TXT",
+     "FIRST.TXT", "old\r\n", "", 0},
     {"second_of_two_creates_takes_it", "/c copy N:\\12\\GAME.ZIP A: > FIRST.TXT > USE.TXT",
      "USE.TXT", "a long old content\r\n", CrLfLines(kCopied), 0},
     {"command_in_capitals", "/C COPY N:\\12\\GAME.ZIP A: > USE.TXT", "USE.TXT", "",
@@ -126,9 +125,15 @@ TEST(CopyMessages, AMessageThatCannotBeWrittenLeavesTheExitCodeToTheCopy) {
     std::vector<std::string> floppy;
     std::string told;  // on standard error
   } cases[] = {
-      {"the copy arrives", "/c copy N:\\12\\GAME.ZIP A: > /dev/full", 0, {"GAME.ZIP", "ORDER"},
+      {"the copy arrives",
+       "/c copy N:\\12\\GAME.ZIP A: > /dev/full",
+       0,
+       {"GAME.ZIP", "ORDER"},
        "cannot write \"        1 file(s) copied\" to standard output: No space left on device"},
-      {"the copy fails", "/c copy N:\\12\\NONE A: > /dev/full", 1, {"ORDER"},
+      {"the copy fails",
+       "/c copy N:\\12\\NONE A: > /dev/full",
+       1,
+       {"ORDER"},
        "cannot write \"File not found - N:\\12\\NONE\" to standard output"},
   };
   for (const auto& c : cases) {
@@ -183,13 +188,12 @@ TEST(CopyLine, LineOf126CharactersIsTakenWhole) {
 
 TEST(CopyLine, WordsGivenApartAreJoined) {
   Board board;
-  const RunResult run = testing_support::Run(
-      {"COMMAND.COM",
-       {"/c", "copy", "N:\\12\\GAME.ZIP", "A:"},
-       board.dir().path(),
-       "",
-       {{"DOS_DRIVE_A", board.floppy().string()},
-        {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+  const RunResult run = testing_support::Run({"COMMAND.COM",
+                                              {"/c", "copy", "N:\\12\\GAME.ZIP", "A:"},
+                                              board.dir().path(),
+                                              "",
+                                              {{"DOS_DRIVE_A", board.floppy().string()},
+                                               {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, CrLfLines(kCopied));
   EXPECT_TRUE(board.dir().Exists("floppy/GAME.ZIP"));
@@ -199,10 +203,13 @@ TEST(CopyLine, WithoutSlashCItSaysWhatItIsForAndFails) {
   Board board;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"copy N:\\12\\GAME.ZIP A:"}, {"/k", "copy"}}) {
-    const RunResult run = testing_support::Run(
-        {"COMMAND.COM", args, board.dir().path(), "",
-         {{"DOS_DRIVE_A", board.floppy().string()},
-          {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
+    const RunResult run =
+        testing_support::Run({"COMMAND.COM",
+                              args,
+                              board.dir().path(),
+                              "",
+                              {{"DOS_DRIVE_A", board.floppy().string()},
+                               {"DOS_DRIVE_N", (board.dir() / "board").string()}}});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("/c copy SOURCE DEST"), std::string::npos) << run.err;

@@ -84,19 +84,19 @@ TEST(CopyStops, AStopJustAfterTheCopyTakesItsNameFindsItCopied) {
       const RunResult counted = board.Copy("count", {{"FAULT_MODE", "count"}});
       ASSERT_EQ(counted.exit_code, 0) << counted.out << counted.err;
       // The floppy as it was before the counted run.
-      if (moment.replacing) board.dir().Write("floppy/GAME.ZIP", "the copy of last week");
-      else fs::remove(board.dir() / "floppy/GAME.ZIP");
-      const std::size_t named =
-          LastCall(Calls(board.dir() / "count" / (std::string("calls.") + kProgram)),
-                   moment.naming);
+      if (moment.replacing)
+        board.dir().Write("floppy/GAME.ZIP", "the copy of last week");
+      else
+        fs::remove(board.dir() / "floppy/GAME.ZIP");
+      const std::size_t named = LastCall(
+          Calls(board.dir() / "count" / (std::string("calls.") + kProgram)), moment.naming);
       ASSERT_GT(named, 0u) << "no " << moment.naming << " call";
 
-      const RunResult run =
-          board.Copy("kill", {{"FAULT_MODE", "kill"},
-                              {"FAULT_PROGRAM", kProgram},
-                              {"FAULT_CALL", std::to_string(named + 1)},
-                              {"FAULT_SIGNAL", std::to_string(signal_number)},
-                              {"FAULT_TARGET", "s"}});
+      const RunResult run = board.Copy("kill", {{"FAULT_MODE", "kill"},
+                                                {"FAULT_PROGRAM", kProgram},
+                                                {"FAULT_CALL", std::to_string(named + 1)},
+                                                {"FAULT_SIGNAL", std::to_string(signal_number)},
+                                                {"FAULT_TARGET", "s"}});
       ASSERT_TRUE(board.dir().Exists("kill/fired")) << "the signal was never sent";
       EXPECT_EQ(run.signal, 0) << run.err;
       EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -4,17 +4,20 @@
 
 #include <string>
 
-#include "command_line.hpp"
 #include "board/copy_command_tail.hpp"
+#include "command_line.hpp"
 
 namespace {
 
 TEST(CopyTail, ReadBackAsOneCopyAndOneRedirection) {
-  const struct { const char* what; std::string source, destination, tail; } cases[] = {
+  const struct {
+    const char* what;
+    std::string source, destination, tail;
+  } cases[] = {
       {"usual", "N:\\12\\GAME.ZIP", "A:", "/c copy N:\\12\\GAME.ZIP A: > USE.TXT"},
       {"directory destination", "N:\\UP\\X", "B:\\ORDER", "/c copy N:\\UP\\X B:\\ORDER > USE.TXT"},
-      {"blank in source", "C:\\MY FILES\\GAME.ZIP", "A:",
-       "/c copy \"C:\\MY FILES\\GAME.ZIP\" A: > USE.TXT"},
+      {"blank in source", "C:\\MY FILES\\GAME.ZIP",
+       "A:", "/c copy \"C:\\MY FILES\\GAME.ZIP\" A: > USE.TXT"},
       {"blank in destination", "N:\\1\\A", "/media/my floppy",
        "/c copy N:\\1\\A \"/media/my floppy\" > USE.TXT"},
       {"host characters", "N:\\1\\a&b;$(x)`y'", "A:", "/c copy N:\\1\\a&b;$(x)`y' A: > USE.TXT"},
@@ -38,14 +41,27 @@ TEST(CopyTail, ReadBackAsOneCopyAndOneRedirection) {
 }
 
 TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
-  const std::string signs[] = {"\"", "<", ">", "|", "*", "?", "\t", "\r", "\n", "\x1b", "\x1f",
-                               "\x7f", std::string(1, '\0')};
+  const std::string signs[] = {"\"",
+                               "<",
+                               ">",
+                               "|",
+                               "*",
+                               "?",
+                               "\t",
+                               "\r",
+                               "\n",
+                               "\x1b",
+                               "\x1f",
+                               "\x7f",
+                               std::string(1, '\0')};
   for (const std::string& sign : signs) {
     const std::string bad = "X" + sign + "Y";
     EXPECT_EQ(board::BuildCopyTail("N:\\1\\" + bad, "A:").problem,
-              board::CopyTailProblem::kUnsafeSource) << int(sign[0]);
+              board::CopyTailProblem::kUnsafeSource)
+        << int(sign[0]);
     EXPECT_EQ(board::BuildCopyTail("N:\\1\\GAME.ZIP", bad).problem,
-              board::CopyTailProblem::kUnsafeDestination) << int(sign[0]);
+              board::CopyTailProblem::kUnsafeDestination)
+        << int(sign[0]);
   }
   EXPECT_FALSE(board::IsSafeInCommandLine("A:\" > X"));
   // An empty name would vanish: the copy would go to the current directory, or copy the
@@ -54,7 +70,8 @@ TEST(CopyTail, NamesThatWouldChangeTheCommandAreRefused) {
   EXPECT_EQ(board::BuildCopyTail("N:\\1\\GAME.ZIP", "").problem,
             board::CopyTailProblem::kUnsafeDestination);
   EXPECT_TRUE(board::IsSafeInCommandLine("A:\\ORDER 2"));
-  EXPECT_TRUE(board::IsSafeInCommandLine("A:\\ ~\x80\xFF")) << "the first printable, the last, 8-bit";
+  EXPECT_TRUE(board::IsSafeInCommandLine("A:\\ ~\x80\xFF"))
+      << "the first printable, the last, 8-bit";
 }
 
 TEST(CopyTail, AtMostACommandTail) {

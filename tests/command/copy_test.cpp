@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 #include "copy_board.hpp"
 #include "file_transfer.hpp"
 #include "host/system_calls.hpp"
@@ -61,8 +60,8 @@ TEST_P(DestTest, CopyArrivesWithContentAndTime) {
   const RunResult run = board.Copy(c.source, dest);
   EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
   EXPECT_EQ(board.UseTxt(), CrLfLines(kCopied));
-  ASSERT_TRUE(board.dir().Exists(c.arrives)) << "entries: " << testing::PrintToString(
-      Entries(board.floppy()));
+  ASSERT_TRUE(board.dir().Exists(c.arrives))
+      << "entries: " << testing::PrintToString(Entries(board.floppy()));
   EXPECT_EQ(board.dir().Read(c.arrives), board.content());
   EXPECT_EQ(ModificationTime(board.dir() / c.arrives), kSourceTime);
   // No temporary file is left beside it.
@@ -169,10 +168,8 @@ TEST(CopyReplace, ALinkAtTheDestinationIsReplacedNeverWrittenThrough) {
     const char* leads_to;
     const char* dest;
   } cases[] = {
-      {"link to a file elsewhere, copy to the drive", "GAME.ZIP", "../elsewhere/TARGET.ZIP",
-       "A:"},
-      {"link to a file elsewhere, named", "GAME.ZIP", "../elsewhere/TARGET.ZIP",
-       "A:\\GAME.ZIP"},
+      {"link to a file elsewhere, copy to the drive", "GAME.ZIP", "../elsewhere/TARGET.ZIP", "A:"},
+      {"link to a file elsewhere, named", "GAME.ZIP", "../elsewhere/TARGET.ZIP", "A:\\GAME.ZIP"},
       {"link in another letter case", "game.zip", "../elsewhere/TARGET.ZIP", "A:"},
       {"dangling link, copy to the drive", "GAME.ZIP", "../elsewhere/NOTHERE.ZIP", "A:"},
       {"dangling link, named", "GAME.ZIP", "../elsewhere/NOTHERE.ZIP", "a:\\game.zip"},
@@ -211,10 +208,14 @@ class Umask {
 // A new copy has the source's permission bits under the umask, never its set-user or
 // set-group bits; a file it replaces keeps its own bits (NamedExistingFile... above).
 TEST(CopyModes, ANewCopyHasTheSourcesPermissionBits) {
-  const struct { mode_t source; mode_t mask; mode_t copy; } cases[] = {
-      {0600, 022, 0600}, {0640, 022, 0640}, {0755, 022, 0755}, {0444, 022, 0444},
-      {0666, 022, 0644}, {0644, 077, 0600}, {04755, 022, 0755}, {02750, 022, 0750},
-      {06777, 0, 0777},
+  const struct {
+    mode_t source;
+    mode_t mask;
+    mode_t copy;
+  } cases[] = {
+      {0600, 022, 0600},  {0640, 022, 0640},  {0755, 022, 0755},
+      {0444, 022, 0444},  {0666, 022, 0644},  {0644, 077, 0600},
+      {04755, 022, 0755}, {02750, 022, 0750}, {06777, 0, 0777},
   };
   for (const auto& c : cases) {
     Board board;
@@ -242,33 +243,47 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 // Each runs against a board whose floppy also holds a read-only OLD.ZIP; none of them may
 // change anything on the floppy.
 const FailureCase kFailures[] = {
-    {"missing_source", "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
+    {"missing_source",
+     "/c copy N:\\12\\NOPE.ZIP A: > USE.TXT",
      {"File not found - N:\\12\\NOPE.ZIP", "        0 file(s) copied"}},
-    {"source_in_missing_directory", "/c copy N:\\99\\GAME.ZIP A: > USE.TXT",
+    {"source_in_missing_directory",
+     "/c copy N:\\99\\GAME.ZIP A: > USE.TXT",
      {"File not found - N:\\99\\GAME.ZIP", "        0 file(s) copied"}},
-    {"source_is_a_directory", "/c copy N:\\12 A: > USE.TXT",
+    {"source_is_a_directory",
+     "/c copy N:\\12 A: > USE.TXT",
      {"File not found - N:\\12", "        0 file(s) copied"}},
-    {"wildcard_never_expands", "/c copy N:\\12\\*.ZIP A: > USE.TXT",
+    {"wildcard_never_expands",
+     "/c copy N:\\12\\*.ZIP A: > USE.TXT",
      {"File not found - N:\\12\\*.ZIP", "        0 file(s) copied"}},
-    {"question_mark_never_expands", "/c copy N:\\12\\GAME.ZI? A: > USE.TXT",
+    {"question_mark_never_expands",
+     "/c copy N:\\12\\GAME.ZI? A: > USE.TXT",
      {"File not found - N:\\12\\GAME.ZI?", "        0 file(s) copied"}},
-    {"dest_drive_unmapped", "/c copy N:\\12\\GAME.ZIP B: > USE.TXT",
+    {"dest_drive_unmapped",
+     "/c copy N:\\12\\GAME.ZIP B: > USE.TXT",
      {"Invalid drive specification"}},
-    {"source_drive_unmapped", "/c copy Q:\\12\\GAME.ZIP A: > USE.TXT",
+    {"source_drive_unmapped",
+     "/c copy Q:\\12\\GAME.ZIP A: > USE.TXT",
      {"Invalid drive specification"}},
-    {"dest_directory_missing", "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\GAME.ZIP > USE.TXT",
+    {"dest_directory_missing",
+     "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\GAME.ZIP > USE.TXT",
      {"Path not found", "        0 file(s) copied"}},
-    {"dest_directory_missing_trailing", "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\ > USE.TXT",
+    {"dest_directory_missing_trailing",
+     "/c copy N:\\12\\GAME.ZIP A:\\NODIR\\ > USE.TXT",
      {"Path not found", "        0 file(s) copied"}},
-    {"onto_itself_by_directory", "/c copy N:\\12\\GAME.ZIP N:\\12 > USE.TXT",
+    {"onto_itself_by_directory",
+     "/c copy N:\\12\\GAME.ZIP N:\\12 > USE.TXT",
      {"File cannot be copied onto itself", "        0 file(s) copied"}},
-    {"onto_itself_other_case", "/c copy N:\\12\\GAME.ZIP n:\\12\\game.zip > USE.TXT",
+    {"onto_itself_other_case",
+     "/c copy N:\\12\\GAME.ZIP n:\\12\\game.zip > USE.TXT",
      {"File cannot be copied onto itself", "        0 file(s) copied"}},
-    {"source_above_the_drive_root", "/c copy N:\\..\\floppy\\OLD.ZIP A:\\ORDER > USE.TXT",
+    {"source_above_the_drive_root",
+     "/c copy N:\\..\\floppy\\OLD.ZIP A:\\ORDER > USE.TXT",
      {"File not found - N:\\..\\floppy\\OLD.ZIP", "        0 file(s) copied"}},
-    {"read_only_destination", "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP > USE.TXT",
+    {"read_only_destination",
+     "/c copy N:\\12\\GAME.ZIP A:\\OLD.ZIP > USE.TXT",
      {"Access denied", "        0 file(s) copied"}},
-    {"wildcard_destination", "/c copy N:\\12\\GAME.ZIP A:\\*.ZIP > USE.TXT",
+    {"wildcard_destination",
+     "/c copy N:\\12\\GAME.ZIP A:\\*.ZIP > USE.TXT",
      {"File creation error", "        0 file(s) copied"}},
     {"unknown_command", "/c dir A: > USE.TXT", {"Bad command or file name"}},
     {"no_parameters", "/c copy > USE.TXT", {"Required parameter missing"}},
@@ -408,8 +423,10 @@ TEST(CopySync, ACopyWhoseDirectoryCannotBeSyncedDidNotArrive) {
     command::Outcome outcome = command::Outcome::kCopied;
     const std::string said = StandardOutputOf(dir, [&] {
       host::ScopedOverride calls;
-      if (c.open_fails) calls.calls().open = FailDirectoryOpen;
-      else calls.calls().fsync = FailDirectorySync;
+      if (c.open_fails)
+        calls.calls().open = FailDirectoryOpen;
+      else
+        calls.calls().fsync = FailDirectorySync;
       outcome = command::TransferFile(fd, st, (dir / "floppy/GAME.ZIP").string(), 0644);
     });
     ::close(fd);

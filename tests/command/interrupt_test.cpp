@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 struct InterruptCase {
   const char* name;
   int signal_number;
-  int exit_code;      // -1: ended by the signal itself
-  int ended_by;       // the signal that ended it, 0 for an exit
-  bool needs_unnamed; // only files without a name survive SIGKILL without a trace
+  int exit_code;       // -1: ended by the signal itself
+  int ended_by;        // the signal that ended it, 0 for an exit
+  bool needs_unnamed;  // only files without a name survive SIGKILL without a trace
 };
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 

@@ -63,7 +63,8 @@ class TailTest : public testing::TestWithParam<TailCase> {};
 TEST_P(TailTest, ChildGetsTheTailAsItsOneArgument) {
   names::Names names;
   const ProbeDir probe;
-  const run::ProgramRun run = names::RunProgram(names, probe.Name("PROBE.COM"), GetParam().tail, {});
+  const run::ProgramRun run =
+      names::RunProgram(names, probe.Name("PROBE.COM"), GetParam().tail, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(probe.Seen(), "2\n" + GetParam().arrives + "\n(unset)\ninterrupt default\n");
@@ -93,7 +94,8 @@ TEST(ProgramStart, EnvironmentReachesTheChild) {
 TEST(ProgramStart, ChildStartsWithCtrlCAsTheSystemGivesIt) {
   names::Names names;
   const ProbeDir probe;
-  struct sigaction noted {}, saved {};
+  struct sigaction noted {
+  }, saved{};
   noted.sa_handler = [](int) {};
   sigemptyset(&noted.sa_mask);
   sigaction(SIGINT, &noted, &saved);
@@ -131,8 +133,8 @@ TEST(ProgramStart, NoSearchAlongPath) {
 
 struct FailedStartCase {
   const char* name;
-  std::string program;        // relative to a fresh directory, or a drive name
-  std::string file_content;   // written as BAD.COM when not empty
+  std::string program;       // relative to a fresh directory, or a drive name
+  std::string file_content;  // written as BAD.COM when not empty
   unsigned mode;
   int code;
   std::string reason_holds;
@@ -183,9 +185,8 @@ TEST(ProgramStart, CopierStartsTheInterpreterThroughALink) {
   env.Set("DOS_DRIVE_A", dir / "floppy");
   env.Set("DOS_DRIVE_N", dir / "board");
   const std::string use_txt = (dir / "USE.TXT").string();
-  const run::ProgramRun run =
-      names::RunProgram(names, dir.path().string() + "/Command.com",
-                      "/c copy N:\\GAME.ZIP A: > " + use_txt, {});
+  const run::ProgramRun run = names::RunProgram(names, dir.path().string() + "/Command.com",
+                                                "/c copy N:\\GAME.ZIP A: > " + use_txt, {});
   EXPECT_TRUE(run.started) << run.reason;
   EXPECT_EQ(dir.Read("USE.TXT"), CrLfLines({"        1 file(s) copied"}));
   EXPECT_EQ(dir.Read("floppy/GAME.ZIP"), "game");

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "files/atomic_file.hpp"
+#include "host/system_calls.hpp"
 #include "program_runner.hpp"
 #include "run/stop.hpp"
-#include "host/system_calls.hpp"
 
 namespace {
 
@@ -77,9 +77,8 @@ TEST(AtomicFile, WithoutUnnamedFilesAHiddenNameIsWholeForEveryTarget) {
     ASSERT_TRUE(WriteAndCommit(file, (dir / "LONGNAME.TXT").string(), "first")) << refusal;
     ASSERT_TRUE(WriteAndCommit(file, (dir / "A.TXT").string(), "second")) << refusal;
     unnamed_refusal = 0;
-    EXPECT_EQ(hidden_templates, (std::vector<std::string>{
-                                    (dir / ".LONGNAME.TXT.XXXXXX").string(),
-                                    (dir / ".A.TXT.XXXXXX").string()}))
+    EXPECT_EQ(hidden_templates, (std::vector<std::string>{(dir / ".LONGNAME.TXT.XXXXXX").string(),
+                                                          (dir / ".A.TXT.XXXXXX").string()}))
         << refusal;
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"A.TXT", "LONGNAME.TXT"}))
         << refusal << ": no hidden file left";

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "run/dos_system.hpp"
-#include "names/file_exists.hpp"
-#include "run/stop.hpp"
 #include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "names/file_exists.hpp"
+#include "run/dos_system.hpp"
+#include "run/stop.hpp"
 
 namespace {
 
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
     run::EndProgram(0);
   } else if (operation == "args") {
     std::printf("%d", args.ParamCount());
-    for (int n = 1; n <= 4; ++n) std::printf(" [%.*s]", static_cast<int>(args.ParamStr(n).size()),
-                                             args.ParamStr(n).data());
+    for (int n = 1; n <= 4; ++n)
+      std::printf(" [%.*s]", static_cast<int>(args.ParamStr(n).size()), args.ParamStr(n).data());
     std::printf("\n");
   } else {
     std::printf("unknown operation\n");

@@ -35,8 +35,12 @@ TEST(DirListLine, ColumnRules) {
     const char* what;
     std::string line;
     bool names_first;
-    long first; bool first_ok; char first_drive;
-    long second; bool second_ok; char second_drive;
+    long first;
+    bool first_ok;
+    char first_drive;
+    long second;
+    bool second_ok;
+    char second_drive;
   } cases[] = {
       {"two digits", DataLine("12", 'N', "105", 'P'), true, 12, true, 'N', 105, true, 'P'},
       {"0 then a digit", DataLine("05", 'N', " 07", 'P'), true, 5, true, 'N', 7, true, 'P'},
@@ -46,8 +50,8 @@ TEST(DirListLine, ColumnRules) {
       {"not a number", DataLine("1x", 'N', "abc", 'Q'), true, 0, false, 'N', 0, false, 'Q'},
       {"0 then blank", DataLine("0 ", 'N', " 0 ", 'Q'), true, 0, false, 'N', 0, false, 'Q'},
       {"blank in column 2", DataLine("  ", 'N', "105", 'P'), false, 0, false, ' ', 0, false, ' '},
-      {"short line: blanks past its end", " 33" + std::string(24, '.') + "R", true, 33, true,
-       'R', 0, false, ' '},
+      {"short line: blanks past its end", " 33" + std::string(24, '.') + "R", true, 33, true, 'R',
+       0, false, ' '},
       {"empty line", "", false, 0, false, ' ', 0, false, ' '},
   };
   for (const auto& c : cases) {
@@ -96,7 +100,7 @@ TEST_F(DirListFile, TableEntriesAndTheLastCleanNumber) {
   EXPECT_EQ(table.Path(105), "P:\\105\\");
   EXPECT_EQ(table.Path(96), "Q:\\96\\");  // named twice: the later one stays
   EXPECT_EQ(table.Path(7), "N:\\7\\");
-  EXPECT_EQ(table.Path(42), "");          // its line names nothing
+  EXPECT_EQ(table.Path(42), "");  // its line names nothing
   EXPECT_EQ(table.Path(12), "R:\\12\\");
   EXPECT_EQ(table.Path(55), "S:\\55\\");
   for (long n : {0L, 111L, 65535L, -3L}) EXPECT_EQ(table.Path(n), "") << n;  // no entry
@@ -113,12 +117,16 @@ TEST_F(DirListFile, TheCopiersTableFromDirlistInTheCurrentDirectory) {
 }
 
 TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {
-  const struct { const char* what; std::string list; std::string usef; } cases[] = {
+  const struct {
+    const char* what;
+    std::string list;
+    std::string usef;
+  } cases[] = {
       {"header only", kHeader, ""},
       {"fewer than 5 lines", "a\r\nb\r\n", ""},
       {"empty file", "", ""},
-      {"55 and 110 last", kHeader + CrLfLines({DataLine("03", 'N', " 96", 'N'),
-                                               DataLine("55", 'P', "110", 'P')}),
+      {"55 and 110 last",
+       kHeader + CrLfLines({DataLine("03", 'N', " 96", 'N'), DataLine("55", 'P', "110", 'P')}),
        [] {
          std::vector<std::string> lines(110);
          lines[2] = "N:\\3\\";
@@ -127,8 +135,8 @@ TEST_F(DirListFile, ExportWritesLinesOneToTheLastCleanNumber) {
          lines[109] = "P:\\110\\";
          return CrLfLines(lines);
        }()},
-      {"last clean number from the first half", kHeader + CrLfLines({DataLine("04", 'N', "abc", 'N')}),
-       CrLfLines({"", "", "", "N:\\4\\"})},
+      {"last clean number from the first half",
+       kHeader + CrLfLines({DataLine("04", 'N', "abc", 'N')}), CrLfLines({"", "", "", "N:\\4\\"})},
       {"failed fields keep the last clean number",
        kHeader + CrLfLines({DataLine("02", 'N', "  1", 'P'), DataLine("x ", 'N', "   ", 'N')}),
        CrLfLines({"P:\\1\\"})},

@@ -7,24 +7,31 @@
 #include <cstdint>
 #include <string>
 
-#include "run/dos_system.hpp"
+#include "base/upper_case.hpp"
 #include "names/file_exists.hpp"
 #include "names/names.hpp"
 #include "program_runner.hpp"
-#include "scoped_environment.hpp"
+#include "run/dos_system.hpp"
 #include "run/run_error.hpp"
-#include "base/upper_case.hpp"
+#include "scoped_environment.hpp"
 
 namespace {
 
 using testing_support::TempDir;
 
 TEST(Val, BlanksSignDigitsAndNothingElse) {
-  const struct { const char* text; long value; bool ok; } cases[] = {
-      {"12", 12, true},      {"  7", 7, true},       {"-5", -5, true},    {"+5", 5, true},
-      {"007", 7, true},      {"2147483647", 2147483647, true},
-      {"", 0, false},        {"   ", 0, false},      {"5 ", 0, false},    {"1x", 0, false},
-      {"-", 0, false},       {"+-5", 0, false},      {" - 5", 0, false},  {"\t5", 0, false},
+  const struct {
+    const char* text;
+    long value;
+    bool ok;
+  } cases[] = {
+      {"12", 12, true},         {"  7", 7, true},
+      {"-5", -5, true},         {"+5", 5, true},
+      {"007", 7, true},         {"2147483647", 2147483647, true},
+      {"", 0, false},           {"   ", 0, false},
+      {"5 ", 0, false},         {"1x", 0, false},
+      {"-", 0, false},          {"+-5", 0, false},
+      {" - 5", 0, false},       {"\t5", 0, false},
       {"2147483648", 0, false}, {"99999999999999999999", 0, false},
   };
   for (const auto& c : cases) {
@@ -58,13 +65,16 @@ TEST(FileExists, RegularReadableFilesOnly) {
   const auto read_only = dir.Write("12/RO.TXT", "ro");
   ::chmod(read_only.c_str(), 0444);
   ::mkdir((dir / "12/SUB").c_str(), 0755);
-  const struct { const char* name; bool exists; } cases[] = {
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
       {"E:\\12\\GAME.ZIP", true},
       {"e:\\12\\game.zip", true},
       {"E:\\12\\RO.TXT", true},  // read-only files count
       {"E:\\12\\MISSING.ZIP", false},
       {"E:\\13\\GAME.ZIP", false},
-      {"E:\\12\\SUB", false},    // a directory is no file
+      {"E:\\12\\SUB", false},  // a directory is no file
       {"E:\\12", false},
       {"E:", false},
       {"U:\\12\\GAME.ZIP", false},  // unmapped drive
@@ -75,11 +85,16 @@ TEST(FileExists, RegularReadableFilesOnly) {
 }
 
 TEST(ErrorStop, ErrnoMapping) {
-  const struct { int errno_value; bool parent_missing; bool writing; int code; } cases[] = {
-      {ENOENT, false, false, 2}, {ENOENT, true, false, 3},  {ENOTDIR, false, false, 3},
-      {EACCES, false, false, 5}, {EISDIR, false, true, 5},  {EROFS, false, true, 5},
-      {EPERM, false, false, 5},  {ENOSPC, false, true, 101}, {EFBIG, false, true, 101},
-      {EDQUOT, false, true, 101}, {EMFILE, false, false, 4}, {EIO, false, false, 100},
+  const struct {
+    int errno_value;
+    bool parent_missing;
+    bool writing;
+    int code;
+  } cases[] = {
+      {ENOENT, false, false, 2},  {ENOENT, true, false, 3},   {ENOTDIR, false, false, 3},
+      {EACCES, false, false, 5},  {EISDIR, false, true, 5},   {EROFS, false, true, 5},
+      {EPERM, false, false, 5},   {ENOSPC, false, true, 101}, {EFBIG, false, true, 101},
+      {EDQUOT, false, true, 101}, {EMFILE, false, false, 4},  {EIO, false, false, 100},
       {EIO, false, true, 101},
   };
   for (const auto& c : cases)
@@ -95,7 +110,7 @@ TEST(ErrorStop, SourceFileNumberIsStableAndIgnoresTheDirectory) {
     const char* name;
     std::uint16_t number;
   } pinned[] = {
-      {"pairpick.cpp", 0x0548}, {"dir_list.cpp", 0xE641}, {"text_file.cpp", 0xACEC},
+      {"pairpick.cpp", 0x0548}, {"dir_list.cpp", 0xE641},  {"text_file.cpp", 0xACEC},
       {"copier.cpp", 0x5F76},   {"run_error.cpp", 0xEE2A},
   };
   for (const auto& p : pinned) {

@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "base/short_string.hpp"
+#include "host/system_calls.hpp"
 #include "names/dir_listing.hpp"
 #include "names/file_exists.hpp"
 #include "names/names.hpp"
 #include "names/names_in_directory.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
-#include "scoped_environment.hpp"
-#include "base/short_string.hpp"
-#include "host/system_calls.hpp"
 #include "unprivileged.hpp"
 
 namespace {
@@ -93,18 +92,27 @@ TEST_F(NamesInDirectory, EachNameIsAnsweredAsTheResolverAnswersItAlone) {
   const std::string long_name(73, 'L');  // cut to 73 characters after the 6 of "T:\12\"
   board.Write("12/" + long_name, "x");
   std::vector<Case> cases = {
-      {"GAME.ZIP", true},    {"gAmE.zIp", true},      {"GAME.ZIP", true},  // twice in an order
-      {"game.ZIP", true},    {"README.TXT.", true},   // the trailing dot is dropped
-      {"subdir", true},      // the exact spelling, a file
-      {"SUBDIR", false},     // the exact spelling, a directory
-      {"SubDir", false},     // the first case-blind match in byte order is the directory
-      {"link.txt", true},    // a link to a file
-      {"dangle", true},      {"DANGLE", false},  {"Dangle", false},  // a dangling link first
-      {"...", true},         // dots only: a name like any other on the host
-      {"NEW.TXT", false},    {"", false},        {std::string("GAME\0ZIP", 8), false},
-      {"Sub\\F.TXT", true},  {"sub/f.txt", true},  // more than one component
+      {"GAME.ZIP", true},
+      {"gAmE.zIp", true},
+      {"GAME.ZIP", true},  // twice in an order
+      {"game.ZIP", true},
+      {"README.TXT.", true},  // the trailing dot is dropped
+      {"subdir", true},       // the exact spelling, a file
+      {"SUBDIR", false},      // the exact spelling, a directory
+      {"SubDir", false},      // the first case-blind match in byte order is the directory
+      {"link.txt", true},     // a link to a file
+      {"dangle", true},
+      {"DANGLE", false},
+      {"Dangle", false},  // a dangling link first
+      {"...", true},      // dots only: a name like any other on the host
+      {"NEW.TXT", false},
+      {"", false},
+      {std::string("GAME\0ZIP", 8), false},
+      {"Sub\\F.TXT", true},
+      {"sub/f.txt", true},        // more than one component
       {long_name + "XYZ", true},  // what is left of it after the cut is there
-      {"GAME.ZI", false},    {"GAME.ZIPP", false},
+      {"GAME.ZI", false},
+      {"GAME.ZIPP", false},
   };
   for (int i = 0; i < 40; ++i) cases.push_back({"ABSENT" + std::to_string(i) + ".ZIP", false});
   Check("T:\\12\\", cases);
@@ -124,8 +132,8 @@ TEST_F(NamesInDirectory, PrefixesOfEveryKind) {
 // Root reads and lists everything: these two look as the unprivileged user.
 TEST_F(NamesInDirectory, AFileThatMayNotBeReadIsNotThere) {
   ASSERT_EQ(::chmod(At("12/README.TXT").c_str(), 0), 0);
-  ExpectAsUnprivilegedUser(
-      "T:\\12\\", {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
+  ExpectAsUnprivilegedUser("T:\\12\\",
+                           {{"README.TXT", false}, {"readme.txt", false}, {"GAME.ZIP", true}});
 }
 
 // Whether a file may be read is the kernel's answer at each look-up, whoever runs it and
@@ -174,8 +182,9 @@ TEST_F(NamesInDirectory, AnUnreadableExactSpellingIsNotReplacedByASibling) {
                            {{"GAME.ZIP", false}, {"Game.zip", true}, {"game.ZIP", true}});
   ASSERT_EQ(::chmod(At("12/GAME.ZIP").c_str(), 0644), 0);
   ASSERT_EQ(::chmod(At("12/game.ZIP").c_str(), 0), 0);
-  ExpectAsUnprivilegedUser("T:\\12\\", {{"game.ZIP", false}, {"GAME.ZIP", true},
-                                          {"Game.zip", true}, {"gAmE.zIp", true}});
+  ExpectAsUnprivilegedUser(
+      "T:\\12\\",
+      {{"game.ZIP", false}, {"GAME.ZIP", true}, {"Game.zip", true}, {"gAmE.zIp", true}});
 }
 
 TEST_F(NamesInDirectory, ADirectoryThatMayNotBeListedStillHasItsNamesAsSpelled) {
@@ -196,10 +205,10 @@ TEST_F(NamesInDirectory, OneNameIsMatchedAsTheListingMatchesIt) {
       {"game.ZIP", "game.ZIP", names::EntryKind::kRegular},
       {"gAmE.zIp", "GAME.ZIP", names::EntryKind::kRegular},  // else the first in byte order
       {"SubDir", "SUBDIR", names::EntryKind::kDirectory},
-      {"DANGLE", "DANGLE", names::EntryKind::kUnknown},      // a link, dangling or not
+      {"DANGLE", "DANGLE", names::EntryKind::kUnknown},  // a link, dangling or not
       {"Dangle", "DANGLE", names::EntryKind::kUnknown},
-      {"GAME.ZI", "", names::EntryKind::kMissing},           // neither shorter
-      {"GAME.ZIPX", "", names::EntryKind::kMissing},         // nor longer
+      {"GAME.ZI", "", names::EntryKind::kMissing},    // neither shorter
+      {"GAME.ZIPX", "", names::EntryKind::kMissing},  // nor longer
       {"NEW.TXT", "", names::EntryKind::kMissing},
   };
   for (const auto& c : cases) {
@@ -226,7 +235,10 @@ TEST_F(NamesInDirectory, AFileGoneBeforeItsAccessCheckIsNotThere) {
     };
     // Each name once, in one pass or alone (the alone ones matched case-blind or through a
     // directory), each file taken away at its check.
-    const struct { const char* name; bool one_pass; } cases[] = {
+    const struct {
+      const char* name;
+      bool one_pass;
+    } cases[] = {
         {"README.TXT", true}, {"game.ZIP", true}, {"gAmE.zIp", false}, {"sub\\F.TXT", false}};
     bool all = true;
     for (const auto& c : cases) {

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <string>
 
+#include "base/printable_text.hpp"
 #include "names/dir_listing.hpp"
 #include "names/dos_names.hpp"
 #include "names/file_exists.hpp"
 #include "names/names.hpp"
-#include "base/printable_text.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
 
@@ -43,19 +43,24 @@ class Names : public ::testing::Test {
 };
 
 TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
-  const struct { const char* dos; const char* host; Missing missing; } cases[] = {
+  const struct {
+    const char* dos;
+    const char* host;
+    Missing missing;
+  } cases[] = {
       {"T:\\ARLO\\DIRLIST.", "ARLO/DIRLIST", Missing::kNone},
-      {"t:\\arlo\\dirlist.", "ARLO/DIRLIST", Missing::kNone},       // drive letter and names in any case
-      {"T:ARLO\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},          // no separator after the drive
-      {"T:/ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},          // forward slashes
-      {"T:\\ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},         // mixed
-      {"T:\\\\ARLO\\\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},    // doubled separators
-      {"T:\\12\\README.TXT.", "12/README.TXT", Missing::kNone},     // trailing dot dropped
+      {"t:\\arlo\\dirlist.", "ARLO/DIRLIST", Missing::kNone},  // drive letter and names in any case
+      {"T:ARLO\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},     // no separator after the drive
+      {"T:/ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},     // forward slashes
+      {"T:\\ARLO/DIRLIST", "ARLO/DIRLIST", Missing::kNone},    // mixed
+      {"T:\\\\ARLO\\\\DIRLIST", "ARLO/DIRLIST", Missing::kNone},  // doubled separators
+      {"T:\\12\\README.TXT.", "12/README.TXT", Missing::kNone},   // trailing dot dropped
       {"T:\\mixed\\sub\\file.txt", "Mixed/Sub/File.Txt", Missing::kNone},
-      {"T:\\12\\NEW.TXT", "12/NEW.TXT", Missing::kFile},            // missing file keeps its spelling
+      {"T:\\12\\NEW.TXT", "12/NEW.TXT", Missing::kFile},  // missing file keeps its spelling
       {"T:\\12\\new.txt", "12/new.txt", Missing::kFile},
-      {"T:\\13\\NEW.TXT", "13/NEW.TXT", Missing::kPath},            // missing directory
-      {"T:\\12\\README.TXT\\X", "12/README.TXT/X", Missing::kPath}, // a file where a directory is wanted
+      {"T:\\13\\NEW.TXT", "13/NEW.TXT", Missing::kPath},  // missing directory
+      {"T:\\12\\README.TXT\\X", "12/README.TXT/X",
+       Missing::kPath},  // a file where a directory is wanted
   };
   for (const auto& c : cases) {
     const names::HostName name = names::ResolveDosName(names_, c.dos);
@@ -65,13 +70,17 @@ TEST_F(Names, MappedDriveNamesAreHostPathsInTheDrivesDirectory) {
 }
 
 TEST_F(Names, ExactSpellingFirstThenFirstCaseBlindMatchInByteOrder) {
-  const struct { const char* dos; const char* host; } cases[] = {
+  const struct {
+    const char* dos;
+    const char* host;
+  } cases[] = {
       {"T:\\12\\Game.zip", "12/Game.zip"},  // exact wins over the others
       {"T:\\12\\game.ZIP", "12/game.ZIP"},
       {"T:\\12\\GAME.ZIP", "12/GAME.ZIP"},
       {"T:\\12\\gAmE.zIp", "12/GAME.ZIP"},  // byte order: "GAME.ZIP" < "Game.zip" < "game.ZIP"
   };
-  for (const auto& c : cases) EXPECT_EQ(names::ResolveDosName(names_, c.dos).path, At(c.host)) << c.dos;
+  for (const auto& c : cases)
+    EXPECT_EQ(names::ResolveDosName(names_, c.dos).path, At(c.host)) << c.dos;
 }
 
 TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
@@ -85,10 +94,18 @@ TEST_F(Names, UnmappedDriveIsMissingAndNamesItsVariable) {
 TEST_F(Names, AMissingDriveIsToldApartFromAMissingDirectory) {
   env.Set("DOS_DRIVE_Q", board / "gone");
   env.Unset("DOS_DRIVE_U");
-  const struct { const char* dos; bool drive_missing; } cases[] = {
-      {"Q:\\ANY\\FILE.TXT", true}, {"Q:", true},   {"Q:FILE", true},
-      {"U:\\FILE", true},          {"T:", false},  {"13\\NEW.TXT", false},
-      {"T:\\13\\NEW.TXT", false},  {"T:\\12\\NEW.TXT", false},
+  const struct {
+    const char* dos;
+    bool drive_missing;
+  } cases[] = {
+      {"Q:\\ANY\\FILE.TXT", true},
+      {"Q:", true},
+      {"Q:FILE", true},
+      {"U:\\FILE", true},
+      {"T:", false},
+      {"13\\NEW.TXT", false},
+      {"T:\\13\\NEW.TXT", false},
+      {"T:\\12\\NEW.TXT", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(names::ResolveDosName(names_, c.dos).drive_missing, c.drive_missing) << c.dos;
@@ -116,7 +133,8 @@ TEST_F(Names, OnlyTheFirst79CharactersCount) {
   const std::string name = dir + std::string(15, 'F');  // 79 characters
   ASSERT_EQ(name.size(), 79u);
   EXPECT_EQ(names::ResolveDosName(names_, name).missing, Missing::kNone);
-  EXPECT_EQ(names::ResolveDosName(names_, name + "EXTRA").path, names::ResolveDosName(names_, name).path);
+  EXPECT_EQ(names::ResolveDosName(names_, name + "EXTRA").path,
+            names::ResolveDosName(names_, name).path);
   EXPECT_EQ(names::ResolveDosName(names_, name.substr(0, 78)).missing, Missing::kFile);
 }
 
@@ -137,7 +155,11 @@ TEST_F(Names, NamesWithoutADriveAreHostPaths) {
 // Without a drive ".." keeps its host meaning.
 TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
   env.Set("DOS_DRIVE_F", At("Mixed"));
-  const struct { std::string dos; std::string host; Missing missing; } cases[] = {
+  const struct {
+    std::string dos;
+    std::string host;
+    Missing missing;
+  } cases[] = {
       {"F:\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
       {"F:\\SUB\\..\\..\\..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
       {"F:..\\ARLO\\DIRLIST", At("Mixed/ARLO/DIRLIST"), Missing::kPath},
@@ -163,14 +185,19 @@ TEST_F(Names, NoNameOnADriveLeadsOutOfItsDirectory) {
 // case-blind like those before any other name. ("..." is a name like any other on the host.)
 TEST_F(Names, DirectoriesBeforeALastPartOfDotsAreMatchedLikeAnyOthers) {
   board.Write("UP/...", "three dots");
-  const struct { std::string dos; std::string host; Missing missing; bool directory; } cases[] = {
+  const struct {
+    std::string dos;
+    std::string host;
+    Missing missing;
+    bool directory;
+  } cases[] = {
       {At("up/.."), At("UP/.."), Missing::kNone, true},
       {At("UP/.."), At("UP/.."), Missing::kNone, true},
       {At("mixed/sub/."), At("Mixed/Sub/."), Missing::kNone, true},
       {"T:\\up\\...", At("UP/..."), Missing::kNone, false},
       {"T:\\UP\\...", At("UP/..."), Missing::kNone, false},
-      {"t:\\mixed\\....", At("Mixed/...."), Missing::kFile, false},     // no such file
-      {"T:\\none\\...", At("none/..."), Missing::kPath, false},         // no such directory
+      {"t:\\mixed\\....", At("Mixed/...."), Missing::kFile, false},  // no such file
+      {"T:\\none\\...", At("none/..."), Missing::kPath, false},      // no such directory
       {"T:\\12\\readme.txt\\...", At("12/README.TXT/..."), Missing::kPath, false},
   };
   for (const auto& c : cases) {
@@ -187,9 +214,8 @@ TEST_F(Names, DirectoriesBeforeALastPartOfDotsAreMatchedLikeAnyOthers) {
 TEST_F(Names, ANameHoldingANulMatchesNothing) {
   using namespace std::string_literals;
   const std::string names[] = {
-      "T:\\12\\README.TXT\0.EXE"s, "T:\\12\\readme.txt\0.exe"s,
-      "T:\\12\0\\README.TXT"s,     "T:\\arlo\0x\\DIRLIST"s,
-      "T:\\12\\NEW.TXT\0"s,        At("12/README.TXT") + "\0"s,
+      "T:\\12\\README.TXT\0.EXE"s, "T:\\12\\readme.txt\0.exe"s, "T:\\12\0\\README.TXT"s,
+      "T:\\arlo\0x\\DIRLIST"s,     "T:\\12\\NEW.TXT\0"s,        At("12/README.TXT") + "\0"s,
   };
   for (const std::string& dos_name : names) {
     const names::HostName name = names::ResolveDosName(names_, dos_name);

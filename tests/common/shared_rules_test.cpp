@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "files/append_or_create.hpp"
 #include "base/counted_table.hpp"
-#include "board/customer_list.hpp"
-#include "customer_list_text.hpp"
-#include "console/keyboard.hpp"
-#include "board/order_names.hpp"
-#include "program_runner.hpp"
 #include "base/short_string.hpp"
-#include "files/standard_input.hpp"
-#include "files/run_context.hpp"
-#include "files/text_file.hpp"
 #include "base/upper_case.hpp"
+#include "board/customer_list.hpp"
+#include "board/order_names.hpp"
+#include "console/keyboard.hpp"
+#include "customer_list_text.hpp"
+#include "files/append_or_create.hpp"
+#include "files/run_context.hpp"
+#include "files/standard_input.hpp"
+#include "files/text_file.hpp"
+#include "program_runner.hpp"
 
 namespace {
 
@@ -50,26 +50,32 @@ TEST(CountedTable, AddsUpToItsCapacityAndReadsNothingOutside) {
 }
 
 TEST(PlainName, OnlyANameInItsOwnDirectory) {
-  const struct { const char* name; bool plain; } cases[] = {
-      {"GAME.ZIP", true},  {"game zip.txt", true}, {"...", true},  {".HIDDEN", true},
-      {"", true},          {".", false},           {"..", false},  {"..\\..\\USERS", false},
-      {"C:GAME", false},   {"SUB\\GAME", false},   {"/etc", false}, {"A:", false},
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"GAME.ZIP", true}, {"game zip.txt", true}, {"...", true},   {".HIDDEN", true},
+      {"", true},         {".", false},           {"..", false},   {"..\\..\\USERS", false},
+      {"C:GAME", false},  {"SUB\\GAME", false},   {"/etc", false}, {"A:", false},
   };
   for (const auto& c : cases) EXPECT_EQ(board::IsPlainName(c.name), c.plain) << c.name;
 }
 
 TEST(CustomerList, FileLineColumns) {
-  const struct { const char* what; std::string name, directory; unsigned disk; std::string line; }
-      cases[] = {
-          {"usual", "game.zip", "12", 1, "GAME.ZIP             [Dir 12]  is on disk #1"},
-          {"15 characters", "ABCDEFGHIJKLMNO", "7", 12,
-           "ABCDEFGHIJKLMNO      [Dir 7]  is on disk #12"},
-          {"empty name", "", "110", 3, std::string(20, ' ') + " [Dir 110]  is on disk #3"},
-          {"path as directory", "Game.Zip", "C:\\EXTRA\\", 2,
-           "GAME.ZIP             [Dir C:\\EXTRA\\]  is on disk #2"},
-          {"unsigned number", "A", "65535", 65535,
-           "A                    [Dir 65535]  is on disk #65535"},
-      };
+  const struct {
+    const char* what;
+    std::string name, directory;
+    unsigned disk;
+    std::string line;
+  } cases[] = {
+      {"usual", "game.zip", "12", 1, "GAME.ZIP             [Dir 12]  is on disk #1"},
+      {"15 characters", "ABCDEFGHIJKLMNO", "7", 12, "ABCDEFGHIJKLMNO      [Dir 7]  is on disk #12"},
+      {"empty name", "", "110", 3, std::string(20, ' ') + " [Dir 110]  is on disk #3"},
+      {"path as directory", "Game.Zip", "C:\\EXTRA\\", 2,
+       "GAME.ZIP             [Dir C:\\EXTRA\\]  is on disk #2"},
+      {"unsigned number", "A", "65535", 65535,
+       "A                    [Dir 65535]  is on disk #65535"},
+  };
   for (const auto& c : cases) {
     const base::String255 line = board::customer_list::FileLine(c.name, c.directory, c.disk);
     EXPECT_EQ(line.view(), c.line) << c.what;
@@ -84,10 +90,14 @@ TEST(CustomerList, FileLineColumns) {
 
 TEST(CustomerList, FieldsOfLinesTheCopierDidNotWrite) {
   EXPECT_EQ(board::customer_list::Directory("X.ZIP               ]").view(), "") << "bracket first";
-  EXPECT_EQ(board::customer_list::Directory("X.ZIP                     ]").view(), "") << "at column 27";
+  EXPECT_EQ(board::customer_list::Directory("X.ZIP                     ]").view(), "")
+      << "at column 27";
   // A "]" in the name leaves the directory as it is.
-  EXPECT_EQ(board::customer_list::Directory(board::customer_list::FileLine("A]B.ZIP", "12", 1)).view(), "12");
-  EXPECT_EQ(board::customer_list::Directory("X.ZIP                [Dir 12").view(), "") << "no bracket";
+  EXPECT_EQ(
+      board::customer_list::Directory(board::customer_list::FileLine("A]B.ZIP", "12", 1)).view(),
+      "12");
+  EXPECT_EQ(board::customer_list::Directory("X.ZIP                [Dir 12").view(), "")
+      << "no bracket";
   EXPECT_EQ(board::customer_list::FileName("AB").view(), "AB");
   EXPECT_TRUE(board::customer_list::IsSeparator(board::customer_list::kSeparator));
   EXPECT_TRUE(board::customer_list::IsSeparator("-x"));
@@ -121,7 +131,11 @@ TEST(CustomerList, WrittenByteForByte) {
 TEST(AppendOrCreate, AddsAtTheEndOrMakesTheFile) {
   TempDir dir;
   files::RunContext run;
-  const struct { const char* what; bool exists; std::string before, after; } cases[] = {
+  const struct {
+    const char* what;
+    bool exists;
+    std::string before, after;
+  } cases[] = {
       {"missing", false, "", "new\r\n"},
       {"existing", true, "old\r\n", "old\r\nnew\r\n"},
       {"cut at its Ctrl-Z", true, "old\r\n\x1a", "old\r\nnew\r\n"},
@@ -161,7 +175,12 @@ class PipedStandardInput {
 
 TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
   files::RunContext run;
-  const struct { const char* what; std::string input; std::string next_line; bool any; } cases[] = {
+  const struct {
+    const char* what;
+    std::string input;
+    std::string next_line;
+    bool any;
+  } cases[] = {
       {"after a Ctrl-Z line", "GAME.ZIP\r\n12\r\n\x1a\r\nA:\r\nB:\r\n", "A:", true},
       {"Ctrl-Z and LF", "GAME.ZIP\n12\n\x1a\nA:\n", "A:", true},
       {"Ctrl-Z with more on its line", "X\r\n\x1aignored\r\nA:\r\n", "A:", true},
@@ -187,7 +206,6 @@ TEST(StandardInput, WhatTheFileDidNotUseGoesToTheKeyboard) {
     }
   }
 }
-
 
 // Standard input as a pipe that this test writes to piece by piece, so that each reader finds
 // only the bytes that have arrived so far, as from an operator's script or a slow peer.
@@ -224,17 +242,22 @@ class ArrivingStandardInput {
 // ends and the keyboard finds nothing more.
 struct InputStep {
   enum Kind { kArrive, kKeyboard, kOrder, kOneLine, kEnd } kind;
-  std::string bytes;                // kArrive
-  std::vector<std::string> lines;   // what the reader reads
+  std::string bytes;               // kArrive
+  std::vector<std::string> lines;  // what the reader reads
 };
 InputStep Arrive(std::string bytes) { return {InputStep::kArrive, std::move(bytes), {}}; }
 InputStep Keyboard(std::string line) { return {InputStep::kKeyboard, {}, {std::move(line)}}; }
-InputStep Order(std::vector<std::string> lines) { return {InputStep::kOrder, {}, std::move(lines)}; }
+InputStep Order(std::vector<std::string> lines) {
+  return {InputStep::kOrder, {}, std::move(lines)};
+}
 InputStep OneLine(std::string line) { return {InputStep::kOneLine, {}, {std::move(line)}}; }
 InputStep End() { return {InputStep::kEnd, {}, {}}; }
 
 TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
-  const struct { const char* what; std::vector<InputStep> steps; } cases[] = {
+  const struct {
+    const char* what;
+    std::vector<InputStep> steps;
+  } cases[] = {
       {"the LF of the empty answer's CR LF is not the order's first line",
        {Arrive("1\r\n\r\nGAME.ZIP\r\n12\r\n\x1a\r\nA:\r\n"), Keyboard("1"), Keyboard(""),
         Order({"GAME.ZIP", "12"}), Keyboard("A:"), End()}},
@@ -263,9 +286,7 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
     for (const InputStep& step : c.steps) {
       base::String255 line;
       switch (step.kind) {
-        case InputStep::kArrive:
-          input.Arrive(step.bytes);
-          break;
+        case InputStep::kArrive: input.Arrive(step.bytes); break;
         case InputStep::kKeyboard:
           EXPECT_TRUE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what;
           EXPECT_EQ(line.view(), step.lines.front()) << c.what;
@@ -276,15 +297,18 @@ TEST(StandardInput, CrAndLfAndCrLfEachEndOneLineHoweverTheBytesArrive) {
           order.Assign(run, "");
           order.Reset();
           std::vector<std::string> lines;
-          if (step.kind == InputStep::kOneLine) lines.emplace_back(order.ReadLineView());
-          else while (!order.Eof()) lines.emplace_back(order.ReadLineView());
+          if (step.kind == InputStep::kOneLine)
+            lines.emplace_back(order.ReadLineView());
+          else
+            while (!order.Eof()) lines.emplace_back(order.ReadLineView());
           order.Close();
           EXPECT_EQ(lines, step.lines) << c.what;
           break;
         }
         case InputStep::kEnd:
           input.End();
-          EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line)) << c.what << ": " << line.view();
+          EXPECT_FALSE(console::ReadPlainLine(run.standard_input, STDIN_FILENO, line))
+              << c.what << ": " << line.view();
           break;
       }
     }

@@ -7,7 +7,10 @@
 namespace {
 
 TEST(ShortString, AssignmentKeepsTheFirstCharactersUpToTheMaximum) {
-  const struct { std::string input; std::string kept; } cases[] = {
+  const struct {
+    std::string input;
+    std::string kept;
+  } cases[] = {
       {"", ""},
       {"GAME.ZIP", "GAME.ZIP"},
       {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},

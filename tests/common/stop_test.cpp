@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "fault_library.hpp"
@@ -43,15 +43,14 @@ void ExpectStop(const RunResult& run, int code, const std::string& operation,
   std::snprintf(expected_start, sizeof expected_start, "Runtime error %03d at ", code);
   std::smatch place;
   // The report is the last line of standard output, whatever the program wrote before it.
-  ASSERT_TRUE(std::regex_search(run.out, place,
-                                std::regex("(^|\n)" + std::string(expected_start) +
-                                           "([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n$")))
+  ASSERT_TRUE(std::regex_search(
+      run.out, place,
+      std::regex("(^|\n)" + std::string(expected_start) + "([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n$")))
       << what << ": " << run.out;
   EXPECT_EQ(std::stoul(place[2].str(), nullptr, 16), run::SourceFileNumber("common_probe.cpp"))
       << what;
-  const std::string source =
-      "[" + place[2].str() + " = common_probe.cpp, line " +
-      std::to_string(std::stoul(place[3].str(), nullptr, 16)) + "]\n";
+  const std::string source = "[" + place[2].str() + " = common_probe.cpp, line " +
+                             std::to_string(std::stoul(place[3].str(), nullptr, 16)) + "]\n";
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": exactly one line";
   EXPECT_EQ(run.err.rfind("common_probe: " + operation, 0), 0u) << what << ": " << run.err;
   EXPECT_NE(run.err.find(stderr_part), std::string::npos) << what << ": " << run.err;
@@ -70,13 +69,19 @@ TEST(ErrorStopRun, CodesReportsAndTheLineOnStandardError) {
     std::string stderr_part;
   } cases[] = {
       {{"reset", "MISSING.TXT"}, 2, "open for reading", "\"MISSING.TXT\""},
-      {{"reset", "T:\\SUB\\NONE.TXT"}, 2, "open for reading",
+      {{"reset", "T:\\SUB\\NONE.TXT"},
+       2,
+       "open for reading",
        "\"T:\\SUB\\NONE.TXT\" (" + here + "/SUB/NONE.TXT): no such file"},
       {{"reset", "T:\\NODIR\\FILE.TXT"}, 3, "open for reading", "does not exist"},
       // The first directory missing is the one named, however deep the name goes on.
-      {{"reset", "T:\\NODIR\\SUB\\FILE.TXT"}, 3, "open for reading",
+      {{"reset", "T:\\NODIR\\SUB\\FILE.TXT"},
+       3,
+       "open for reading",
        "directory \"" + here + "/NODIR\" does not exist"},
-      {{"reset", "T:\\SUB\\NO\\X\\FILE.TXT"}, 3, "open for reading",
+      {{"reset", "T:\\SUB\\NO\\X\\FILE.TXT"},
+       3,
+       "open for reading",
        "directory \"" + here + "/SUB/NO\" does not exist"},
       {{"reset", "Z:\\FILE.TXT"}, 3, "open for reading", "set DOS_DRIVE_Z"},
       {{"rewrite", "Z:FILE.TXT"}, 3, "create", "DOS_DRIVE_Z"},
@@ -150,10 +155,21 @@ TEST(ErrorStopRun, ANumberTooLargeForAnyIntegerIsOutOfRangeOnlyWhereAsked) {
 // Whatever a name holds, the line on standard error is one line of printable text.
 TEST(ErrorStopRun, BytesThatAreNotPrintableTextAreShownNotSent) {
   TempDir dir;
-  const struct { const char* what; std::string name; std::string shown; } cases[] = {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string shown;
+  } cases[] = {
       {"ESC and LF", "BAD\x1B[2J\nNAME", "BAD\\x1B[2J\\x0ANAME"},
-      {"C1 CSI in UTF-8", "BAD\xC2\x9B" "2JNAME", "BAD\\xC2\\x9B2JNAME"},
-      {"raw C1 CSI and OSC", "BAD\x9B" "2J\x9D" "0;t\a", "BAD\\x9B2J\\x9D0;t\\x07"},
+      {"C1 CSI in UTF-8",
+       "BAD\xC2\x9B"
+       "2JNAME",
+       "BAD\\xC2\\x9B2JNAME"},
+      {"raw C1 CSI and OSC",
+       "BAD\x9B"
+       "2J\x9D"
+       "0;t\a",
+       "BAD\\x9B2J\\x9D0;t\\x07"},
       {"invalid UTF-8", "BAD\xE2\x82NAME\xFF", "BAD\\xE2\\x82NAME\\xFF"},
       {"printable UTF-8 stays", "CAF\xC3\x89.TXT", "CAF\xC3\x89.TXT"},
   };
@@ -195,9 +211,11 @@ TEST(ErrorStopRun, AccessFailuresAsAnUnprivilegedUser) {
 
   // FileExists: a read-only file is there, an unreadable one is not. A directory that cannot
   // be read says nothing of what it holds: that is the access stop, naming it.
-  const struct { const char* name; const char* out; } exists[] = {
-      {"RO.TXT", "1\n"}, {"secret.txt", "0\n"}, {"", "1\n"},
-      {"NONE.TXT", "0\n"}, {"LOCKED", "0\n"},
+  const struct {
+    const char* name;
+    const char* out;
+  } exists[] = {
+      {"RO.TXT", "1\n"}, {"secret.txt", "0\n"}, {"", "1\n"}, {"NONE.TXT", "0\n"}, {"LOCKED", "0\n"},
   };
   const RunResult locked_in = Probe(dir, {"exists", "LOCKED/IN.TXT"}, true);
   EXPECT_EQ(locked_in.exit_code, 5) << locked_in.out << locked_in.err;
@@ -372,16 +390,13 @@ TEST(Stops, AFileWrittenWholeReplacesTheOldOneOnlyWhenComplete) {
   for (const auto& c : cases) {
     TempDir dir;
     if (c.old_there) dir.Write("FOUND.LST", "old list\r\n");
-    const RunResult run = ProbeWith(dir, {"whole", "FOUND.LST"}, c.env,
-                                    c.limit > 0 ? c.limit : -1);
+    const RunResult run = ProbeWith(dir, {"whole", "FOUND.LST"}, c.env, c.limit > 0 ? c.limit : -1);
     EXPECT_EQ(run.exit_code, c.code) << c.what << run.err;
     EXPECT_EQ(run.signal, c.signal_number) << c.what;
     const std::set<std::string> expected =
         c.after.empty() ? std::set<std::string>{} : std::set<std::string>{"FOUND.LST"};
     EXPECT_EQ(Entries(dir), expected) << c.what << ": the file and nothing beside it";
-    if (!c.after.empty()) {
-      EXPECT_EQ(dir.Read("FOUND.LST"), c.after) << c.what;
-    }
+    if (!c.after.empty()) { EXPECT_EQ(dir.Read("FOUND.LST"), c.after) << c.what; }
   }
 }
 

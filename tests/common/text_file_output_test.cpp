@@ -12,11 +12,11 @@
 #include <string>
 
 #include "files/append_or_create.hpp"
-#include "program_runner.hpp"
 #include "files/run_context.hpp"
-#include "run/run_error.hpp"
-#include "host/system_calls.hpp"
 #include "files/text_file.hpp"
+#include "host/system_calls.hpp"
+#include "program_runner.hpp"
+#include "run/run_error.hpp"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "names/dos_names.hpp"
+#include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "host/system_calls.hpp"
+#include "names/dos_names.hpp"
 #include "program_runner.hpp"
 #include "scoped_environment.hpp"
-#include "files/run_context.hpp"
-#include "host/system_calls.hpp"
 
 namespace {
 
@@ -41,7 +41,11 @@ std::vector<std::string> LinesOf(const std::string& path) {
 TEST(TextFileRead, LineEndsAndLengths) {
   const std::string l255(255, 'a'), l256(256, 'b'), huge(100000, 'c');
   const std::string high = "\x80\xFF\xE9 caf\xC3\xA9";
-  const struct { const char* what; std::string bytes; std::vector<std::string> lines; } cases[] = {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
       {"empty file", "", {}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"LF only", "one\ntwo\n", {"one", "two"}},
@@ -57,7 +61,8 @@ TEST(TextFileRead, LineEndsAndLengths) {
       {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
       {"Ctrl-Z at a line start", "one\r\n\x1A\r\nmore\r\n", {"one"}},
       {"Ctrl-Z first", "\x1Aone\r\n", {}},
-      {"NUL and 8-bit bytes", std::string("a\0b", 3) + "\r\n" + high + "\r\n",
+      {"NUL and 8-bit bytes",
+       std::string("a\0b", 3) + "\r\n" + high + "\r\n",
        {std::string("a\0b", 3), high}},
       {"tabs and blanks kept", " \tx \r\n", {" \tx "}},
       {"NUL first", std::string("\0a\r\nb", 5), {std::string("\0a", 2), "b"}},
@@ -87,7 +92,8 @@ TEST(TextFileRead, LineEndsAcrossTheBufferBoundary) {
   std::string bytes;
   std::vector<std::string> lines;
   for (int i = 0; bytes.size() < 200000; ++i) {
-    lines.push_back(std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+    lines.push_back(
+        std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
     bytes += lines.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     if (lines.back().size() > 255) lines.back().resize(255);
   }
@@ -144,7 +150,8 @@ TEST(TextFileRead, AFileCutShortByAnotherProgramIsAReadError) {
       std::_Exit(0);
     };
     if (c.stops)
-      EXPECT_EXIT(read_all(), testing::ExitedWithCode(100), "in.txt.*cut short while it was being read")
+      EXPECT_EXIT(read_all(), testing::ExitedWithCode(100),
+                  "in.txt.*cut short while it was being read")
           << c.what;
     else
       EXPECT_EXIT(read_all(), testing::ExitedWithCode(0), "") << c.what;
@@ -165,7 +172,9 @@ TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
       {"replaced", "a\r\nb\r\nc\r\n", false, {}},
       {"replaced, larger than the read buffer", "first\r\n" + big, false, {}},
       {"cut at its Ctrl-Z by appending", "a\r\nb\r\n\x1A", true, {"b"}},
-      {"cut at its Ctrl-Z, larger than the read buffer", "first\r\n" + big + "\x1A", true,
+      {"cut at its Ctrl-Z, larger than the read buffer",
+       "first\r\n" + big + "\x1A",
+       true,
        {std::string(255, 'x'), "after"}},
   };
   TempDir dir;
@@ -176,8 +185,10 @@ TEST(TextFileRead, AFileThisProgramCutsShortEndsThere) {
     reader.Reset();
     (void)reader.ReadLineView();
     writer.Assign(run, path);
-    if (c.append) writer.Append();
-    else writer.Rewrite();
+    if (c.append)
+      writer.Append();
+    else
+      writer.Rewrite();
     writer.WriteLine("new text that is not read");
     std::vector<std::string> rest;
     while (!reader.Eof()) rest.emplace_back(reader.ReadLineView());
@@ -195,20 +206,28 @@ TEST(TextFileRead, OpenedAgainTheFileIsReadAsItIsNow) {
   const std::string path = dir.Write("in.txt", "one\r\ntwo\r\n").string();
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
-  const struct { const char* what; std::function<void()> change; std::vector<std::string> lines; } cases[] = {
-      {"same size and time, bytes changed", [&] {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"same size and time, bytes changed",
+       [&] {
          const int fd = ::open(path.c_str(), O_WRONLY);
          ASSERT_EQ(::pwrite(fd, "ONE", 3, 0), 3);
          ::close(fd);
          const struct timespec times[2] = {before.st_atim, before.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-       }, {"ONE", "two"}},
+       },
+       {"ONE", "two"}},
       {"grown", [&] { dir.Write("in.txt", "one\r\ntwo\r\nthree\r\n"); }, {"one", "two", "three"}},
       {"shrunk", [&] { dir.Write("in.txt", "1\r\n"); }, {"1"}},
-      {"replaced by another file", [&] {
+      {"replaced by another file",
+       [&] {
          dir.Write("other.txt", "other\r\n");
          ASSERT_EQ(::rename((dir / "other.txt").c_str(), path.c_str()), 0);
-       }, {"other"}},
+       },
+       {"other"}},
       {"emptied", [&] { dir.Write("in.txt", ""); }, {}},
       {"filled again", [&] { dir.Write("in.txt", "again\r\n"); }, {"again"}},
   };
@@ -247,14 +266,19 @@ TEST(TextFileRead, EofAndReadsPastTheEnd) {
 
 TEST(TextFileRead, Numbers) {
   files::RunContext run;
-  const struct { const char* what; std::string bytes; std::vector<long> numbers; } cases[] = {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<long> numbers;
+  } cases[] = {
       {"words on lines", "12 -7\r\n  +3\t4\r\n", {12, -7, 3, 4, 0}},
       {"line ends of all kinds", "1\r2\n3\r\n\r\n4", {1, 2, 3, 4, 0}},
       {"empty", "", {0, 0}},
       {"blanks only", " \r\n\t ", {0}},
       {"Ctrl-Z ends", "5 \x1A 6", {5, 0, 0}},
       {"leading zeros", "007 -0", {7, 0}},
-      {"the 64-bit range", "9223372036854775807 -9223372036854775808",
+      {"the 64-bit range",
+       "9223372036854775807 -9223372036854775808",
        {9223372036854775807L, -9223372036854775807L - 1}},
   };
   TempDir dir;
@@ -283,13 +307,22 @@ TEST(TextFileRead, NumberLeavesTheRestOfTheLine) {
 // of them, leaves the file where that reading would have left it.
 TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
   files::RunContext run;
-  const struct { const char* what; std::string bytes; } cases[] = {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
       {"CR LF, LF, CR and no last line end", "a\r\nb\nc\rd"},
       {"empty lines", "\r\n\n\r\r\n\n"},
       {"LF CR is two line ends", "a\n\rb\n"},
-      {"Ctrl-Z at a line's start", "a\r\n\x1A" "b\r\n"},
-      {"Ctrl-Z inside a line", "a\r\nbc\x1A" "d\r\n"},
-      {"Ctrl-Z first", "\x1A" "a\r\n"},
+      {"Ctrl-Z at a line's start",
+       "a\r\n\x1A"
+       "b\r\n"},
+      {"Ctrl-Z inside a line",
+       "a\r\nbc\x1A"
+       "d\r\n"},
+      {"Ctrl-Z first",
+       "\x1A"
+       "a\r\n"},
       {"empty file", ""},
       {"long lines cut to 255", std::string(300, 'a') + "\r\n" + std::string(255, 'b') + "\nc"},
       {"CR LF at the buffer's end", std::string(65534, 'x') + "\r\n\r\nafter\r\n"},
@@ -297,12 +330,15 @@ TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
       {"CR ends the buffer, no LF", std::string(65535, 'x') + "\rnext\r\n"},
       {"a line across the buffer's end", std::string(65530, 'x') + "\r\nacross the end\r\np"},
       {"a last line across the buffer's end", std::string(65533, 'x') + "\r\nlast"},
-      {"Ctrl-Z at the buffer's start", std::string(65534, 'x') + "\r\n\x1A" "after\r\n"},
+      {"Ctrl-Z at the buffer's start", std::string(65534, 'x') + "\r\n\x1A"
+                                                                 "after\r\n"},
       {"a long line over two buffers", std::string(140000, 'l') + "\r\nnext\r\n"},
       {"a long line ended by Ctrl-Z in the next buffer", std::string(65600, 'l') + "\x1Amore"},
-      {"many lines", [] {
+      {"many lines",
+       [] {
          std::string bytes;
-         for (int i = 0; i < 30000; ++i) bytes += std::string(i % 13, 'a') + (i % 3 ? "\r\n" : "\n");
+         for (int i = 0; i < 30000; ++i)
+           bytes += std::string(i % 13, 'a') + (i % 3 ? "\r\n" : "\n");
          return bytes;
        }()},
   };
@@ -324,7 +360,8 @@ TEST(TextFileRead, ForEachLineAgreesWithReadingLineByLine) {
     }
     EXPECT_EQ(all, expected) << c.what;
     // Stopped after line `stop`, the rest read line by line.
-    for (std::size_t stop : {std::size_t{0}, std::size_t{1}, expected.size() / 2, expected.size() - 1}) {
+    for (std::size_t stop :
+         {std::size_t{0}, std::size_t{1}, expected.size() / 2, expected.size() - 1}) {
       if (stop >= expected.size()) continue;
       std::vector<std::string> lines;
       files::TextFile file;
@@ -356,8 +393,8 @@ TEST(TextFileWrite, LinesNumbersAndBytes) {
   file.WriteLine();
   file.WriteLine(std::string(300, 'x'));
   file.Close();
-  EXPECT_EQ(dir.Read("out.txt"),
-            "one\r\n" + std::string("a\0\x1A\xFF", 4) + "-42 0\r\n" + std::string(300, 'x') + "\r\n");
+  EXPECT_EQ(dir.Read("out.txt"), "one\r\n" + std::string("a\0\x1A\xFF", 4) + "-42 0\r\n" +
+                                     std::string(300, 'x') + "\r\n");
   file.Rewrite();  // replaces
   file.Close();
   EXPECT_EQ(dir.Read("out.txt"), "");
@@ -366,7 +403,11 @@ TEST(TextFileWrite, LinesNumbersAndBytes) {
 TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
   files::RunContext run;
   const std::string k200(200, 'k');
-  const struct { const char* what; std::string before; std::string after; } cases[] = {
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
       {"no Ctrl-Z", "old\r\n", "old\r\nnew\r\n"},
       {"Ctrl-Z at the end", "old\r\n\x1A", "old\r\nnew\r\n"},
       {"first of several", "old\x1A\r\nx\x1A", "oldnew\r\n"},
@@ -375,8 +416,7 @@ TEST(TextFileWrite, AppendCutsAtTheFirstCtrlZInTheLast128Bytes) {
       {"Ctrl-Z just inside the last 128", "\x1A" + std::string(127, 'k'), "new\r\n"},
       {"Ctrl-Z just outside the last 128", "\x1A" + std::string(128, 'k'),
        "\x1A" + std::string(128, 'k') + "new\r\n"},
-      {"earlier one kept, later one cut", "\x1A" + k200 + "\x1A" + "zz",
-       "\x1A" + k200 + "new\r\n"},
+      {"earlier one kept, later one cut", "\x1A" + k200 + "\x1A" + "zz", "\x1A" + k200 + "new\r\n"},
   };
   TempDir dir;
   for (const auto& c : cases) {

@@ -32,9 +32,9 @@ TEST_P(CommandTailTest, AsTheInterpreterGetsIt) {
   const TailCase& c = GetParam();
   Desk desk;
   fs::remove(desk.path() / "COMMAND.COM");
-  const fs::path recorder = desk.dir().Write(
-      "COMMAND.COM", "#!/bin/sh\nprintf '%s\\n' \"$*\" >>tails.txt\nexec '" +
-                         testing_support::BinPath("COMMAND.COM") + "' \"$@\"\n");
+  const fs::path recorder =
+      desk.dir().Write("COMMAND.COM", "#!/bin/sh\nprintf '%s\\n' \"$*\" >>tails.txt\nexec '" +
+                                          testing_support::BinPath("COMMAND.COM") + "' \"$@\"\n");
   ::chmod(recorder.c_str(), 0755);
   desk.Write("order.txt", Order(c.order));
   const Outcome r = desk.Run("1\norder.txt\n" + c.destination + "\n", c.program);
@@ -46,23 +46,47 @@ TEST_P(CommandTailTest, AsTheInterpreterGetsIt) {
 }
 
 const TailCase kTails[] = {
-    {"the ordinary line", "copyorder", {"GAME.ZIP", "12"}, "A:",
-     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "GAME.ZIP",
+    {"the ordinary line",
+     "copyorder",
+     {"GAME.ZIP", "12"},
+     "A:",
+     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+     "GAME.ZIP",
      "GAME.ZIP             [Dir 12]  is on disk #1"},
-    {"the name as stored and the path of directory 96", "copyorder", {"newgame.zip", "96"}, "A:",
-     "/c copy N:\\UP\\newgame.zip A: > USE.TXT", "NEWGAME.ZIP",
+    {"the name as stored and the path of directory 96",
+     "copyorder",
+     {"newgame.zip", "96"},
+     "A:",
+     "/c copy N:\\UP\\newgame.zip A: > USE.TXT",
+     "NEWGAME.ZIP",
      "NEWGAME.ZIP          [Dir 96]  is on disk #1"},
-    {"a trailing backslash is removed", "copyorder", {"GAME.ZIP", "12"}, "A:\\",
-     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT", "GAME.ZIP",
+    {"a trailing backslash is removed",
+     "copyorder",
+     {"GAME.ZIP", "12"},
+     "A:\\",
+     "/c copy N:\\12\\GAME.ZIP A: > USE.TXT",
+     "GAME.ZIP",
      "GAME.ZIP             [Dir 12]  is on disk #1"},
-    {"one trailing backslash only is removed", "copyorder", {"GAME.ZIP", "12"}, "A:\\\\",
-     "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT", "GAME.ZIP",
+    {"one trailing backslash only is removed",
+     "copyorder",
+     {"GAME.ZIP", "12"},
+     "A:\\\\",
+     "/c copy N:\\12\\GAME.ZIP A:\\ > USE.TXT",
+     "GAME.ZIP",
      "GAME.ZIP             [Dir 12]  is on disk #1"},
-    {"a destination with a blank in double quotes", "copyorder", {"GAME.ZIP", "12"},
-     "A:\\MY ORDER", "/c copy N:\\12\\GAME.ZIP \"A:\\MY ORDER\" > USE.TXT", "MY ORDER/GAME.ZIP",
+    {"a destination with a blank in double quotes",
+     "copyorder",
+     {"GAME.ZIP", "12"},
+     "A:\\MY ORDER",
+     "/c copy N:\\12\\GAME.ZIP \"A:\\MY ORDER\" > USE.TXT",
+     "MY ORDER/GAME.ZIP",
      "GAME.ZIP             [Dir 12]  is on disk #1"},
-    {"a source with a blank in double quotes", "copyspcl", {"SPACE.ZIP", "D:\\MY FILES\\"}, "A:",
-     "/c copy \"D:\\MY FILES\\SPACE.ZIP\" A: > USE.TXT", "SPACE.ZIP",
+    {"a source with a blank in double quotes",
+     "copyspcl",
+     {"SPACE.ZIP", "D:\\MY FILES\\"},
+     "A:",
+     "/c copy \"D:\\MY FILES\\SPACE.ZIP\" A: > USE.TXT",
+     "SPACE.ZIP",
      "SPACE.ZIP            [Dir D:\\MY FILES\\]  is on disk #1"},
 };
 INSTANTIATE_TEST_SUITE_P(CommandTail, CommandTailTest, testing::ValuesIn(kTails),

@@ -47,16 +47,15 @@ std::string DirListLine(int first, char drive1, int second, char drive2) {
 }  // namespace
 
 Desk::Desk() {
-  dir_.Write("DIRLIST", CrLfLines({"Skyport 4 file directories", "",
-                                   "Dir  Title                 Drive       Dir  Title",
-                                   std::string(66, '-'), "", DirListLine(1, 'N', 12, 'N'),
-                                   DirListLine(2, 'N', 96, 'N'), DirListLine(3, 'N', 7, 'N'),
-                                   DirListLine(5, 'P', 105, 'P')}));
-  for (const char* file : {"board/N/1/ARCHIVR.ZIP", "board/N/1/VERYLONGNAME.ZI",
-                           "board/N/3/README.TXT",
-                           "board/N/12/GAME.ZIP", "board/N/12/TERMPROG.ZIP",
-                           "board/N/UP/NEWGAME.ZIP", "board/P/105/SUNSET.GIF",
-                           "board/D/EXTRA/EXTRA.ZIP", "board/D/MY FILES/SPACE.ZIP"}) {
+  dir_.Write("DIRLIST",
+             CrLfLines({"Skyport 4 file directories", "",
+                        "Dir  Title                 Drive       Dir  Title", std::string(66, '-'),
+                        "", DirListLine(1, 'N', 12, 'N'), DirListLine(2, 'N', 96, 'N'),
+                        DirListLine(3, 'N', 7, 'N'), DirListLine(5, 'P', 105, 'P')}));
+  for (const char* file :
+       {"board/N/1/ARCHIVR.ZIP", "board/N/1/VERYLONGNAME.ZI", "board/N/3/README.TXT",
+        "board/N/12/GAME.ZIP", "board/N/12/TERMPROG.ZIP", "board/N/UP/NEWGAME.ZIP",
+        "board/P/105/SUNSET.GIF", "board/D/EXTRA/EXTRA.ZIP", "board/D/MY FILES/SPACE.ZIP"}) {
     const std::string path = file;
     dir_.Write(path, Content(path.substr(path.rfind('/') + 1)));
   }
@@ -207,9 +206,7 @@ bool Copier::Answer(std::string_view answer) {
   return true;
 }
 
-bool Copier::Menu(std::string_view answer) {
-  return Ask("1] By File  2] By Input? ", answer);
-}
+bool Copier::Menu(std::string_view answer) { return Ask("1] By File  2] By Input? ", answer); }
 
 bool Copier::FileName(std::string_view name) {
   const bool up = t_.WaitUntil([&] {
@@ -248,10 +245,10 @@ bool Copier::WaitForFloppyQuestion(bool out_of_space) {
   };
   // The question asked before may still stand on the screen while the program works on the
   // answer: wait for the question with the first line that this one should have.
-  const std::string first = out_of_space ? "Out of space, enter new disk." : "Please enter a new disk.";
-  const bool up = t_.WaitUntil([&] {
-    return question_up() && WindowText(t_, 8) == first && WindowText(t_, 9).empty();
-  });
+  const std::string first =
+      out_of_space ? "Out of space, enter new disk." : "Please enter a new disk.";
+  const bool up = t_.WaitUntil(
+      [&] { return question_up() && WindowText(t_, 8) == first && WindowText(t_, 9).empty(); });
   if (up) return true;
   if (!question_up())
     ADD_FAILURE() << "no floppy question\n" << t_.ScreenText();

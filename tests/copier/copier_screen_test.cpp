@@ -31,7 +31,8 @@ TEST_P(CopyScreenTest, KeyMoments) {
   auto colour = [&](int c) { return mono ? 15 : c; };
   Desk desk;
   desk.Write("order.txt", Order({"GAME.ZIP", "12", "NOSUCH.ZIP", "12"}));
-  Copier copier(desk, "copyorder", mono ? std::vector<std::string>{"MONO"} : std::vector<std::string>{});
+  Copier copier(desk, "copyorder",
+                mono ? std::vector<std::string>{"MONO"} : std::vector<std::string>{});
   ASSERT_TRUE(copier.Menu("1"));
   ASSERT_TRUE(copier.FileName("order.txt"));
   ASSERT_TRUE(copier.WaitForFloppyQuestion(false));
@@ -40,10 +41,10 @@ TEST_P(CopyScreenTest, KeyMoments) {
   // The question: its two first lines, five coloured pieces, the normal cursor after them.
   EXPECT_EQ(WindowText(t, 8), "Please enter a new disk.");
   ExpectSpans(t, 8, {{12, 36, colour(9)}}, "first line");
-  ExpectSpans(t, 10,
-              {{12, 17, 15}, {18, 22, colour(12)}, {23, 23, colour(9)}, {24, 27, colour(12)},
-               {28, 40, 15}},
-              "question");
+  ExpectSpans(
+      t, 10,
+      {{12, 17, 15}, {18, 22, colour(12)}, {23, 23, colour(9)}, {24, 27, colour(12)}, {28, 40, 15}},
+      "question");
   for (int row : {9, 11, 12, 13, 14, 15}) EXPECT_EQ(WindowText(t, row), "") << row;
   EXPECT_TRUE(t.CursorVisible());
   EXPECT_EQ(t.CursorShape(), 2);

@@ -28,22 +28,24 @@ struct Question {
 
 struct RoadCase {
   const char* what{};
-  std::vector<std::string> order{};                // lines of order.txt
-  std::vector<Question> questions{};               // every floppy question, in order
-  std::vector<std::string> list{};                 // files.lst after its header
-  std::map<std::string, std::string> floppy_a{};   // path on the floppy: board file it holds
+  std::vector<std::string> order{};               // lines of order.txt
+  std::vector<Question> questions{};              // every floppy question, in order
+  std::vector<std::string> list{};                // files.lst after its header
+  std::map<std::string, std::string> floppy_a{};  // path on the floppy: board file it holds
   std::map<std::string, std::string> floppy_b{};
-  std::optional<std::string> kopalo{};             // KOPALO.TXT afterwards (none: not there)
-  std::optional<std::string> use_txt{};            // USE.TXT afterwards
+  std::optional<std::string> kopalo{};   // KOPALO.TXT afterwards (none: not there)
+  std::optional<std::string> use_txt{};  // USE.TXT afterwards
   std::optional<std::string> kopalo_before{};
-  std::map<std::string, std::string> more_files{};  // written before the run (relative: bytes)
+  std::map<std::string, std::string> more_files{};   // written before the run (relative: bytes)
   std::map<std::string, std::string> left_in_cwd{};  // new files the run leaves: board file
   const char* program = "copyorder";
   std::optional<std::string> order_bytes{};  // order.txt as it is, instead of `order`
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.what; }
 
-std::string Game(int disk) { return "GAME.ZIP             [Dir 12]  is on disk #" + std::to_string(disk); }
+std::string Game(int disk) {
+  return "GAME.ZIP             [Dir 12]  is on disk #" + std::to_string(disk);
+}
 std::string Termprog(int disk) {
   return "TERMPROG.ZIP         [Dir 12]  is on disk #" + std::to_string(disk);
 }
@@ -182,7 +184,8 @@ const RoadCase kRoad[] = {
      .floppy_b = {{"TERMPROG.ZIP", "TERMPROG.ZIP"}},
      .use_txt = kCopied},
 };
-INSTANTIATE_TEST_SUITE_P(Road, RoadTest, testing::ValuesIn(kRoad), testing_support::CaseName<RoadCase>);
+INSTANTIATE_TEST_SUITE_P(Road, RoadTest, testing::ValuesIn(kRoad),
+                         testing_support::CaseName<RoadCase>);
 
 // The order file's lines as the run takes them.
 const RoadCase kOrderFile[] = {
@@ -270,12 +273,16 @@ const RoadCase kMends[] = {
                "N:\\12\\G*ME.ZIP not found!\r\nN:\\12\\G?ME.ZIP not found!\r\n"
                "N:\\12\\G\x01ME.ZIP not found!\r\n",
      .use_txt = kCopied,
-     .more_files = {{"board/N/12/G>ME.ZIP", "x"}, {"board/N/12/G<ME.ZIP", "x"},
-                    {"board/N/12/G|ME.ZIP", "x"}, {"board/N/12/G\"ME.ZIP", "x"},
-                    {"board/N/12/G*ME.ZIP", "x"}, {"board/N/12/G?ME.ZIP", "x"},
+     .more_files = {{"board/N/12/G>ME.ZIP", "x"},
+                    {"board/N/12/G<ME.ZIP", "x"},
+                    {"board/N/12/G|ME.ZIP", "x"},
+                    {"board/N/12/G\"ME.ZIP", "x"},
+                    {"board/N/12/G*ME.ZIP", "x"},
+                    {"board/N/12/G?ME.ZIP", "x"},
                     {"board/N/12/G\x01ME.ZIP", "x"}}},
     {.what = "directory numbers without a path are never searched here",
-     .order = {"GAME.ZIP", "0", "GAME.ZIP", "50", "GAME.ZIP", "111", "GAME.ZIP", "65535", "GAME.ZIP"},
+     .order = {"GAME.ZIP", "0", "GAME.ZIP", "50", "GAME.ZIP", "111", "GAME.ZIP", "65535",
+               "GAME.ZIP"},
      .questions = {{"A:"}},
      .list = {kRule, kRule},
      .kopalo = "GAME.ZIP not found!\r\nGAME.ZIP not found!\r\nGAME.ZIP not found!\r\n"
@@ -289,8 +296,11 @@ const RoadCase kMends[] = {
      .use_txt = kCopied},
     {.what = "a destination that is no directory makes or replaces no file",
      .order = {"GAME.ZIP", "12"},
-     .questions = {{"MINE.TXT"}, {"order.txt", true}, {"A:\\OLD.GIF", true},
-                   {"NEWNAME", true}, {"A:", true}},
+     .questions = {{"MINE.TXT"},
+                   {"order.txt", true},
+                   {"A:\\OLD.GIF", true},
+                   {"NEWNAME", true},
+                   {"A:", true}},
      .list = {kRule, kRule, kRule, kRule, kRule, Game(5), kRule},
      .floppy_a = {{"GAME.ZIP", "GAME.ZIP"}, {"OLD.GIF", "SUNSET.GIF"}},
      .use_txt = kCopied,
@@ -449,10 +459,10 @@ TEST(Copying, TheMessagesOfARunInTheirOrder) {
 
 TEST(Copying, ASourceDriveThatIsNotThereIsToldOnce) {
   Desk desk;
-  desk.Write("DIRLIST", testing_support::CrLfLines(
-                            {"", "", "", "", "", " 07" + std::string(24, ' ') + "Q" +
-                                                     std::string(11, ' ') + " 12" +
-                                                     std::string(24, ' ') + "N"}));
+  desk.Write("DIRLIST",
+             testing_support::CrLfLines({"", "", "", "", "",
+                                         " 07" + std::string(24, ' ') + "Q" + std::string(11, ' ') +
+                                             " 12" + std::string(24, ' ') + "N"}));
   desk.Write("order.txt", Order({"A.ZIP", "7", "B.ZIP", "7", "GAME.ZIP", "12"}));
   const Outcome r = desk.Run("1\norder.txt\nA:\n");
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
@@ -494,24 +504,48 @@ TEST(Copying, OneNameOnceOnAFloppy) {
     std::vector<std::string> list;  // after the heading, the closing line included
     std::size_t full_questions;
   } cases[] = {
-      {"the same name from two directories", {"GAME.ZIP", "12", "GAME.ZIP", "7"}, {},
-       {{"GAME.ZIP", "game of 12"}}, {{"GAME.ZIP", "game of 7"}},
-       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule}, 1},
-      {"names that differ in letter case alone", {"GAME.ZIP", "12", "game.zip", "3"}, {},
-       {{"GAME.ZIP", "game of 12"}}, {{"game.zip", "game of 3"}},
-       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "3", 2), kRule}, 1},
-      {"a trailing dot on the first: the name it lands under", {"GAME.ZIP.", "12", "GAME.ZIP", "7"},
-       {}, {{"GAME.ZIP", "game of 12"}}, {{"GAME.ZIP", "game of 7"}},
-       {kRule, Line("GAME.ZIP.", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule}, 1},
-      {"a trailing dot on the second", {"GAME.ZIP", "12", "GAME.ZIP.", "7"}, {},
-       {{"GAME.ZIP", "game of 12"}}, {{"GAME.ZIP", "game of 7"}},
-       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP.", "7", 2), kRule}, 1},
-      {"a disk marker between them: no floppy more", {"GAME.ZIP", "12", "DISK", "GAME.ZIP", "7"},
-       {}, {{"GAME.ZIP", "game of 12"}}, {{"GAME.ZIP", "game of 7"}},
-       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule}, 0},
-      {"a file from an earlier order is replaced", {"GAME.ZIP", "12"},
-       {{"GAME.ZIP", "an old order's"}}, {{"GAME.ZIP", "game of 12"}}, {},
-       {kRule, Line("GAME.ZIP", "12", 1), kRule}, 0},
+      {"the same name from two directories",
+       {"GAME.ZIP", "12", "GAME.ZIP", "7"},
+       {},
+       {{"GAME.ZIP", "game of 12"}},
+       {{"GAME.ZIP", "game of 7"}},
+       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule},
+       1},
+      {"names that differ in letter case alone",
+       {"GAME.ZIP", "12", "game.zip", "3"},
+       {},
+       {{"GAME.ZIP", "game of 12"}},
+       {{"game.zip", "game of 3"}},
+       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "3", 2), kRule},
+       1},
+      {"a trailing dot on the first: the name it lands under",
+       {"GAME.ZIP.", "12", "GAME.ZIP", "7"},
+       {},
+       {{"GAME.ZIP", "game of 12"}},
+       {{"GAME.ZIP", "game of 7"}},
+       {kRule, Line("GAME.ZIP.", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule},
+       1},
+      {"a trailing dot on the second",
+       {"GAME.ZIP", "12", "GAME.ZIP.", "7"},
+       {},
+       {{"GAME.ZIP", "game of 12"}},
+       {{"GAME.ZIP", "game of 7"}},
+       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP.", "7", 2), kRule},
+       1},
+      {"a disk marker between them: no floppy more",
+       {"GAME.ZIP", "12", "DISK", "GAME.ZIP", "7"},
+       {},
+       {{"GAME.ZIP", "game of 12"}},
+       {{"GAME.ZIP", "game of 7"}},
+       {kRule, Line("GAME.ZIP", "12", 1), kRule, Line("GAME.ZIP", "7", 2), kRule},
+       0},
+      {"a file from an earlier order is replaced",
+       {"GAME.ZIP", "12"},
+       {{"GAME.ZIP", "an old order's"}},
+       {{"GAME.ZIP", "game of 12"}},
+       {},
+       {kRule, Line("GAME.ZIP", "12", 1), kRule},
+       0},
   };
   for (const auto& c : cases) {
     Desk desk;
@@ -544,9 +578,9 @@ TEST(Copying, TheWorkingDirectoryIsNoDestination) {
   desk.Write("board/N/12/FILES.LST", "another board file");
   desk.Write("order.txt", Order({"COMMAND.COM", "12", "FILES.LST", "12"}));
   const std::string here = desk.path().filename().string();
-  testing_support::RunSpec spec = desk.PlainRun("1\norder.txt\n.\n./\n../" + here + "\n..\\" +
-                                                here + "\\.\n" + desk.path().string() +
-                                                "\nW:\nA:\n");
+  testing_support::RunSpec spec =
+      desk.PlainRun("1\norder.txt\n.\n./\n../" + here + "\n..\\" + here + "\\.\n" +
+                    desk.path().string() + "\nW:\nA:\n");
   spec.env["DOS_DRIVE_W"] = desk.path().string();
   const Outcome r = desk.Run(spec);
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
@@ -570,8 +604,8 @@ TEST(Copying, DestinationsAsHostDirectoriesWithBlanks) {
   Desk desk;
   desk.Write("my floppy/.keep", "");
   desk.Write("order.txt", Order({"GAME.ZIP", "12"}));
-  const Outcome r = desk.Run("1\norder.txt\n../" + desk.path().filename().string() +
-                             "/my floppy/\n");
+  const Outcome r =
+      desk.Run("1\norder.txt\n../" + desk.path().filename().string() + "/my floppy/\n");
   EXPECT_EQ(r.run.exit_code, 0) << r.run.err;
   EXPECT_EQ(desk.Read("my floppy/GAME.ZIP"), Desk::Content("GAME.ZIP"));
   EXPECT_EQ(r.list, ListFile({kRule, Game(1), kRule}));

@@ -84,8 +84,8 @@ TEST(OrderEntry, TypedOrder) {
             ListFile({kRule, "NEWGAME.ZIP          [Dir 96]  is on disk #1", kRule, kRule,
                       "GAME.ZIP             [Dir 12]  is on disk #3",
                       "ARCHIVR.ZIP          [Dir 1]  is on disk #3", kRule}));
-  EXPECT_EQ(Desk::Files(desk.floppy_a()), (std::map<std::string, std::string>{
-                                              {"NEWGAME.ZIP", Desk::Content("NEWGAME.ZIP")}}));
+  EXPECT_EQ(Desk::Files(desk.floppy_a()),
+            (std::map<std::string, std::string>{{"NEWGAME.ZIP", Desk::Content("NEWGAME.ZIP")}}));
   EXPECT_EQ(Desk::Files(desk.floppy_b()),
             (std::map<std::string, std::string>{{"GAME.ZIP", Desk::Content("GAME.ZIP")},
                                                 {"ARCHIVR.ZIP", Desk::Content("ARCHIVR.ZIP")}}));
@@ -170,8 +170,8 @@ TEST(OrderEntry, AnOrderTypedAtTheTerminalEndsWithItsCtrlZLine) {
     const char* program;
     const char* directory;  // the order's second line
     const char* end_key;
-  } cases[] = {{"copyorder", "1", "\x1a"}, {"copyorder", "1", "\x04"},
-               {"copyspcl", "N:\\1\\", "\x1a"}};
+  } cases[] = {
+      {"copyorder", "1", "\x1a"}, {"copyorder", "1", "\x04"}, {"copyspcl", "N:\\1\\", "\x1a"}};
   for (const auto& c : cases) {
     const std::string what = std::string(c.program) + (c.end_key[0] == 0x1a ? " ^Z" : " ^D");
     Desk desk;
@@ -184,8 +184,7 @@ TEST(OrderEntry, AnOrderTypedAtTheTerminalEndsWithItsCtrlZLine) {
     copier.Type("\r");
     ASSERT_TRUE(copier.Floppy("A:")) << what;
     EXPECT_EQ(copier.End(), 0) << what << "\n" << copier.Screen();
-    EXPECT_EQ(desk.Read("files.lst"),
-              ListFile({kRule, Line("ARCHIVR.ZIP", c.directory, 1), kRule}))
+    EXPECT_EQ(desk.Read("files.lst"), ListFile({kRule, Line("ARCHIVR.ZIP", c.directory, 1), kRule}))
         << what;
     EXPECT_EQ(desk.Read("USE.TXT"), kCopied) << what;
     EXPECT_EQ(Desk::Files(desk.floppy_a()).count("ARCHIVR.ZIP"), 1u) << what;
@@ -210,7 +209,8 @@ TEST(OrderFile, EachEntryIsEchoedOnThreeLines) {
   desk.Write("order.txt", Order({"GAME.ZIP", "12", "DISK", "X", "50"}));
   const Outcome r = desk.Run("1\norder.txt\nA:\nA:\n");
   EXPECT_NE(r.run.err.find("Path->: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
-            std::string::npos) << r.run.err;
+            std::string::npos)
+      << r.run.err;
   EXPECT_NE(r.run.err.find("Path->: \nDirectory: 50\nFile Name: X\n"), std::string::npos)
       << "a number the list does not name shows no path";
   EXPECT_EQ(Count(r.run.err, "Path->: "), 2u) << "no echo for a marker";
@@ -245,17 +245,28 @@ TEST(Keyboard, NamesDirectoriesMarkersAndDone) {
   } cases[] = {
       {"0, 97 and -3 are asked again; 3 files gives 3",
        "GAME.ZIP\n0\n97\n-3\n12\nREADME.TXT\n3 files\nDONE\nA:\n",
-       {kRule, Line("GAME.ZIP", "12", 1), Line("README.TXT", "3", 1), kRule}, 5},
-      {"1 and 96 are taken", "ARCHIVR.ZIP\n1\nNEWGAME.ZIP\n96\nDONE\nA:\n",
-       {kRule, Line("ARCHIVR.ZIP", "1", 1), Line("NEWGAME.ZIP", "96", 1), kRule}, 2},
-      {"a blank line before the number is passed over", "ARCHIVR.ZIP\n\n  1\nDONE\nA:\n",
-       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule}, 1},
-      {"done in small letters neither adds nor ends", "done\nDone\nARCHIVR.ZIP\n1\nDONE\nA:\n",
-       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule}, 1},
-      {"disk twice gives two markers", "disk\nDISK\nDONE\nA:\nA:\nA:\n",
-       {kRule, kRule, kRule, kRule}, 0},
-      {"a typed name keeps 15 characters", "ABCDEFGHIJKLMNOPQ\n12\nDONE\nA:\n",
-       {kRule, Line("ABCDEFGHIJKLMNO", "12", 1), kRule}, 1},
+       {kRule, Line("GAME.ZIP", "12", 1), Line("README.TXT", "3", 1), kRule},
+       5},
+      {"1 and 96 are taken",
+       "ARCHIVR.ZIP\n1\nNEWGAME.ZIP\n96\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), Line("NEWGAME.ZIP", "96", 1), kRule},
+       2},
+      {"a blank line before the number is passed over",
+       "ARCHIVR.ZIP\n\n  1\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule},
+       1},
+      {"done in small letters neither adds nor ends",
+       "done\nDone\nARCHIVR.ZIP\n1\nDONE\nA:\n",
+       {kRule, Line("ARCHIVR.ZIP", "1", 1), kRule},
+       1},
+      {"disk twice gives two markers",
+       "disk\nDISK\nDONE\nA:\nA:\nA:\n",
+       {kRule, kRule, kRule, kRule},
+       0},
+      {"a typed name keeps 15 characters",
+       "ABCDEFGHIJKLMNOPQ\n12\nDONE\nA:\n",
+       {kRule, Line("ABCDEFGHIJKLMNO", "12", 1), kRule},
+       1},
   };
   for (const auto& c : cases) {
     Desk desk;
@@ -271,17 +282,19 @@ TEST(Keyboard, HeadingAndEcho) {
   Desk desk;
   const Outcome r = desk.Run("\nGAME.ZIP\n12\nDONE\nA:\n");
   EXPECT_NE(r.run.err.find("Enter \"DONE\" when finished entering files\n\nFile Name: "),
-            std::string::npos) << r.run.err;
+            std::string::npos)
+      << r.run.err;
   EXPECT_NE(r.run.err.find("Drive/Path: N:\\12\\\nDirectory: 12\nFile Name: GAME.ZIP\n"),
-            std::string::npos) << r.run.err;
+            std::string::npos)
+      << r.run.err;
 }
 
 // At "Directory #: " a typo, or a number that does not fit, is asked again like 0 or 97: the
 // order typed so far is not lost, and no number wraps round to another directory (65548,
 // -65524 and 4294967308 would each be 12, where GAME.ZIP is).
 TEST(Keyboard, ANumberThatIsNoneOrDoesNotFitIsAskedAgain) {
-  for (const std::string typed : {"abc", "12a", "65548", "-65524", "4294967308",
-                                   "99999999999999999999999", "97", "0"}) {
+  for (const std::string typed :
+       {"abc", "12a", "65548", "-65524", "4294967308", "99999999999999999999999", "97", "0"}) {
     Desk desk;
     const Outcome r = desk.Run("2\nREADME.TXT\n3\nGAME.ZIP\n" + typed + "\n3\nDONE\nA:\n");
     EXPECT_EQ(r.run.exit_code, 0) << typed << "\n" << r.run.err << r.run.out;
@@ -328,8 +341,8 @@ std::vector<BoundCase> BoundCases() {
        refused},
       {"typed_order_of_2999_names", "copyorder", "2\n" + typed_names + "DONE\nA:\n", "", "3000",
        ListFile({kRule, kRule}), Repeated("N:\\12\\NOSUCH.ZIP not found!\r\n", 2999)},
-      {"typed_order_of_3000_names", "copyorder",
-       "2\n" + typed_names + "NOSUCH.ZIP\n12\nDONE\nA:\n", "", "3000", refused, refused},
+      {"typed_order_of_3000_names", "copyorder", "2\n" + typed_names + "NOSUCH.ZIP\n12\nDONE\nA:\n",
+       "", "3000", refused, refused},
       {"typed_order_of_2999_markers", "copyorder",
        "2\n" + typed_markers + "DONE\n" + Repeated("A:\n", 3000), "", "3000",
        ListFile(std::vector<std::string>(3001, kRule)), std::nullopt},

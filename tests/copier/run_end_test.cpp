@@ -92,9 +92,15 @@ TEST_P(CtrlCInAPause, StopsAfterWhatTheMessageToldOf) {
 }
 
 const PauseCase kPauses[] = {
-    {"not_found", {"NOSUCH.ZIP", "12", "GAME.ZIP", "12"}, "NOSUCH.ZIP not found!!!", "KOPALO.TXT",
+    {"not_found",
+     {"NOSUCH.ZIP", "12", "GAME.ZIP", "12"},
+     "NOSUCH.ZIP not found!!!",
+     "KOPALO.TXT",
      "N:\\12\\NOSUCH.ZIP not found!\r\n"},
-    {"copied", {"GAME.ZIP", "12", "TERMPROG.ZIP", "12"}, "Copied to disk!", "files.lst",
+    {"copied",
+     {"GAME.ZIP", "12", "TERMPROG.ZIP", "12"},
+     "Copied to disk!",
+     "files.lst",
      kAfterFirstDisk},
 };
 INSTANTIATE_TEST_SUITE_P(RunEnd, CtrlCInAPause, testing::ValuesIn(kPauses),
@@ -131,11 +137,11 @@ const InputEndCase kInputEnds[] = {
     {"at the file name", "1\n", "File name: ", std::nullopt},
     {"at a file name typed", "2\nGAME.ZIP\n12\n", "File Name: ", std::nullopt},
     {"at a directory number", "2\nGAME.ZIP\n", "\nDirectory #: ", std::nullopt},
-    {"at a directory number asked again", "2\nGAME.ZIP\n0\n", "\nDirectory #: \nDirectory #: ",
-     std::nullopt},
+    {"at a directory number asked again", "2\nGAME.ZIP\n0\n",
+     "\nDirectory #: \nDirectory #: ", std::nullopt},
     {"at the first floppy question", "1\norder.txt\n", "to copy to: ", kListHeader},
-    {"at the floppy question after a typed order", "2\nGAME.ZIP\n12\nDONE\n", "to copy to: ",
-     kListHeader},
+    {"at the floppy question after a typed order", "2\nGAME.ZIP\n12\nDONE\n",
+     "to copy to: ", kListHeader},
     {"at the second floppy question", "1\norder.txt\nA:\n", "to copy to: ", kAfterFirstDisk},
 };
 INSTANTIATE_TEST_SUITE_P(RunEnd, InputEndTest, testing::ValuesIn(kInputEnds),

@@ -79,9 +79,8 @@ TEST(SpecialEdition, EchoesTitleAndKeyboard) {
     RemoveDirList(desk);
     desk.Write("order.txt", Order({"EXTRA.ZIP", "D:\\EXTRA\\"}));
     const Outcome r = desk.Run("1\norder.txt\nA:\n", "copyspcl");
-    EXPECT_NE(
-        r.run.err.find("Path->: D:\\EXTRA\\\nDirectory: D:\\EXTRA\\\nFile Name: EXTRA.ZIP\n"),
-        std::string::npos)
+    EXPECT_NE(r.run.err.find("Path->: D:\\EXTRA\\\nDirectory: D:\\EXTRA\\\nFile Name: EXTRA.ZIP\n"),
+              std::string::npos)
         << r.run.err;
     EXPECT_EQ(Count(r.run.err, " (Spcl Vr)          Tarn Lofter"), 1u) << "the mark at start-up";
     EXPECT_EQ(Count(r.run.err, kTitle), 2u);

@@ -36,10 +36,12 @@ TEST(CopierSync, TheRecordIsSyncedAtTheEndAndAtEveryStop) {
     const std::string calls = desk.Read("calls.log").value_or("");
     const std::string here = fs::canonical(desk.path()).string();
     EXPECT_NE(calls.find("fsync regular " + here + "/files.lst\n"), std::string::npos)
-        << c.what << "\n" << calls;
+        << c.what << "\n"
+        << calls;
     EXPECT_EQ(calls.find("fsync regular " + here + "/KOPALO.TXT\n") != std::string::npos,
               c.not_found_logged)
-        << c.what << "\n" << calls;
+        << c.what << "\n"
+        << calls;
     if (c.code == 0) {  // closed at the end: its entry is synced too
       EXPECT_NE(calls.find("fsync directory " + here + "\n"), std::string::npos) << calls;
     }

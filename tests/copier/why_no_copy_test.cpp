@@ -33,7 +33,11 @@ struct Case {
 
 const Case kCases[] = {
     {"nothing in the way", [](CopyFacts&) {}, NoCopy::kNone},
-    {"not looked for", [](CopyFacts& f) { f.looked_for = false; f.found = false; },
+    {"not looked for",
+     [](CopyFacts& f) {
+       f.looked_for = false;
+       f.found = false;
+     },
      NoCopy::kNotLookedFor},
     {"looked for, not there", [](CopyFacts& f) { f.found = false; }, NoCopy::kNotFound},
     {"no 8.3 name onto a FAT disk",
@@ -59,7 +63,8 @@ const Case kCases[] = {
     {"unsafe destination",
      [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kUnsafeDestination; },
      NoCopy::kUnsafeCharacter},
-    {"unsafe source", [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kUnsafeSource; },
+    {"unsafe source",
+     [](CopyFacts& f) { f.command->problem = board::CopyTailProblem::kUnsafeSource; },
      NoCopy::kUnsafeCharacter},
     {"not a directory", [](CopyFacts& f) { f.destination->kind = Destination::kNotADirectory; },
      NoCopy::kNotADirectory},
@@ -70,7 +75,9 @@ const Case kCases[] = {
      [](CopyFacts& f) { f.destination->kind = Destination::kNoDirectoryOnDisk; },
      NoCopy::kNoDirectoryOnDisk},
     {"the disk not listed",
-     [](CopyFacts& f) { f.destination = CopyFacts::Place(Destination::kDiskNotListed, "mdir failed"); },
+     [](CopyFacts& f) {
+       f.destination = CopyFacts::Place(Destination::kDiskNotListed, "mdir failed");
+     },
      NoCopy::kDiskNotListed, "mdir failed"},
     {"already on this floppy", [](CopyFacts& f) { f.destination->name_on_this_floppy = true; },
      NoCopy::kAlreadyOnThisFloppy, "GAME.ZIP"},
@@ -147,7 +154,9 @@ const Told kTold[] = {
      "too long: a DOS disk takes 8.3 names only; nothing was copied.",
      "7\\GAME.ZIP not copied: its name does not fit a DOS disk (8.3)!",
      "7\\GAME.ZIP not copied: its name does not fit a DOS disk (8.3)!"},
-    {{NoCopy::kTooBig}, "", "7\\GAME.ZIP too big for a floppy!",
+    {{NoCopy::kTooBig},
+     "",
+     "7\\GAME.ZIP too big for a floppy!",
      "7\\GAME.ZIP too big for a floppy!"},
     {{NoCopy::kNoDestination}, "No destination was given: nothing was copied."},
     {{NoCopy::kCommandTooLong},

@@ -48,8 +48,8 @@ struct Race {
     // Stopped (SIGSTOP) right before its first linkat, when the copy is given its name after
     // the name was looked up; it goes on at SIGCONT.
     if (stop_before_naming)
-      with.merge(testing_support::SignalAtFirstCall(dir / "faults", kInterposable, "linkat",
-                                                    SIGSTOP));
+      with.merge(
+          testing_support::SignalAtFirstCall(dir / "faults", kInterposable, "linkat", SIGSTOP));
     return std::make_unique<SpawnedProgram>(
         kInterposable, std::vector<std::string>{"/c copy " + source + " A:"}, dir.path(), with);
   }

@@ -44,11 +44,11 @@ struct CutCase {
   std::string program;
   std::vector<std::string> args;
   const char* cut;  // under the board, the file cut short while it is read
-  long cut_to;  // its size after the cut; below 0, that many bytes less than it had
+  long cut_to;      // its size after the cut; below 0, that many bytes less than it had
   int exit_code;
-  std::string use_txt;                       // work/USE.TXT after the run ("" none)
-  std::map<std::string, std::string> kept;   // files under the board as they must stay
-  std::vector<std::string> absent;           // files the run must not leave
+  std::string use_txt;                      // work/USE.TXT after the run ("" none)
+  std::map<std::string, std::string> kept;  // files under the board as they must stay
+  std::vector<std::string> absent;          // files the run must not leave
 };
 
 // What each case starts from.
@@ -77,20 +77,53 @@ TEST(CutShortWhileRead, IsAReadErrorNeverTheEnd) {
   for (int i = 0; big.size() < 3145805; ++i) big += "block " + std::to_string(i) + "\r\n";
   big.resize(3145805);
   const CutCase cases[] = {
-      {"the interpreter's copy", kInterposable, {"/c copy N:\\1\\BIG.ZIP A: > USE.TXT"},
-       "N/1/BIG.ZIP", 1048586, 1, "Read fault\r\n        0 file(s) copied\r\n",
-       {{"A/OLD.ZIP", "old copy"}}, {"A/BIG.ZIP"}},
-      {"the interpreter's copy over an old file", kInterposable,
-       {"/c copy N:\\1\\BIG.ZIP A:\\OLD.ZIP > USE.TXT"}, "N/1/BIG.ZIP", 1048586, 1,
-       "Read fault\r\n        0 file(s) copied\r\n", {{"A/OLD.ZIP", "old copy"}}, {}},
+      {"the interpreter's copy",
+       kInterposable,
+       {"/c copy N:\\1\\BIG.ZIP A: > USE.TXT"},
+       "N/1/BIG.ZIP",
+       1048586,
+       1,
+       "Read fault\r\n        0 file(s) copied\r\n",
+       {{"A/OLD.ZIP", "old copy"}},
+       {"A/BIG.ZIP"}},
+      {"the interpreter's copy over an old file",
+       kInterposable,
+       {"/c copy N:\\1\\BIG.ZIP A:\\OLD.ZIP > USE.TXT"},
+       "N/1/BIG.ZIP",
+       1048586,
+       1,
+       "Read fault\r\n        0 file(s) copied\r\n",
+       {{"A/OLD.ZIP", "old copy"}},
+       {}},
       // pairpick and listdesc read through a buffer: the cut lands past their first read.
-      {"pairpick's lookup", "pairpick", {"names.txt", "lookup.txt", "out.txt"},
-       "work/lookup.txt", 100000, 100, "", {{"work/out.txt", "the old output\r\n"}}, {}},
-      {"listdesc's files.lst", "listdesc", {}, "work/files.lst", 70000, 100, "",
-       {{"work/files.dsc", "the old letter\r\n"}}, {}},
+      {"pairpick's lookup",
+       "pairpick",
+       {"names.txt", "lookup.txt", "out.txt"},
+       "work/lookup.txt",
+       100000,
+       100,
+       "",
+       {{"work/out.txt", "the old output\r\n"}},
+       {}},
+      {"listdesc's files.lst",
+       "listdesc",
+       {},
+       "work/files.lst",
+       70000,
+       100,
+       "",
+       {{"work/files.dsc", "the old letter\r\n"}},
+       {}},
       // checkorder's first read takes all of its order: the file is shorter at its end.
-      {"checkorder's order", "checkorder", {"order.txt", "found.txt"}, "work/order.txt", -5,
-       100, "", {{"work/found.txt", "the old found list\r\n"}}, {}},
+      {"checkorder's order",
+       "checkorder",
+       {"order.txt", "found.txt"},
+       "work/order.txt",
+       -5,
+       100,
+       "",
+       {{"work/found.txt", "the old found list\r\n"}},
+       {}},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,8 +136,10 @@ TEST(CutShortWhileRead, IsAReadErrorNeverTheEnd) {
     spec.args = c.args;
     spec.cwd = dir / "work";
     spec.close_stdin = true;
-    spec.env = {{"DOS_DRIVE_R", (dir / "R").string()}, {"DOS_DRIVE_N", (dir / "N").string()},
-                {"DOS_DRIVE_A", (dir / "A").string()}, {"TOOLKIT_PAUSE_SCALE", "0"},
+    spec.env = {{"DOS_DRIVE_R", (dir / "R").string()},
+                {"DOS_DRIVE_N", (dir / "N").string()},
+                {"DOS_DRIVE_A", (dir / "A").string()},
+                {"TOOLKIT_PAUSE_SCALE", "0"},
                 {"LD_PRELOAD", CUT_ONCE_LIBRARY},
                 {"CUT_FILE", std::filesystem::canonical(dir / c.cut).string()},
                 {"CUT_TO", std::to_string(cut_to)},
@@ -120,9 +155,7 @@ TEST(CutShortWhileRead, IsAReadErrorNeverTheEnd) {
       // listdesc erases the list only once the letter is whole.
       EXPECT_TRUE(dir.Exists(c.cut)) << "the input was taken away";
     }
-    if (!c.use_txt.empty()) {
-      EXPECT_EQ(dir.Read("work/USE.TXT"), c.use_txt);
-    }
+    if (!c.use_txt.empty()) { EXPECT_EQ(dir.Read("work/USE.TXT"), c.use_txt); }
     for (const auto& [name, bytes] : c.kept) EXPECT_TRUE(dir.Read(name) == bytes) << name;
     for (const std::string& name : c.absent) EXPECT_FALSE(dir.Exists(name)) << name;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "A"))

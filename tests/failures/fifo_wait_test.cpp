@@ -54,23 +54,36 @@ std::string ManyNames() {
 
 const WaitCase kWaits[] = {
     {"checkorder_order", "checkorder", {"fifo", "found.txt"}, [](const TempDir&) {}, SYS_openat},
-    {"pairpick_names", "pairpick", {"fifo", "lookup.txt", "out.txt"},
-     [](const TempDir& d) { d.Write("lookup.txt", "A\r\nB\r\n"); }, SYS_openat},
-    {"pairpick_lookup", "pairpick", {"names.txt", "fifo", "out.txt"},
-     [](const TempDir& d) { d.Write("names.txt", "A\r\n"); }, SYS_openat},
-    {"pairpick_output_without_reader", "pairpick", {"names.txt", "lookup.txt", "fifo"},
+    {"pairpick_names",
+     "pairpick",
+     {"fifo", "lookup.txt", "out.txt"},
+     [](const TempDir& d) { d.Write("lookup.txt", "A\r\nB\r\n"); },
+     SYS_openat},
+    {"pairpick_lookup",
+     "pairpick",
+     {"names.txt", "fifo", "out.txt"},
+     [](const TempDir& d) { d.Write("names.txt", "A\r\n"); },
+     SYS_openat},
+    {"pairpick_output_without_reader",
+     "pairpick",
+     {"names.txt", "lookup.txt", "fifo"},
      [](const TempDir& d) {
        d.Write("names.txt", "A\r\n");
        d.Write("lookup.txt", "A\r\nB\r\n");
      },
      SYS_openat},
-    {"pairpick_output_not_read", "pairpick", {"names.txt", "lookup.txt", "fifo"},
+    {"pairpick_output_not_read",
+     "pairpick",
+     {"names.txt", "lookup.txt", "fifo"},
      [](const TempDir& d) {
        d.Write("names.txt", ManyNames());
        d.Write("lookup.txt", "A\r\nB\r\n");
      },
-     SYS_write, true},
-    {"listdesc_listing", "listdesc", {},
+     SYS_write,
+     true},
+    {"listdesc_listing",
+     "listdesc",
+     {},
      [](const TempDir& d) {
        std::vector<std::string> list = testing_support::kCustomerListHeading;
        list.push_back(std::string(64, '-'));
@@ -90,7 +103,8 @@ TEST_P(FifoWait, EndsAtTheSignal) {
   wait.board(dir);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   int reader = -1;
-  if (wait.reader_that_does_not_read) reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  if (wait.reader_that_does_not_read)
+    reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
 
   SpawnedProgram program(wait.program, wait.args, dir.path());
   ASSERT_TRUE(program.WaitUntilAsleepIn(wait.asleep_in)) << program.out() << program.err();
@@ -105,11 +119,12 @@ TEST_P(FifoWait, EndsAtTheSignal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, FifoWait, testing::Combine(testing::ValuesIn(kWaits), testing::ValuesIn(kSignals)),
-    [](const auto& test) {
-      return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Waits, FifoWait,
+                         testing::Combine(testing::ValuesIn(kWaits), testing::ValuesIn(kSignals)),
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).name) + "_" +
+                                  std::get<1>(test.param).name;
+                         });
 
 }  // namespace
 }  // namespace failure_test

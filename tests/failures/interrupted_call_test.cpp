@@ -33,14 +33,30 @@ TEST(InterruptedCall, IsMadeAgain) {
   const std::string game = "game bytes";
   const InterruptedCase cases[] = {
       // pairpick's output and the found lists are written whole, never emptied in place.
-      {"checkspecial's report cut at its Ctrl-Z", "ftruncate",
-       "checkspecial", {"order.txt", "found.txt"}, "work/found.txt", ""},
-      {"checkorder's export emptied", "ftruncate",
-       "checkorder", {"order.txt", "found.txt"}, "work/found.txt", ""},
-      {"the interpreter's > USE.TXT opened", "open",
-       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
-      {"the interpreter's > USE.TXT put in place", "dup2",
-       kInterposable, {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}, "A/GAME.ZIP", game},
+      {"checkspecial's report cut at its Ctrl-Z",
+       "ftruncate",
+       "checkspecial",
+       {"order.txt", "found.txt"},
+       "work/found.txt",
+       ""},
+      {"checkorder's export emptied",
+       "ftruncate",
+       "checkorder",
+       {"order.txt", "found.txt"},
+       "work/found.txt",
+       ""},
+      {"the interpreter's > USE.TXT opened",
+       "open",
+       kInterposable,
+       {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"},
+       "A/GAME.ZIP",
+       game},
+      {"the interpreter's > USE.TXT put in place",
+       "dup2",
+       kInterposable,
+       {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"},
+       "A/GAME.ZIP",
+       game},
   };
   for (const InterruptedCase& c : cases) {
     const TempDir dir;

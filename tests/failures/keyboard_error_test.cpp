@@ -50,8 +50,7 @@ TEST(KeyboardReadError, StopsTheRunAndNamesTheError) {
     EXPECT_TRUE(std::regex_match(program.out(),
                                  std::regex("Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << c.what << ": " << program.out();
-    EXPECT_NE(program.err().find("read the keyboard: Connection reset by peer"),
-              std::string::npos)
+    EXPECT_NE(program.err().find("read the keyboard: Connection reset by peer"), std::string::npos)
         << c.what << ": " << program.err();
     EXPECT_EQ(program.err().find("keyboard input ended"), std::string::npos) << c.what;
     // "ord" was not taken for an answer: the order was not read, and nothing asked further.

@@ -43,8 +43,10 @@ RunSpec Spec(const TempDir& dir, const std::string& line, const std::string& fau
   spec.program = kInterposable;
   spec.args = {line};
   spec.cwd = dir / "work";
-  spec.env = {{"DOS_DRIVE_N", (dir / "N").string()}, {"DOS_DRIVE_A", (dir / "A").string()},
-              {"LD_PRELOAD", FAULT_LIBRARY}, {"FAULT_DIR", (dir / fault_dir).string()}};
+  spec.env = {{"DOS_DRIVE_N", (dir / "N").string()},
+              {"DOS_DRIVE_A", (dir / "A").string()},
+              {"LD_PRELOAD", FAULT_LIBRARY},
+              {"FAULT_DIR", (dir / fault_dir).string()}};
   spec.env.insert(fault.begin(), fault.end());
   return spec;
 }
@@ -87,9 +89,11 @@ TEST(OutputCut, AFailedCutIsToldAndFailsTheCommand) {
     ASSERT_GT(call, 0) << "no " << c.failed_call << " was made";
     dir.Write("work/USE.TXT", c.old_use_txt);
     std::filesystem::remove(dir / "A/GAME.ZIP");
-    const RunResult run = testing_support::Run(
-        Spec(dir, c.line, "fail", {{"FAULT_MODE", "fail"}, {"FAULT_PROGRAM", kInterposable},
-                           {"FAULT_CALL", std::to_string(call)}, {"FAULT_ERRNO", "EIO"}}));
+    const RunResult run = testing_support::Run(Spec(dir, c.line, "fail",
+                                                    {{"FAULT_MODE", "fail"},
+                                                     {"FAULT_PROGRAM", kInterposable},
+                                                     {"FAULT_CALL", std::to_string(call)},
+                                                     {"FAULT_ERRNO", "EIO"}}));
     EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
     EXPECT_NE(run.err.find("USE.TXT"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;

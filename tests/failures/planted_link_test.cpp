@@ -39,7 +39,7 @@ struct LinkCase {
 
 struct TargetCase {
   const char* what;
-  bool exists;  // the link leads to a file, or to nothing (then nothing may be made there)
+  bool exists;        // the link leads to a file, or to nothing (then nothing may be made there)
   bool hard = false;  // a second name of the file, not a symbolic link
 };
 
@@ -47,7 +47,9 @@ TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
   const LinkCase runs[] = {
       {"checkorder's usef.txt", "usef.txt", "checkorder", {"order.txt", "found.txt"}},
       {"the copier's USE.TXT", "USE.TXT", "copyorder", {}, "1\norder.txt\nA:\n"},
-      {"the interpreter's > USE.TXT", "use.txt", "COMMAND.COM",
+      {"the interpreter's > USE.TXT",
+       "use.txt",
+       "COMMAND.COM",
        {"/c copy N:\\1\\GAME.ZIP A: > USE.TXT"}},
   };
   const TargetCase targets[] = {
@@ -71,14 +73,14 @@ TEST(PlantedLink, IsReplacedNeverWrittenThrough) {
       spec.args = c.args;
       spec.input = c.input;
       spec.cwd = dir / "work";
-      spec.env = {{"DOS_DRIVE_R", (dir / "R").string()}, {"DOS_DRIVE_N", (dir / "N").string()},
-                  {"DOS_DRIVE_A", (dir / "A").string()}, {"TOOLKIT_PAUSE_SCALE", "0"}};
+      spec.env = {{"DOS_DRIVE_R", (dir / "R").string()},
+                  {"DOS_DRIVE_N", (dir / "N").string()},
+                  {"DOS_DRIVE_A", (dir / "A").string()},
+                  {"TOOLKIT_PAUSE_SCALE", "0"}};
       const RunResult run = testing_support::Run(spec);
       const std::string what = std::string(c.what) + ", a link " + t.what;
       EXPECT_EQ(run.exit_code, 0) << what << "\n" << run.out << run.err;
-      if (c.program != "checkorder") {
-        EXPECT_EQ(dir.Read("A/GAME.ZIP"), "game") << what;
-      }
+      if (c.program != "checkorder") { EXPECT_EQ(dir.Read("A/GAME.ZIP"), "game") << what; }
       if (t.exists)
         EXPECT_EQ(dir.Read("victim"), "the operator's file\r\n") << what;
       else

@@ -51,8 +51,7 @@ bool CanWatchSystemCalls() {
   return static_cast<bool>(in >> first);
 }
 
-SpawnedProgram::SpawnedProgram(const std::string& program,
-                               const std::vector<std::string>& args,
+SpawnedProgram::SpawnedProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::filesystem::path& cwd,
                                const std::map<std::string, std::string>& env, int stdin_fd) {
   const std::string path = testing_support::BinPath(program);

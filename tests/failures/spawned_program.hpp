@@ -37,8 +37,8 @@ class SpawnedProgram {
   // Lets a stopped program go on (SIGCONT).
   void Continue();
 
-  int exit_code() const;   // -1 when a signal ended it
-  int signal() const;      // the signal that ended it, 0 for an exit
+  int exit_code() const;  // -1 when a signal ended it
+  int signal() const;     // the signal that ended it, 0 for an exit
   std::string out() const;
   std::string err() const;
 

@@ -61,8 +61,10 @@ TEST(UnreadableDirectory, IsTheAccessStopNamingIt) {
     spec.args = c.args;
     spec.input = c.input;
     spec.cwd = dir / "work";
-    spec.env = {{"DOS_DRIVE_R", (dir / "R").string()}, {"DOS_DRIVE_N", (dir / "N").string()},
-                {"DOS_DRIVE_A", (dir / "A").string()}, {"TOOLKIT_PAUSE_SCALE", "0"}};
+    spec.env = {{"DOS_DRIVE_R", (dir / "R").string()},
+                {"DOS_DRIVE_N", (dir / "N").string()},
+                {"DOS_DRIVE_A", (dir / "A").string()},
+                {"TOOLKIT_PAUSE_SCALE", "0"}};
     if (::geteuid() == 0) testing_support::RunAsUnprivileged(spec);
     const RunResult run = testing_support::Run(spec);
     EXPECT_EQ(run.exit_code, 5) << what << "\n" << run.out << run.err;

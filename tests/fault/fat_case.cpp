@@ -56,7 +56,8 @@ void MakeImage(const fs::path& image, const Tree& files) {
     testing_support::WriteFile(staged, bytes);
     const RunResult put = Tool("mcopy", {"-i", image.string(), staged.string(), "::/" + name});
     fs::remove(staged);
-    if (put.exit_code != 0) throw std::runtime_error("mcopy onto " + image.string() + ": " + put.err);
+    if (put.exit_code != 0)
+      throw std::runtime_error("mcopy onto " + image.string() + ": " + put.err);
   }
 }
 
@@ -71,14 +72,14 @@ ImageRead ReadImage(const fs::path& path) {
   ImageRead read{kCleanImage, {}};
   const RunResult fsck = Tool("fsck.fat", {"-n", path.string()});
   if (fsck.exit_code != 0) {
-    read.verdict = "fsck.fat -n (exit " + std::to_string(fsck.exit_code) + "): " + fsck.out +
-                   fsck.err;
+    read.verdict =
+        "fsck.fat -n (exit " + std::to_string(fsck.exit_code) + "): " + fsck.out + fsck.err;
     while (!read.verdict.empty() && read.verdict.back() == '\n') read.verdict.pop_back();
   }
   // Every file, hidden ones and those in directories too, copied off in one mcopy.
   const testing_support::TempDir out;
-  const RunResult copied = Tool("mcopy", {"-s", "-n", "-i", path.string(), "::/*",
-                                          out.path().string()});
+  const RunResult copied =
+      Tool("mcopy", {"-s", "-n", "-i", path.string(), "::/*", out.path().string()});
   if (copied.exit_code != 0 && copied.err.find("not found") == std::string::npos)
     read.verdict += "; mcopy could not read it: " + copied.err;
   read.files = Snapshot(out.path());

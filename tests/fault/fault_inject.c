@@ -60,22 +60,22 @@ enum { kMostCalls = 8 };
 
 static struct {
   enum Mode mode;
-  bool ours;           // this process is FAULT_PROGRAM
+  bool ours;               // this process is FAULT_PROGRAM
   long calls[kMostCalls];  // the numbers of the calls to fail, or FAULT_OFFSET's one
   size_t call_count;
-  long offset;         // FAULT_OFFSET, or -1
-  long after;          // FAULT_AFTER, or 0
-  long own_count;      // the counter, without FAULT_DIR
-  char kind[32];       // FAULT_KIND, or ""
-  int fault;           // an errno, kShort or kDrop
+  long offset;     // FAULT_OFFSET, or -1
+  long after;      // FAULT_AFTER, or 0
+  long own_count;  // the counter, without FAULT_DIR
+  char kind[32];   // FAULT_KIND, or ""
+  int fault;       // an errno, kShort or kDrop
   int kill_signal;
-  char kill_target;    // s self, p parent, g group
-  long* counter;       // shared with every process of the same program
-  int log_fd;          // count mode: calls.PROGRAM
+  char kill_target;  // s self, p parent, g group
+  long* counter;     // shared with every process of the same program
+  int log_fd;        // count mode: calls.PROGRAM
   char dir[512];
   char program[64];
-  size_t fired;        // how many of the calls have been failed
-  char* carried[12];   // "LD_PRELOAD=...", "FAULT_...=...": what a child started with an
+  size_t fired;          // how many of the calls have been failed
+  char* carried[12];     // "LD_PRELOAD=...", "FAULT_...=...": what a child started with an
   size_t carried_count;  // environment of its own gets back (see Carried)
 } state = {.log_fd = -1, .kill_target = 's', .offset = -1};
 
@@ -95,9 +95,12 @@ static void RawWrite(int fd, const char* text, size_t length) {
 static void RawClose(int fd) { syscall(SYS_close, fd); }
 
 static int FaultByName(const char* name) {
-  static const struct { const char* name; int value; } kNames[] = {
-      {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EACCES", EACCES}, {"ENOMEM", ENOMEM},
-      {"EAGAIN", EAGAIN}, {"ECHILD", ECHILD}, {"short", kShort}, {"drop", kDrop}};
+  static const struct {
+    const char* name;
+    int value;
+  } kNames[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EINTR", EINTR},
+                {"EACCES", EACCES}, {"ENOMEM", ENOMEM}, {"EAGAIN", EAGAIN},
+                {"ECHILD", ECHILD}, {"short", kShort},  {"drop", kDrop}};
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i)
     if (strcmp(kNames[i].name, name) == 0) return kNames[i].value;
   return atoi(name);
@@ -143,7 +146,7 @@ static void OpenDirectory(const char* dir, const char* mode) {
   if (counter_fd < 0) return;
   if (syscall(SYS_ftruncate, counter_fd, sizeof(long)) != 0) return;
   void* area = (void*)syscall(SYS_mmap, NULL, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED,
-                             counter_fd, 0);
+                              counter_fd, 0);
   RawClose(counter_fd);
   if (area == MAP_FAILED) return;
   state.counter = (long*)area;
@@ -276,8 +279,8 @@ static int Decide(const char* kind, const char* path, int fd) {
   return DecideIo(kind, path, fd, 0, -1);
 }
 
-#define NEXT(name)                           \
-  static __typeof__(&name) real = NULL;      \
+#define NEXT(name)                      \
+  static __typeof__(&name) real = NULL; \
   if (!real) *(void**)(&real) = dlsym(RTLD_NEXT, #name)
 
 // A call that a fault fails as a whole: `failed` is what it returns then, errno the fault.
@@ -314,19 +317,19 @@ static bool GoesOn(int fault, size_t* count, ssize_t* result) {
 static bool TakesMode(int flags) {
   return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE;
 }
-#define OPENS(name, kind, dir_parameter, dir_argument)  \
+#define OPENS(name, kind, dir_parameter, dir_argument)       \
   int name(dir_parameter const char* path, int flags, ...) { \
-    mode_t mode = 0;                                    \
-    if (TakesMode(flags)) {                             \
-      va_list args;                                     \
-      va_start(args, flags);                            \
-      mode = (mode_t)va_arg(args, int);                 \
-      va_end(args);                                     \
-    }                                                   \
-    NEXT(name);                                         \
-    const int fault = Decide(kind, path, -1);           \
-    if (fault) return errno = fault, -1;                \
-    return real(dir_argument path, flags, mode);        \
+    mode_t mode = 0;                                         \
+    if (TakesMode(flags)) {                                  \
+      va_list args;                                          \
+      va_start(args, flags);                                 \
+      mode = (mode_t)va_arg(args, int);                      \
+      va_end(args);                                          \
+    }                                                        \
+    NEXT(name);                                              \
+    const int fault = Decide(kind, path, -1);                \
+    if (fault) return errno = fault, -1;                     \
+    return real(dir_argument path, flags, mode);             \
   }
 OPENS(open, "open", , )
 OPENS(open64, "open", , )
@@ -337,7 +340,7 @@ FAILS_WHOLE(int, mkostemp, "mkostemp", -1, templ, -1, (char* templ, int flags), 
 FAILS_WHOLE(int, mkstemp, "mkstemp", -1, templ, -1, (char* templ), (templ))
 
 // A read or write of `count` bytes, made at `at` (-1: where the file stands).
-#define MOVES_BYTES(name, kind, fd, at, parameters, arguments)                       \
+#define MOVES_BYTES(name, kind, fd, at, parameters, arguments)                        \
   ssize_t name parameters {                                                           \
     NEXT(name);                                                                       \
     ssize_t result = -1;                                                              \
@@ -349,8 +352,7 @@ FAILS_WHOLE(int, mkstemp, "mkstemp", -1, templ, -1, (char* templ), (templ))
 MOVES_BYTES(read, "read", fd, -1, (int fd, void* buffer, size_t count), (fd, buffer, count))
 MOVES_BYTES(pread, "pread", fd, offset, (int fd, void* buffer, size_t count, off_t offset),
             (fd, buffer, count, offset))
-MOVES_BYTES(write, "write", fd, -1, (int fd, const void* buffer, size_t count),
-            (fd, buffer, count))
+MOVES_BYTES(write, "write", fd, -1, (int fd, const void* buffer, size_t count), (fd, buffer, count))
 MOVES_BYTES(pwrite, "pwrite", fd, offset, (int fd, const void* buffer, size_t count, off_t offset),
             (fd, buffer, count, offset))
 MOVES_BYTES(copy_file_range, "copy_file_range", out, -1,
@@ -378,11 +380,10 @@ FAILS_WHOLE(int, faccessat, "faccessat", -1, path, -1,
 
 FAILS_WHOLE(DIR*, opendir, "opendir", NULL, path, -1, (const char* path), (path))
 FAILS_WHOLE(DIR*, fdopendir, "fdopendir", NULL, NULL, fd, (int fd), (fd))
-FAILS_WHOLE(struct dirent*, readdir, "readdir", NULL, NULL, dirfd(handle), (DIR* handle),
+FAILS_WHOLE(struct dirent*, readdir, "readdir", NULL, NULL, dirfd(handle), (DIR * handle), (handle))
+FAILS_WHOLE(struct dirent64*, readdir64, "readdir", NULL, NULL, dirfd(handle), (DIR * handle),
             (handle))
-FAILS_WHOLE(struct dirent64*, readdir64, "readdir", NULL, NULL, dirfd(handle), (DIR* handle),
-            (handle))
-ENDS_ALL_THE_SAME(closedir, "closedir", dirfd(handle), (DIR* handle), (handle))
+ENDS_ALL_THE_SAME(closedir, "closedir", dirfd(handle), (DIR * handle), (handle))
 
 FAILS_WHOLE(int, rename, "rename", -1, to, -1, (const char* from, const char* to), (from, to))
 FAILS_WHOLE(int, renameat, "renameat", -1, to, -1,
@@ -413,16 +414,16 @@ FAILS_WHOLE(void*, mmap, "mmap", MAP_FAILED, NULL, fd,
             (address, length, protection, flags, fd, offset))
 
 // The calls with a variable argument: one word more, passed on as it came.
-#define TAKES_A_WORD(name, Request)        \
-  int name(int fd, Request request, ...) { \
-    va_list args;                          \
-    va_start(args, request);               \
-    void* argument = va_arg(args, void*);  \
-    va_end(args);                          \
-    NEXT(name);                            \
+#define TAKES_A_WORD(name, Request)            \
+  int name(int fd, Request request, ...) {     \
+    va_list args;                              \
+    va_start(args, request);                   \
+    void* argument = va_arg(args, void*);      \
+    va_end(args);                              \
+    NEXT(name);                                \
     const int fault = Decide(#name, NULL, fd); \
-    if (fault) return errno = fault, -1;   \
-    return real(fd, request, argument);    \
+    if (fault) return errno = fault, -1;       \
+    return real(fd, request, argument);        \
   }
 TAKES_A_WORD(fcntl, int)
 TAKES_A_WORD(ioctl, unsigned long)
@@ -447,14 +448,14 @@ static char* const* Carried(char* const envp[], char** into) {
 }
 
 // A spawn gives its error back as its result.
-#define SPAWNS(name, file)                                                                    \
-  int name(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,           \
-           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {     \
-    NEXT(name);                                                                               \
-    const int fault = Decide(#name, file, -1);                                                \
-    if (fault) return fault;                                                                  \
-    char* env[kCarriedMost];                                                                  \
-    return real(pid, file, actions, attributes, argv, Carried(envp, env));                    \
+#define SPAWNS(name, file)                                                                \
+  int name(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,       \
+           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) { \
+    NEXT(name);                                                                           \
+    const int fault = Decide(#name, file, -1);                                            \
+    if (fault) return fault;                                                              \
+    char* env[kCarriedMost];                                                              \
+    return real(pid, file, actions, attributes, argv, Carried(envp, env));                \
   }
 SPAWNS(posix_spawn, path)
 SPAWNS(posix_spawnp, file)
@@ -468,12 +469,11 @@ FAILS_WHOLE(pid_t, waitpid, "waitpid", -1, NULL, -1, (pid_t pid, int* status, in
 
 FAILS_WHOLE(int, tcsetattr, "tcsetattr", -1, NULL, fd,
             (int fd, int when, const struct termios* mode), (fd, when, mode))
-FAILS_WHOLE(int, tcgetattr, "tcgetattr", -1, NULL, fd, (int fd, struct termios* mode),
-            (fd, mode))
-FAILS_WHOLE(int, poll, "poll", -1, NULL, -1, (struct pollfd* fds, nfds_t count, int timeout),
+FAILS_WHOLE(int, tcgetattr, "tcgetattr", -1, NULL, fd, (int fd, struct termios* mode), (fd, mode))
+FAILS_WHOLE(int, poll, "poll", -1, NULL, -1, (struct pollfd * fds, nfds_t count, int timeout),
             (fds, count, timeout))
 FAILS_WHOLE(int, ppoll, "ppoll", -1, NULL, -1,
-            (struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+            (struct pollfd * fds, nfds_t count, const struct timespec* timeout,
              const sigset_t* mask),
             (fds, count, timeout, mask))
 FAILS_WHOLE(int, nanosleep, "nanosleep", -1, NULL, -1,

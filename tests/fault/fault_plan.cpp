@@ -62,15 +62,14 @@ std::optional<Fired> FiredCall(const fs::path& dir) {
 void WaitForProcesses(const fs::path& dir) {
   const int fd = ::open((dir / "alive").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
   ::close(fd);
 }
 
 bool CanBeInterrupted(const std::string& kind) {
   static const std::set<std::string> kinds = {
-      "open",    "openat",    "read",    "pread", "write", "pwrite", "ftruncate", "waitpid",
-      "tcsetattr", "poll", "ppoll", "nanosleep", "dup2", "dup3", "fcntl", "flock",
+      "open", "openat", "read", "pread", "write", "pwrite", "ftruncate", "waitpid", "tcsetattr",
+      "poll", "ppoll", "nanosleep", "dup2", "dup3", "fcntl", "flock",
       // Made again by the seam, as every call that does not wait is.
       "lseek", "fstat", "stat", "lstat", "access", "faccessat", "rename", "unlink", "linkat",
       "symlink", "fsync", "fdatasync", "fchmod", "futimens", "opendir", "readdir", "mkostemp",

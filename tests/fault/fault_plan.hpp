@@ -21,9 +21,9 @@ struct Kill {
   std::string program;
   long call = 0;
   int signal = 0;
-  char target = 's';    // s the process itself, p its parent, g its process group; L the
-                        // program the terminal started, G its process group (for mtools,
-                        // which runs in a group of its own)
+  char target = 's';  // s the process itself, p its parent, g its process group; L the
+                      // program the terminal started, G its process group (for mtools,
+                      // which runs in a group of its own)
 };
 
 // The environment for the programs of one run; `dir` is the library's own scratch directory.
@@ -32,8 +32,7 @@ std::map<std::string, std::string> FailingEnv(const std::filesystem::path& dir, 
 std::map<std::string, std::string> KillingEnv(const std::filesystem::path& dir, const Kill& k);
 
 // The kinds of call a counting run saw, in order, for one program (index 0 is call 1).
-std::vector<std::string> CountedCalls(const std::filesystem::path& dir,
-                                      const std::string& program);
+std::vector<std::string> CountedCalls(const std::filesystem::path& dir, const std::string& program);
 
 // What the library did: the call it failed or the moment it sent its signal.
 struct Fired {

@@ -72,8 +72,8 @@ std::optional<std::string> CheckOutput(const Road& road, Leaves rule, const std:
       return name + " is neither the older file nor the whole new one: " + Shown(now);
     case Leaves::kWholeLines: {
       if (!now) return name + " was removed";
-      const std::string added = whole.value_or("").substr(std::min(older.size(),
-                                                                   whole.value_or("").size()));
+      const std::string added =
+          whole.value_or("").substr(std::min(older.size(), whole.value_or("").size()));
       if (StartsWith(*now, older) && StartsWith(added, now->substr(older.size())) &&
           EndsWholeLine(now->substr(older.size())))
         return std::nullopt;
@@ -87,11 +87,10 @@ std::optional<std::string> CheckOutput(const Road& road, Leaves rule, const std:
       if (now == old) return std::nullopt;
       const std::string output = "work/" + road.consumed_by;
       if (!now && Find(run.after, output) == Find(clean.after, output)) return std::nullopt;
-      return name + " was changed or removed before " + road.consumed_by + " was whole: " +
-             Shown(now);
+      return name + " was changed or removed before " + road.consumed_by +
+             " was whole: " + Shown(now);
     }
-    case Leaves::kAnything:
-      return std::nullopt;
+    case Leaves::kAnything: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -100,8 +99,7 @@ std::optional<std::string> CheckOutput(const Road& road, Leaves rule, const std:
 // case (not the terminal, a pipe or the library's own files).
 std::optional<std::string> NamedFile(const Fired& fired) {
   std::string target = fired.target;
-  if (const std::size_t at = target.rfind(" (deleted)"); at != std::string::npos)
-    target.erase(at);
+  if (const std::size_t at = target.rfind(" (deleted)"); at != std::string::npos) target.erase(at);
   if (target == "-" || target.empty() || StartsWith(target, "/dev/") ||
       StartsWith(target, "pipe:") || StartsWith(target, "socket:") ||
       StartsWith(target, "anon_inode:") || StartsWith(target, "/proc/"))
@@ -128,8 +126,8 @@ std::vector<std::string> CheckTerminal(const Outcome& outcome) {
   for (std::size_t at = shown.find("\x1b["); at != std::string::npos;
        at = shown.find("\x1b[", at + 2)) {
     std::size_t end = at + 2;
-    while (end < shown.size() && (std::isdigit(static_cast<unsigned char>(shown[end])) ||
-                                  shown[end] == ';'))
+    while (end < shown.size() &&
+           (std::isdigit(static_cast<unsigned char>(shown[end])) || shown[end] == ';'))
       ++end;
     if (end < shown.size() && shown[end] == 'm') {
       const std::string parameters = shown.substr(at + 2, end - at - 2);
@@ -158,8 +156,8 @@ std::vector<std::string> CheckFloppies(const Tree& after) {
     std::string name = line.substr(0, 20);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     const int number = std::atoi(line.c_str() + at + 15);
-    if (number != disk) found.push_back("files.lst: \"" + line + "\" stands under disk " +
-                                        std::to_string(disk));
+    if (number != disk)
+      found.push_back("files.lst: \"" + line + "\" stands under disk " + std::to_string(disk));
     if (++times[Folded(name) + "#" + std::to_string(number)] > 1)
       found.push_back("files.lst lists " + name + " twice on disk " + std::to_string(number));
     listed[number].insert(Folded(name));
@@ -201,9 +199,9 @@ std::vector<std::string> CheckCopiedOnto(const Tree& before, const Tree& after) 
       if (old != then.end() && old->second == bytes) continue;
       const auto source = board.find(Folded(name));
       if (source == board.end() || source->second != bytes)
-        found.push_back("floppy " + floppy + ": " + name +
-                        " is neither as it was nor the whole copy of its board file: " +
-                        Shown(bytes));
+        found.push_back(
+            "floppy " + floppy + ": " + name +
+            " is neither as it was nor the whole copy of its board file: " + Shown(bytes));
     }
     for (const auto& [name, bytes] : then)
       if (!now.count(name)) found.push_back("floppy " + floppy + ": " + name + " was lost");
@@ -247,7 +245,8 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   if (out.signal != 0) found.push_back("ended by signal " + std::to_string(out.signal));
   for (const std::string& broken : CheckTerminal(out)) found.push_back(broken);
   for (const std::string& broken : CheckImages(run.after)) found.push_back(broken);
-  const auto floppies = road.copier ? CheckFloppies(run.after) : CheckCopiedOnto(run.before, run.after);
+  const auto floppies =
+      road.copier ? CheckFloppies(run.after) : CheckCopiedOnto(run.before, run.after);
   found.insert(found.end(), floppies.begin(), floppies.end());
 
   // An exit 0 must leave what the clean run left. Only a copier that asked for another floppy
@@ -266,8 +265,8 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   }
   // mtools is not held to making a call again: it runs with every signal at its default, where
   // no call is ever interrupted, so an EINTR there is one more failure like any other.
-  const bool interrupted = fired && fired->error == EINTR && CanBeInterrupted(fired->kind) &&
-                           fired->program != kMtools;
+  const bool interrupted =
+      fired && fired->error == EINTR && CanBeInterrupted(fired->kind) && fired->program != kMtools;
   if (interrupted)
     found.push_back("an interrupted " + fired->kind + " of " + fired->program +
                     " was not made again (exit " + std::to_string(out.exit_code) + ")");
@@ -275,8 +274,8 @@ std::vector<std::string> CheckFaultRun(const Road& road, const RunRecord& clean,
   // still be what the clean run copied, unless the floppies ran out.
   if (out.exit_code == 0 && !out.quit) {
     std::set<std::string> names_now, names_clean;
-    for (auto [tree, names] : {std::pair{&run.after, &names_now},
-                               std::pair{&clean.after, &names_clean}}) {
+    for (auto [tree, names] :
+         {std::pair{&run.after, &names_now}, std::pair{&clean.after, &names_clean}}) {
       std::istringstream list(Find(*tree, "work/files.lst").value_or(""));
       for (std::string line; std::getline(list, line);)
         if (line.find("]  is on disk #") != std::string::npos) names->insert(line.substr(0, 20));

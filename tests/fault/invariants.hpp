@@ -14,8 +14,8 @@
 namespace fault_test {
 
 struct RunRecord {
-  Tree before;            // the case directory before the run
-  Tree after;             // and after it
+  Tree before;  // the case directory before the run
+  Tree after;   // and after it
   Outcome outcome;
 };
 

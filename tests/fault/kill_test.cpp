@@ -1,10 +1,10 @@
 // The kill test: copy runs of both editions stopped at moments drawn at random (a fixed seed
-// for each case, told with a failure, so that it can be run again): SIGTERM to the copier, a hang-up of the whole terminal's
-// process group, SIGKILL of the copier alone and of the whole group, each at a call of the
-// copier, of its interpreter or, onto FAT images, of mtools. Whatever the moment, the
-// floppies must agree with files.lst: every file on a floppy is listed for it and holds its
-// board file's bytes, every listed file is there, and nothing else (no temporary) is left on a
-// floppy or in the working directory; each image is one fsck.fat -n finds clean.
+// for each case, told with a failure, so that it can be run again): SIGTERM to the copier, a
+// hang-up of the whole terminal's process group, SIGKILL of the copier alone and of the whole
+// group, each at a call of the copier, of its interpreter or, onto FAT images, of mtools. Whatever
+// the moment, the floppies must agree with files.lst: every file on a floppy is listed for it and
+// holds its board file's bytes, every listed file is there, and nothing else (no temporary) is left
+// on a floppy or in the working directory; each image is one fsck.fat -n finds clean.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ struct KillCase {
   std::string road;
   std::string what;
   int signal;
-  bool group;  // the whole process group, as a hang-up or a killed session does
+  bool group;     // the whole process group, as a hang-up or a killed session does
   unsigned seed;  // of the moments drawn: a fixed number, told with any failure
 };
 
@@ -59,9 +59,11 @@ std::vector<std::string> CopierBroken(const KillCase& c, const Tree& before, con
       return b.find("which files.lst does not list") != std::string::npos;
     });
     if (unlisted == 1)
-      broken.erase(std::remove_if(broken.begin(), broken.end(), [](const std::string& b) {
-                     return b.find("which files.lst does not list") != std::string::npos;
-                   }),
+      broken.erase(std::remove_if(broken.begin(), broken.end(),
+                                  [](const std::string& b) {
+                                    return b.find("which files.lst does not list") !=
+                                           std::string::npos;
+                                  }),
                    broken.end());
   }
   for (const auto& [name, bytes] : after) {
@@ -142,8 +144,8 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
     const Tree& after = run.after;
     ++runs;
 
-    std::vector<std::string> broken = road.copier ? CopierBroken(c, run.before, after)
-                                                  : OneCopyBroken(road, clean, run);
+    std::vector<std::string> broken =
+        road.copier ? CopierBroken(c, run.before, after) : OneCopyBroken(road, clean, run);
     if (outcome.exit_code == -2) broken.push_back("the run stood still");
     if (c.signal != SIGKILL)
       for (const std::string& b : CheckTerminal(outcome)) broken.push_back(b);
@@ -158,8 +160,8 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
              << kill.program << " call " << kill.call << " ("
              << (fired ? fired->kind + " on " + fired->target : "not reached") << "), exit "
              << outcome.exit_code << ":";
-    if (const KnownViolation* k = KnownClass("kill " + c.road + " " + c.what, kill.program,
-                                             broken)) {
+    if (const KnownViolation* k =
+            KnownClass("kill " + c.road + " " + c.what, kill.program, broken)) {
       ++known[k->id];
       std::cout << "known (" << k->id << "): " << run_name.str() << text << "\n";
       continue;
@@ -176,9 +178,9 @@ TEST_P(KillTest, FloppiesAgreeWithTheList) {
 
 std::vector<KillCase> AllCases() {
   std::vector<KillCase> cases;
-  for (const auto& [road, seeds] : {std::pair{"copyorder", 110u}, std::pair{"copyspcl", 210u},
-                                    std::pair{"copyorder_fat", 310u},
-                                    std::pair{"copyspcl_fat", 410u}}) {
+  for (const auto& [road, seeds] :
+       {std::pair{"copyorder", 110u}, std::pair{"copyspcl", 210u}, std::pair{"copyorder_fat", 310u},
+        std::pair{"copyspcl_fat", 410u}}) {
     cases.push_back({road, "SIGTERM", SIGTERM, false, seeds + 1});
     cases.push_back({road, "SIGHUP", SIGHUP, true, seeds + 2});
     cases.push_back({road, "SIGKILL", SIGKILL, false, seeds + 3});

@@ -43,7 +43,8 @@ void WriteResults(const std::string& file, long runs, long violations,
   std::ofstream out(std::filesystem::path(FAULT_RESULTS) / file, std::ios::trunc);
   out << runs << " " << violations << " " << known_runs << "\n";
   for (const auto& [id, count] : known) out << "known " << id << " " << count << "\n";
-  for (const KnownViolation& k : KnownViolations()) out << "listed " << k.id << " " << k.what << "\n";
+  for (const KnownViolation& k : KnownViolations())
+    out << "listed " << k.id << " " << k.what << "\n";
 }
 
 }  // namespace fault_test

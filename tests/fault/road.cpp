@@ -29,9 +29,27 @@ const Road& RoadNamed(const std::vector<Road>& roads, const std::string& name) {
 // The found list of the sample order, split by the operator after its fourth file, with an
 // entry added by hand in the wrong directory (it goes to KOPALO.TXT).
 std::string SplitFoundList() {
-  return CrLfLines({"ARCHIVR.ZIP", "1", "SPACEGAM.ZIP", "2", "BLOCKS.ZIP", "2", "README.TXT", "3",
-                    "DISK", "SUNSET.GIF", "5", "COMET.GIF", "5", "termprog.zip", "12",
-                    "NEWGAME.ZIP", "96", "OLDBBS.ZIP", "104", "CHIMES.VOC", "5"});
+  return CrLfLines({"ARCHIVR.ZIP",
+                    "1",
+                    "SPACEGAM.ZIP",
+                    "2",
+                    "BLOCKS.ZIP",
+                    "2",
+                    "README.TXT",
+                    "3",
+                    "DISK",
+                    "SUNSET.GIF",
+                    "5",
+                    "COMET.GIF",
+                    "5",
+                    "termprog.zip",
+                    "12",
+                    "NEWGAME.ZIP",
+                    "96",
+                    "OLDBBS.ZIP",
+                    "104",
+                    "CHIMES.VOC",
+                    "5"});
 }
 
 // files.lst as copyorder leaves it for that list.
@@ -65,79 +83,144 @@ void AddFatRoads(std::vector<Road>& roads) {
   }
   // The interpreter onto an image over an older copy (a temporary name, then the rename) and
   // off an image over an older file.
-  roads.push_back({"COMMAND.COM_onto_fat", kInterpreter,
-                   {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"}, false, "",
+  roads.push_back({"COMMAND.COM_onto_fat",
+                   kInterpreter,
+                   {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"},
+                   false,
+                   "",
                    {{"USE.TXT", "Insufficient disk space\r\n"}},
-                   {{"USE.TXT", Leaves::kAnything}}, "", {kInterpreter, kMtools},
+                   {{"USE.TXT", Leaves::kAnything}},
+                   "",
+                   {kInterpreter, kMtools},
                    Drives::kImages});
-  roads.push_back({"COMMAND.COM_off_fat", kInterpreter,
-                   {"/c", "copy A:\\SUNSET.GIF SUNSET.GIF > USE.TXT"}, false, "",
+  roads.push_back({"COMMAND.COM_off_fat",
+                   kInterpreter,
+                   {"/c", "copy A:\\SUNSET.GIF SUNSET.GIF > USE.TXT"},
+                   false,
+                   "",
                    {{"USE.TXT", "Insufficient disk space\r\n"}, {"SUNSET.GIF", "an older one\r\n"}},
-                   {{"USE.TXT", Leaves::kAnything}, {"SUNSET.GIF", Leaves::kWholeOrOld}}, "",
-                   {kInterpreter, kMtools}, Drives::kImages});
+                   {{"USE.TXT", Leaves::kAnything}, {"SUNSET.GIF", Leaves::kWholeOrOld}},
+                   "",
+                   {kInterpreter, kMtools},
+                   Drives::kImages});
   // floppy: a new blank disk, another disk put in, the disk taken out. The slot is the
   // drive's link: the old disk or the new one, never none or another.
   const std::map<std::string, Leaves> slot = {{"A", Leaves::kWholeOrOld}};
-  Road made{"floppy_new", "floppy", {"new", "A:", "disk2.img"}, false, "", {}, slot, "",
-            {"floppy", kMtools}, Drives::kSlotInWork};
+  Road made{
+      "floppy_new",        "floppy",           {"new", "A:", "disk2.img"}, false, "", {}, slot, "",
+      {"floppy", kMtools}, Drives::kSlotInWork};
   made.outputs["disk2.img"] = Leaves::kWholeOrOld;
   roads.push_back(made);
-  roads.push_back({"floppy_insert", "floppy", {"insert", "A:", "disk2.img"}, false, "", {}, slot,
-                   "", {"floppy"}, Drives::kSlotInWork});
-  roads.push_back({"floppy_eject", "floppy", {"eject", "A:"}, false, "", {}, slot, "",
-                   {"floppy"}, Drives::kSlotInWork});
+  roads.push_back({"floppy_insert",
+                   "floppy",
+                   {"insert", "A:", "disk2.img"},
+                   false,
+                   "",
+                   {},
+                   slot,
+                   "",
+                   {"floppy"},
+                   Drives::kSlotInWork});
+  roads.push_back({"floppy_eject",
+                   "floppy",
+                   {"eject", "A:"},
+                   false,
+                   "",
+                   {},
+                   slot,
+                   "",
+                   {"floppy"},
+                   Drives::kSlotInWork});
 }
 
 std::vector<Road> MakeRoads() {
   std::vector<Road> roads;
   const std::string old_found = CrLfLines({"EARLIER.ZIP", "7"});
-  roads.push_back({"checkorder", "checkorder", {"order.txt", "found.ord"}, false, "",
+  roads.push_back({"checkorder",
+                   "checkorder",
+                   {"order.txt", "found.ord"},
+                   false,
+                   "",
                    {{"order.txt", BoardFile("order.txt")},
                     {"finddsc.drs", BoardFile("finddsc.drs")},
                     {"found.ord", old_found},
                     {"findfil.not", OldReport("EARLIER.TXT FOUND.ORD")}},
                    {{"found.ord", Leaves::kWholeOrOld}, {"findfil.not", Leaves::kWholeLines}},
-                   "", {"checkorder"}});
-  roads.push_back({"checkspecial", "checkspecial", {"special.txt", "found.spc"}, false, "",
+                   "",
+                   {"checkorder"}});
+  roads.push_back({"checkspecial",
+                   "checkspecial",
+                   {"special.txt", "found.spc"},
+                   false,
+                   "",
                    {{"special.txt", BoardFile("special.txt")},
                     {"FINDSPC.DRS", BoardFile("FINDSPC.DRS")},
                     {"found.spc", CrLfLines({"EARLIER.ZIP", "P:\\EXTRA\\"})},
                     {"findspc.not", OldReport("EARLIER.TXT FOUND.SPC")}},
                    {{"found.spc", Leaves::kWholeOrOld}, {"findspc.not", Leaves::kWholeLines}},
-                   "", {"checkspecial"}});
+                   "",
+                   {"checkspecial"}});
   const std::map<std::string, Leaves> copier_outputs = {{"files.lst", Leaves::kLinesOnly},
                                                         {"KOPALO.TXT", Leaves::kLinesOnly},
                                                         {"USE.TXT", Leaves::kAnything}};
   const std::string old_log = "P:\\5\\EARLIER.ZIP not found!\r\n";
   const std::string interpreter = "-> " + testing_support::BinPath(kInterpreter);
-  roads.push_back({"copyorder", "copyorder", {}, true, "found.ord",
+  roads.push_back({"copyorder",
+                   "copyorder",
+                   {},
+                   true,
+                   "found.ord",
                    {{"DIRLIST", BoardFile("R/ARLO/DIRLIST")},
                     {"COMMAND.COM", interpreter},
                     {"found.ord", SplitFoundList()},
                     {"KOPALO.TXT", old_log},
                     {"USE.TXT", "        1 file(s) copied\r\n"}},
-                   copier_outputs, "", {"copyorder", kInterpreter}});
-  roads.push_back({"copyspcl", "copyspcl", {}, true, "special.ord",
+                   copier_outputs,
+                   "",
+                   {"copyorder", kInterpreter}});
+  roads.push_back({"copyspcl",
+                   "copyspcl",
+                   {},
+                   true,
+                   "special.ord",
                    {{"COMMAND.COM", interpreter},
                     {"special.ord", BoardFile("special.ord")},
                     {"KOPALO.TXT", old_log}},
-                   copier_outputs, "", {"copyspcl", kInterpreter}});
-  roads.push_back({"listdesc", "listdesc", {}, false, "",
+                   copier_outputs,
+                   "",
+                   {"copyspcl", kInterpreter}});
+  roads.push_back({"listdesc",
+                   "listdesc",
+                   {},
+                   false,
+                   "",
                    {{"files.lst", CopiedList()},
                     {"finddsc.drs", BoardFile("finddsc.drs")},
                     {"files.dsc", CrLfLines({"An earlier customer's letter"})}},
                    {{"files.dsc", Leaves::kWholeOrOld}, {"files.lst", Leaves::kConsumed}},
-                   "files.dsc", {"listdesc"}});
-  roads.push_back({"pairpick", "pairpick", {"order.txt", "found.ord", "picked.txt"}, false, "",
+                   "files.dsc",
+                   {"listdesc"}});
+  roads.push_back({"pairpick",
+                   "pairpick",
+                   {"order.txt", "found.ord", "picked.txt"},
+                   false,
+                   "",
                    {{"order.txt", BoardFile("order.txt")},
                     {"found.ord", SplitFoundList()},
                     {"picked.txt", CrLfLines({"EARLIER.ZIP"})}},
-                   {{"picked.txt", Leaves::kWholeOrOld}}, "", {"pairpick"}});
+                   {{"picked.txt", Leaves::kWholeOrOld}},
+                   "",
+                   {"pairpick"}});
   // The interpreter alone, as the copier starts it, onto a floppy that holds an older copy.
-  roads.push_back({"COMMAND.COM", kInterpreter, {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"},
-                   false, "",
+  roads.push_back({"COMMAND.COM",
+                   kInterpreter,
+                   {"/c", "copy N:\\1\\ARCHIVR.ZIP A: > USE.TXT"},
+                   false,
+                   "",
                    {{"USE.TXT", "Insufficient disk space\r\n"}},
-                   {{"USE.TXT", Leaves::kAnything}}, "", {kInterpreter}});
+                   {{"USE.TXT", Leaves::kAnything}},
+                   "",
+                   {kInterpreter}});
   AddFatRoads(roads);
   return roads;
 }
@@ -210,8 +293,8 @@ std::string BeforeCursor(const testing_support::TerminalSession& t, int row) {
 }
 
 bool EndsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(),
-                                                    tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // kFloppyUntold: the floppy question with its first line blank (the write that drew it was
@@ -293,8 +376,7 @@ void DriveCopier(const Road& road, testing_support::TerminalSession& t, Outcome&
           return;
         }
         break;
-      case Question::kNone:
-        break;
+      case Question::kNone: break;
     }
   }
 }

@@ -14,12 +14,12 @@ namespace fault_test {
 
 // What a run may leave in one file of the working directory when it does not end well.
 enum class Leaves {
-  kWholeOrOld,   // the clean run's bytes, or the older file as it was (or none, if none was)
-  kWholeLines,   // the older bytes, then whole lines of what the clean run added
-  kLinesOnly,    // the older bytes, then whole lines (the copier's lists, which can differ)
-  kConsumed,     // an input the program removes when it is done: as it was, or gone once the
-                 // program's output is whole
-  kAnything,     // the interpreter's message file
+  kWholeOrOld,  // the clean run's bytes, or the older file as it was (or none, if none was)
+  kWholeLines,  // the older bytes, then whole lines of what the clean run added
+  kLinesOnly,   // the older bytes, then whole lines (the copier's lists, which can differ)
+  kConsumed,    // an input the program removes when it is done: as it was, or gone once the
+                // program's output is whole
+  kAnything,    // the interpreter's message file
 };
 
 // What the floppies are.
@@ -33,12 +33,12 @@ struct Road {
   std::string name;
   std::string program;
   std::vector<std::string> args;
-  bool copier = false;                     // answers the copier's questions
-  std::string order;                       // the copier's "File name: " answer
-  Tree work;                               // the working directory before the run
-  std::map<std::string, Leaves> outputs;   // the files of the working directory it writes
-  std::string consumed_by;                 // for kConsumed: the output that must be whole
-  std::vector<std::string> programs;       // whose calls are swept
+  bool copier = false;                    // answers the copier's questions
+  std::string order;                      // the copier's "File name: " answer
+  Tree work;                              // the working directory before the run
+  std::map<std::string, Leaves> outputs;  // the files of the working directory it writes
+  std::string consumed_by;                // for kConsumed: the output that must be whole
+  std::vector<std::string> programs;      // whose calls are swept
   Drives drives = Drives::kDirectories;
 };
 
@@ -58,9 +58,9 @@ inline const std::vector<std::string> kFloppies = {"A", "B", "C", "D", "E"};
 
 // One run's end as the operator sees it.
 struct Outcome {
-  int exit_code = -2;   // -1 ended by a signal, -2 did not end
+  int exit_code = -2;  // -1 ended by a signal, -2 did not end
   int signal = 0;
-  std::string shown;    // every byte written to the terminal
+  std::string shown;  // every byte written to the terminal
   bool modes_given_back = false;
   bool cursor_shown = false;
   std::vector<std::string> questions;  // the copier's questions, in order ("menu", "floppy",

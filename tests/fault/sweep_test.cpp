@@ -107,8 +107,7 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
 
   testing_support::TempDir clean_dir;
   fs::create_directories(clean_dir / "library");
-  const RunRecord clean =
-      RunCase(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
+  const RunRecord clean = RunCase(road, clean_dir / "case", CountingEnv(clean_dir / "library"));
   ASSERT_EQ(clean.outcome.exit_code, 0) << clean.outcome.shown;
   WaitForProcesses(clean_dir / "library");
 
@@ -139,11 +138,10 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
       if (broken.empty()) continue;
       std::string text;
       for (const std::string& b : broken) text += "\n  " + b;
-      const std::string run_name = road.name + ": " + program + " call " +
-                                   std::to_string(number) + " (" + fired->kind + " on " +
-                                   fired->target + ") failed with " + error + ", exit " +
-                                   std::to_string(run.outcome.exit_code) + ", questions" +
-                                   Dialog(run.outcome) + ":";
+      const std::string run_name = road.name + ": " + program + " call " + std::to_string(number) +
+                                   " (" + fired->kind + " on " + fired->target + ") failed with " +
+                                   error + ", exit " + std::to_string(run.outcome.exit_code) +
+                                   ", questions" + Dialog(run.outcome) + ":";
       if (const KnownViolation* k = KnownClass(road.name, program, broken)) {
         ++known[k->id];
         std::cout << "known (" << k->id << "): " << run_name << text << "\n";
@@ -157,8 +155,8 @@ TEST_P(FaultSweep, EveryCallFailedKeepsTheInvariants) {
   for (const std::string& k : kinds_failed) kinds += " " + k;
   long known_runs = 0;
   for (const auto& [id, count] : known) known_runs += count;
-  std::cout << "sweep " << road.name << " " << Suffix(GetParam()) << ": " << runs << " runs, " << broken_runs
-            << " violations, " << known_runs << " known, " << unreached
+  std::cout << "sweep " << road.name << " " << Suffix(GetParam()) << ": " << runs << " runs, "
+            << broken_runs << " violations, " << known_runs << " known, " << unreached
             << " not reached; kinds failed:" << kinds << "\n";
   WriteResults(road.name + "." + Suffix(GetParam()), runs, broken_runs, known);
 }

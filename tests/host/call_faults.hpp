@@ -31,8 +31,8 @@ struct Plan {
 // The one plan of this process and of the children it forks.
 inline Plan& Current() {
   static Plan* const plan = [] {
-    void* page = ::mmap(nullptr, sizeof(Plan), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* page =
+        ::mmap(nullptr, sizeof(Plan), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) std::abort();
     return static_cast<Plan*>(page);
   }();

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "call_faults.hpp"
-#include "names/dir_listing.hpp"
-#include "program_runner.hpp"
 #include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "names/dir_listing.hpp"
+#include "program_runner.hpp"
 
 namespace {
 
@@ -96,10 +96,8 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"I/O error", Kind::kError, EIO, false},
-    {"disk full", Kind::kError, ENOSPC, false},
-    {"access denied", Kind::kError, EACCES, false},
-    {"interrupted", Kind::kError, EINTR, true},
+    {"I/O error", Kind::kError, EIO, false},        {"disk full", Kind::kError, ENOSPC, false},
+    {"access denied", Kind::kError, EACCES, false}, {"interrupted", Kind::kError, EINTR, true},
     {"cut short", Kind::kShort, 0, true},
 };
 
@@ -140,8 +138,9 @@ void ExpectStopNames(const ChildEnd& end, const std::filesystem::path& file,
     EXPECT_EQ(end.errors, "") << where;
     return;
   }
-  const bool named = end.errors.find(file.string()) != std::string::npos ||
-                     end.errors.find("\"" + file.parent_path().string() + "\"") != std::string::npos;
+  const bool named =
+      end.errors.find(file.string()) != std::string::npos ||
+      end.errors.find("\"" + file.parent_path().string() + "\"") != std::string::npos;
   EXPECT_TRUE(named) << where << ": " << end.errors;
 }
 
@@ -150,17 +149,18 @@ TEST(FileFaultsRead, AFileReadGivesEveryLineOrStopsNamingIt) {
   const std::string bytes = Lines(6000, "a line of the list");  // several buffers
   const std::filesystem::path path = dir.Write("FILES.LST", bytes);
   files::RunContext run;
-  Sweep("reading", [&] {
-    files::TextFile file;
-    file.Assign(run, path.string());
-    file.Reset();
-    std::string read;
-    while (!file.Eof()) read += std::string(file.ReadLineView()) + "\r\n";
-    file.Close();
-    return read == bytes;
-  }, [&](const ChildEnd& end, const std::string& where) {
-    ExpectStopNames(end, path, where);
-  });
+  Sweep(
+      "reading",
+      [&] {
+        files::TextFile file;
+        file.Assign(run, path.string());
+        file.Reset();
+        std::string read;
+        while (!file.Eof()) read += std::string(file.ReadLineView()) + "\r\n";
+        file.Close();
+        return read == bytes;
+      },
+      [&](const ChildEnd& end, const std::string& where) { ExpectStopNames(end, path, where); });
 }
 
 TEST(FileFaults, AFileWrittenWholeIsNewOrOldAndLeavesNoTemporary) {
@@ -169,21 +169,24 @@ TEST(FileFaults, AFileWrittenWholeIsNewOrOldAndLeavesNoTemporary) {
   const std::string new_bytes = Lines(800, "a new line of the list");  // several blocks
   const std::filesystem::path path = dir / "ORDER.LST";
   files::RunContext run;
-  Sweep("writing whole", [&] {
-    testing_support::WriteFile(path, old_bytes);
-    files::TextFile file;
-    file.Assign(run, path.string());
-    file.Rewrite({.whole = true});
-    for (int i = 0; i < 800; ++i) file.WriteLine("a new line of the list " + std::to_string(i));
-    file.Close();
-    return testing_support::ReadFile(path) == new_bytes;
-  }, [&](const ChildEnd& end, const std::string& where) {
-    ExpectStopNames(end, path, where);
-    const std::string now = testing_support::ReadFile(path);
-    EXPECT_TRUE(end.exit_code == 0 ? now == new_bytes : now == old_bytes)
-        << where << ": the file holds " << now.size() << " bytes";
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"ORDER.LST"}) << where;
-  });
+  Sweep(
+      "writing whole",
+      [&] {
+        testing_support::WriteFile(path, old_bytes);
+        files::TextFile file;
+        file.Assign(run, path.string());
+        file.Rewrite({.whole = true});
+        for (int i = 0; i < 800; ++i) file.WriteLine("a new line of the list " + std::to_string(i));
+        file.Close();
+        return testing_support::ReadFile(path) == new_bytes;
+      },
+      [&](const ChildEnd& end, const std::string& where) {
+        ExpectStopNames(end, path, where);
+        const std::string now = testing_support::ReadFile(path);
+        EXPECT_TRUE(end.exit_code == 0 ? now == new_bytes : now == old_bytes)
+            << where << ": the file holds " << now.size() << " bytes";
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"ORDER.LST"}) << where;
+      });
 }
 
 TEST(FileFaults, AFileWrittenByLinesKeepsOnlyWholeLines) {
@@ -191,29 +194,32 @@ TEST(FileFaults, AFileWrittenByLinesKeepsOnlyWholeLines) {
   const std::string all = Lines(400, "an order line");
   const std::filesystem::path path = dir / "REPORT.TXT";
   files::RunContext run;
-  Sweep("writing lines", [&] {
-    std::filesystem::remove(path);
-    files::TextFile file;
-    file.Assign(run, path.string());
-    file.Rewrite({.in_blocks = true});
-    for (int i = 0; i < 400; ++i) file.WriteLine("an order line " + std::to_string(i));
-    file.Close();
-    return testing_support::ReadFile(path) == all;
-  }, [&](const ChildEnd& end, const std::string& where) {
-    ExpectStopNames(end, path, where);
-    if (!std::filesystem::exists(path)) {
-      EXPECT_NE(end.exit_code, 0) << where << ": no file, and no stop";
-      return;
-    }
-    const std::string now = testing_support::ReadFile(path);
-    if (end.exit_code == 0) {
-      EXPECT_EQ(now, all) << where;
-    } else {
-      EXPECT_EQ(all.compare(0, now.size(), now), 0) << where << ": not what was written";
-      EXPECT_TRUE(now.empty() || now.back() == '\n') << where << ": a half line is left";
-    }
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"REPORT.TXT"}) << where;
-  });
+  Sweep(
+      "writing lines",
+      [&] {
+        std::filesystem::remove(path);
+        files::TextFile file;
+        file.Assign(run, path.string());
+        file.Rewrite({.in_blocks = true});
+        for (int i = 0; i < 400; ++i) file.WriteLine("an order line " + std::to_string(i));
+        file.Close();
+        return testing_support::ReadFile(path) == all;
+      },
+      [&](const ChildEnd& end, const std::string& where) {
+        ExpectStopNames(end, path, where);
+        if (!std::filesystem::exists(path)) {
+          EXPECT_NE(end.exit_code, 0) << where << ": no file, and no stop";
+          return;
+        }
+        const std::string now = testing_support::ReadFile(path);
+        if (end.exit_code == 0) {
+          EXPECT_EQ(now, all) << where;
+        } else {
+          EXPECT_EQ(all.compare(0, now.size(), now), 0) << where << ": not what was written";
+          EXPECT_TRUE(now.empty() || now.back() == '\n') << where << ": a half line is left";
+        }
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"REPORT.TXT"}) << where;
+      });
 }
 
 TEST(FileFaults, AListingFindsTheNameOrStopsNamingTheDirectory) {
@@ -223,17 +229,18 @@ TEST(FileFaults, AListingFindsTheNameOrStopsNamingTheDirectory) {
   dir.Write("LISTED/Wanted.Txt", "");
   const std::filesystem::path listed = dir / "LISTED";
   names::Names names;
-  Sweep("listing", [&] {
-    names.listings.ForgetDirectoryListings();
-    bool directory_ok = false;
-    const names::DirectoryMatch match =
-        names.listings.FindInDirectory(listed.string(), "WANTED.TXT", &directory_ok);
-    // A directory that cannot be looked at is told to the caller as no directory.
-    if (!directory_ok) return call_faults::Current().fired;
-    return match.name == "Wanted.Txt";
-  }, [&](const ChildEnd& end, const std::string& where) {
-    ExpectStopNames(end, listed, where);
-  });
+  Sweep(
+      "listing",
+      [&] {
+        names.listings.ForgetDirectoryListings();
+        bool directory_ok = false;
+        const names::DirectoryMatch match =
+            names.listings.FindInDirectory(listed.string(), "WANTED.TXT", &directory_ok);
+        // A directory that cannot be looked at is told to the caller as no directory.
+        if (!directory_ok) return call_faults::Current().fired;
+        return match.name == "Wanted.Txt";
+      },
+      [&](const ChildEnd& end, const std::string& where) { ExpectStopNames(end, listed, where); });
 }
 
 }  // namespace

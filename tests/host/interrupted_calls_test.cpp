@@ -20,8 +20,8 @@
 #include <string>
 #include <type_traits>
 
-#include "program_runner.hpp"
 #include "host/system_calls.hpp"
+#include "program_runner.hpp"
 
 namespace {
 
@@ -125,9 +125,13 @@ const Case kMadeAgain[] = {
     {"fdatasync", Once<&Calls::fdatasync>, [](Bench& b) { return host::Fdatasync(b.fd) == 0; }},
     {"fchmod", Once<&Calls::fchmod>, [](Bench& b) { return host::Fchmod(b.fd, 0640) == 0; }},
     {"fchown", Once<&Calls::fchown>,
-     [](Bench& b) { return host::Fchown(b.fd, static_cast<uid_t>(-1), static_cast<gid_t>(-1)) == 0; }},
-    {"futimens", Once<&Calls::futimens>, [](Bench& b) { return host::Futimens(b.fd, nullptr) == 0; }},
-    {"fcntl", Once<&Calls::fcntl>, [](Bench& b) { return host::Fcntl(b.fd, F_GETFD) == FD_CLOEXEC; }},
+     [](Bench& b) {
+       return host::Fchown(b.fd, static_cast<uid_t>(-1), static_cast<gid_t>(-1)) == 0;
+     }},
+    {"futimens", Once<&Calls::futimens>,
+     [](Bench& b) { return host::Futimens(b.fd, nullptr) == 0; }},
+    {"fcntl", Once<&Calls::fcntl>,
+     [](Bench& b) { return host::Fcntl(b.fd, F_GETFD) == FD_CLOEXEC; }},
     {"flock without waiting", Once<&Calls::flock>,
      [](Bench& b) { return host::Flock(b.fd, LOCK_EX | LOCK_NB) == 0; }},
     {"ioctl", Once<&Calls::ioctl>,
@@ -153,7 +157,8 @@ const Case kMadeAgain[] = {
        struct stat st {};
        return host::Lstat(b.file.c_str(), &st) == 0;
      }},
-    {"access", Once<&Calls::access>, [](Bench& b) { return host::Access(b.file.c_str(), R_OK) == 0; }},
+    {"access", Once<&Calls::access>,
+     [](Bench& b) { return host::Access(b.file.c_str(), R_OK) == 0; }},
     {"faccessat", Once<&Calls::faccessat>,
      [](Bench& b) { return host::Faccessat(AT_FDCWD, b.file.c_str(), R_OK, AT_EACCESS) == 0; }},
     {"rename", Once<&Calls::rename>,

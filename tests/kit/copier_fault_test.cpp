@@ -50,8 +50,9 @@ TEST_P(StoppedMidCopy, TheInterpreterEndsWithTheCopier) {
   ASSERT_TRUE(copier.FileName("order.txt"));
   ASSERT_TRUE(copier.Floppy("A:"));
   const fs::path started = desk.path() / "started";
-  ASSERT_TRUE(copier.t().WaitUntil([&] { return fs::exists(started) && fs::file_size(started) > 0; }))
-      << copier.Screen();
+  ASSERT_TRUE(copier.t().WaitUntil([&] {
+    return fs::exists(started) && fs::file_size(started) > 0;
+  })) << copier.Screen();
   const pid_t interpreter = std::stoi(*desk.Read("started"));
 
   if (GetParam().hang_up) {
@@ -64,9 +65,7 @@ TEST_P(StoppedMidCopy, TheInterpreterEndsWithTheCopier) {
   EXPECT_EQ(::kill(interpreter, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_TRUE(desk.Read("stopped").has_value());
-  if (!GetParam().hang_up) {
-    EXPECT_TRUE(copier.t().ModesCanonical());
-  }
+  if (!GetParam().hang_up) { EXPECT_TRUE(copier.t().ModesCanonical()); }
 
   EXPECT_EQ(desk.Read("files.lst"), copier_test::ListFile({copier_test::kRule}));
   EXPECT_EQ(desk.Read("KOPALO.TXT"), "N:\\12\\NOSUCH.ZIP not found!\r\n");
@@ -82,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Copier, StoppedMidCopy, testing::ValuesIn(kStops),
 void UseStandIn(const Desk& desk, const std::string& mode) {
   fs::remove(desk.path() / "COMMAND.COM");
   fs::create_symlink(testing_support::BinPath("interpreter_stand_in"), desk.path() / "COMMAND.COM");
-  desk.Write("stand_in.mode", mode + "\n" + (desk.path() / "board/N/12/GAME.ZIP").string() +
-                                  "\n" + (desk.floppy_a() / "GAME.ZIP").string() + "\n");
+  desk.Write("stand_in.mode", mode + "\n" + (desk.path() / "board/N/12/GAME.ZIP").string() + "\n" +
+                                  (desk.floppy_a() / "GAME.ZIP").string() + "\n");
 }
 
 // The copier up to the interpreter's start, for the order of GAME.ZIP alone.
@@ -91,8 +90,7 @@ bool UpToTheCopy(const Desk& desk, Copier& copier) {
   desk.Write("order.txt", copier_test::Order({"GAME.ZIP", "12"}));
   return copier.Menu("1") && copier.FileName("order.txt") && copier.Floppy("A:") &&
          copier.t().WaitUntil([&] {
-           return fs::exists(desk.path() / "started") &&
-                  fs::file_size(desk.path() / "started") > 0;
+           return fs::exists(desk.path() / "started") && fs::file_size(desk.path() / "started") > 0;
          });
 }
 
@@ -128,13 +126,18 @@ TEST_P(StoppedAsTheCopyArrives, TheListAndTheFloppyAgree) {
 }
 
 const ArrivalCase kArrivals[] = {
-    {"said_copied", "finish-at-stop", std::nullopt, {{"GAME.ZIP", Desk::Content("GAME.ZIP")}},
+    {"said_copied",
+     "finish-at-stop",
+     std::nullopt,
+     {{"GAME.ZIP", Desk::Content("GAME.ZIP")}},
      {kDashes, kGameLine}},
-    {"said_copied_over_an_old_file", "finish-at-stop", "an old order's",
-     {{"GAME.ZIP", Desk::Content("GAME.ZIP")}}, {kDashes, kGameLine}},
+    {"said_copied_over_an_old_file",
+     "finish-at-stop",
+     "an old order's",
+     {{"GAME.ZIP", Desk::Content("GAME.ZIP")}},
+     {kDashes, kGameLine}},
     {"in_place_but_not_said", "placed", std::nullopt, {}, {kDashes}},
-    {"an_old_file_stays", "waits", "an old order's", {{"GAME.ZIP", "an old order's"}},
-     {kDashes}},
+    {"an_old_file_stays", "waits", "an old order's", {{"GAME.ZIP", "an old order's"}}, {kDashes}},
 };
 INSTANTIATE_TEST_SUITE_P(Copier, StoppedAsTheCopyArrives, testing::ValuesIn(kArrivals),
                          testing_support::CaseName<ArrivalCase>);
@@ -237,18 +240,17 @@ TEST(FloppyTooSmall, NothingPartialAndANewDiskAskedFor) {
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
 
   std::size_t asked = 0;
-  for (std::size_t at = 0; (at = result.err.find("Out of space, enter new disk.", at)) !=
-                           std::string::npos;
-       ++at)
+  for (std::size_t at = 0;
+       (at = result.err.find("Out of space, enter new disk.", at)) != std::string::npos; ++at)
     ++asked;
   EXPECT_EQ(asked, 2u) << result.err;  // after floppy A, and again after floppy B
   EXPECT_EQ(Desk::Files(desk.floppy_a()),
             (std::map<std::string, std::string>{{"GAME.ZIP", Desk::Content("GAME.ZIP")}}));
   EXPECT_TRUE(Desk::Files(desk.floppy_b()).empty());
-  EXPECT_EQ(desk.Read("files.lst"),
-            copier_test::ListFile({copier_test::kRule,
-                                   "GAME.ZIP             [Dir 12]  is on disk #1",
-                                   copier_test::kRule}));  // QUIT writes no rule
+  EXPECT_EQ(
+      desk.Read("files.lst"),
+      copier_test::ListFile({copier_test::kRule, "GAME.ZIP             [Dir 12]  is on disk #1",
+                             copier_test::kRule}));  // QUIT writes no rule
   EXPECT_EQ(desk.Read("USE.TXT"), "Insufficient disk space\r\n        0 file(s) copied\r\n");
 }
 

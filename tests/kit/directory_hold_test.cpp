@@ -28,9 +28,9 @@ std::map<std::string, std::string> Contents(const fs::path& dir) {
 TEST(DirectoryHold, ASecondRunStopsBeforeItWritesAndNamesTheHolder) {
   TempDir dir;
   // What each program would read, replace, add to or take away.
-  for (const char* name : {"files.lst", "files.dsc", "KOPALO.TXT", "USE.TXT", "found.lst",
-                           "findfil.not", "findspc.not", "order.txt", "FINDSPC.DRS",
-                           "finddsc.drs", "DIRLIST"})
+  for (const char* name :
+       {"files.lst", "files.dsc", "KOPALO.TXT", "USE.TXT", "found.lst", "findfil.not",
+        "findspc.not", "order.txt", "FINDSPC.DRS", "finddsc.drs", "DIRLIST"})
     dir.Write(name, std::string("old ") + name + "\r\n");
   const auto before = Contents(dir.path());
   // This test holds the directory as a run of any of the programs does.

@@ -45,13 +45,13 @@ class Floppy {
   explicit Floppy(const fs::path& under) : image_(under / "floppy.img"), mount_(under / "mnt") {
     fs::create_directories(mount_);
     const std::string make = "mkfs.fat -C " + image_.string() + " 1440 >/dev/null 2>&1";
-    const std::string mount = "fusefat -o rw+ " + image_.string() + " " + mount_.string() +
-                              " >/dev/null 2>&1";
+    const std::string mount =
+        "fusefat -o rw+ " + image_.string() + " " + mount_.string() + " >/dev/null 2>&1";
     mounted_ = std::system(make.c_str()) == 0 && std::system(mount.c_str()) == 0;
   }
   ~Floppy() {
-    if (mounted_) [[maybe_unused]] int ignored =
-        std::system(("fusermount -u " + mount_.string() + " >/dev/null 2>&1").c_str());
+    if (mounted_) [[maybe_unused]]
+      int ignored = std::system(("fusermount -u " + mount_.string() + " >/dev/null 2>&1").c_str());
   }
   Floppy(const Floppy&) = delete;
   Floppy& operator=(const Floppy&) = delete;
@@ -104,8 +104,8 @@ class FatFloppy : public ::testing::Test {
 TEST_F(FatFloppy, CopyArrivesUnderItsNameAloneThoughThePermissionsCannotBeKept) {
   const std::string game = Bytes(30000, 'g');
   WriteFile(Board("GAME.ZIP"), game);
-  fs::permissions(Board("GAME.ZIP"), fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read);
+  fs::permissions(Board("GAME.ZIP"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const auto result = Interpreter("copy N:\\1\\GAME.ZIP A:");
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(result.out, "        1 file(s) copied\r\n");
@@ -147,8 +147,9 @@ TEST_F(FatFloppy, TheCopierAsksForANewDiskAndCopiesTheSameFileThere) {
   WriteFile(Board("ONE.ZIP"), one);
   WriteFile(Board("TWO.ZIP"), two);
   const fs::path work = dir_.path() / "work";
-  WriteFile(work / "DIRLIST", "\r\n\r\n\r\n\r\n\r\n"
-                              " 01 Files                  N\r\n");
+  WriteFile(work / "DIRLIST",
+            "\r\n\r\n\r\n\r\n\r\n"
+            " 01 Files                  N\r\n");
   WriteFile(work / "order", "ONE.ZIP\r\n1\r\nTWO.ZIP\r\n1\r\n");
   fs::create_symlink(testing_support::BinPath("COMMAND.COM"), work / "COMMAND.COM");
 

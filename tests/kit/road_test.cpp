@@ -62,8 +62,10 @@ class SampleBoardRoad : public ::testing::Test {
   fs::path floppy_a() const { return dir_ / "floppyA"; }
   fs::path floppy_b() const { return dir_ / "floppyB"; }
   std::map<std::string, std::string> Drives() const {
-    return {{"DOS_DRIVE_N", (kBoard / "N").string()}, {"DOS_DRIVE_P", (kBoard / "P").string()},
-            {"DOS_DRIVE_R", (kBoard / "R").string()}, {"DOS_DRIVE_A", floppy_a().string()},
+    return {{"DOS_DRIVE_N", (kBoard / "N").string()},
+            {"DOS_DRIVE_P", (kBoard / "P").string()},
+            {"DOS_DRIVE_R", (kBoard / "R").string()},
+            {"DOS_DRIVE_A", floppy_a().string()},
             {"DOS_DRIVE_B", floppy_b().string()}};
   }
   testing_support::RunResult Run(const std::string& program, std::vector<std::string> args) {
@@ -91,10 +93,9 @@ class SampleBoardRoad : public ::testing::Test {
 TEST_F(SampleBoardRoad, CheckorderThenCopyorderThenListdesc) {
   const auto check = Run("checkorder", {"order.txt", "found.ord"});
   ASSERT_EQ(check.exit_code, 0) << check.out << check.err;
-  const std::string found = CrLfLines({"ARCHIVR.ZIP", "1", "SPACEGAM.ZIP", "2", "BLOCKS.ZIP", "2",
-                                       "README.TXT", "3", "SUNSET.GIF", "5", "COMET.GIF", "5",
-                                       "termprog.zip", "12", "NEWGAME.ZIP", "96", "OLDBBS.ZIP",
-                                       "104"});
+  const std::string found = CrLfLines(
+      {"ARCHIVR.ZIP", "1", "SPACEGAM.ZIP", "2", "BLOCKS.ZIP", "2", "README.TXT", "3", "SUNSET.GIF",
+       "5", "COMET.GIF", "5", "termprog.zip", "12", "NEWGAME.ZIP", "96", "OLDBBS.ZIP", "104"});
   ASSERT_EQ(Read("found.ord"), found);
   EXPECT_EQ(Read("findfil.not"),
             CrLfLines({std::string(14, '-'), Today(), std::string(14, '-'),
@@ -102,11 +103,27 @@ TEST_F(SampleBoardRoad, CheckorderThenCopyorderThenListdesc) {
 
   // The operator puts the second half on a fresh floppy and adds an entry by hand, with the
   // wrong directory.
-  testing_support::WriteFile(
-      work() / "found.ord",
-      CrLfLines({"ARCHIVR.ZIP", "1", "SPACEGAM.ZIP", "2", "BLOCKS.ZIP", "2", "README.TXT", "3",
-                 "DISK", "SUNSET.GIF", "5", "COMET.GIF", "5", "termprog.zip", "12",
-                 "NEWGAME.ZIP", "96", "OLDBBS.ZIP", "104", "CHIMES.VOC", "5"}));
+  testing_support::WriteFile(work() / "found.ord", CrLfLines({"ARCHIVR.ZIP",
+                                                              "1",
+                                                              "SPACEGAM.ZIP",
+                                                              "2",
+                                                              "BLOCKS.ZIP",
+                                                              "2",
+                                                              "README.TXT",
+                                                              "3",
+                                                              "DISK",
+                                                              "SUNSET.GIF",
+                                                              "5",
+                                                              "COMET.GIF",
+                                                              "5",
+                                                              "termprog.zip",
+                                                              "12",
+                                                              "NEWGAME.ZIP",
+                                                              "96",
+                                                              "OLDBBS.ZIP",
+                                                              "104",
+                                                              "CHIMES.VOC",
+                                                              "5"}));
   {
     copier_test::Copier copier(OnTerminal("copyorder"));
     ASSERT_TRUE(copier.Menu("1"));
@@ -187,11 +204,10 @@ TEST_F(SampleBoardRoad, CheckspecialThenCopyspclThenListdesc) {
                             {"Clipart.zip", "P/EXTRA/Clipart.zip"},
                             {"Puzzle.zip", "N/UP/Puzzle.zip"}});
   ASSERT_EQ(Read("files.lst"),
-            copier_test::ListFile({copier_test::kRule,
-                                   "FONTS.ZIP            [Dir P:\\EXTRA\\]  is on disk #1",
-                                   "CLIPART.ZIP          [Dir P:\\EXTRA\\]  is on disk #1",
-                                   "PUZZLE.ZIP           [Dir N:\\UP\\]  is on disk #1",
-                                   copier_test::kRule}));
+            copier_test::ListFile(
+                {copier_test::kRule, "FONTS.ZIP            [Dir P:\\EXTRA\\]  is on disk #1",
+                 "CLIPART.ZIP          [Dir P:\\EXTRA\\]  is on disk #1",
+                 "PUZZLE.ZIP           [Dir N:\\UP\\]  is on disk #1", copier_test::kRule}));
   EXPECT_FALSE(fs::exists(work() / "KOPALO.TXT"));
   EXPECT_EQ(Read("USE.TXT"), kCopied);
 

@@ -38,17 +38,17 @@ std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> g
 
 struct Outcome {
   testing_support::RunResult run;
-  bool list_kept = false;     // "files.lst" still there
-  bool letter_made = false;   // "files.dsc" there
-  std::string letter;         // its bytes
+  bool list_kept = false;           // "files.lst" still there
+  bool letter_made = false;         // "files.dsc" there
+  std::string letter;               // its bytes
   std::vector<std::string> screen;  // standard error, line by line
 };
 
 // Runs listdesc over `files` (relative path -> bytes); `input` is its standard input.
 // `as_nobody` runs it as an unprivileged user, with "files.dsc" writable and the directory not
 // (skip first when testing_support::WhyNotUnprivileged() says it cannot be done).
-Outcome RunListdesc(const std::map<std::string, std::string>& files,
-                    const std::string& input = "", bool as_nobody = false);
+Outcome RunListdesc(const std::map<std::string, std::string>& files, const std::string& input = "",
+                    bool as_nobody = false);
 
 using testing_support::CaseName;
 

@@ -40,10 +40,18 @@ std::vector<std::string> EntryOf(const std::string& listing, const std::string& 
 // (one that begins with a name that begins with a blank, too), empty lines, every kind of
 // line end, and now and then a Ctrl-Z.
 std::string RandomListing(std::mt19937& random) {
-  static const std::vector<std::string> texts = {
-      "GAME.ZIP  a game", "game.zip  another", "GAME.ZI", "G  one letter", "TOOL.ZIP",
-      "tool.zipper", "  goes on", " X  goes on, and is X", "", "other", "x.zip",
-      std::string(300, 'g')};
+  static const std::vector<std::string> texts = {"GAME.ZIP  a game",
+                                                 "game.zip  another",
+                                                 "GAME.ZI",
+                                                 "G  one letter",
+                                                 "TOOL.ZIP",
+                                                 "tool.zipper",
+                                                 "  goes on",
+                                                 " X  goes on, and is X",
+                                                 "",
+                                                 "other",
+                                                 "x.zip",
+                                                 std::string(300, 'g')};
   static const char* const ends[] = {"\r\n", "\n", "\r", "\r\n"};
   std::string bytes;
   const int lines = static_cast<int>(random() % 30);
@@ -56,8 +64,8 @@ std::string RandomListing(std::mt19937& random) {
 }
 
 TEST(ListdescOnePass, SameLetterAsLookingUpEachFileInTurn) {
-  static const std::vector<std::string> names = {"GAME.ZIP", "game.zip", "GAME", "G", "",
-                                                 " X", "TOOL.ZIP", "NOWHERE.ZIP", "gAmE.zIp"};
+  static const std::vector<std::string> names = {
+      "GAME.ZIP", "game.zip", "GAME", "G", "", " X", "TOOL.ZIP", "NOWHERE.ZIP", "gAmE.zIp"};
   static const std::vector<std::string> directories = {"5", "12", "7"};
   std::mt19937 random(18);
   for (int round = 0; round < 120; ++round) {
@@ -75,15 +83,15 @@ TEST(ListdescOnePass, SameLetterAsLookingUpEachFileInTurn) {
     std::string previous;
     const int file_lines = 1 + static_cast<int>(random() % 12);
     for (int i = 0; i < file_lines; ++i) {
-      const std::string& directory =
-          random() % 3 == 0 ? directories[random() % directories.size()]
-                            : (previous.empty() ? directories[0] : previous);
+      const std::string& directory = random() % 3 == 0
+                                         ? directories[random() % directories.size()]
+                                         : (previous.empty() ? directories[0] : previous);
       const std::string& name = names[random() % names.size()];
       if (random() % 5 == 0) list_lines.push_back(Dashes(64));
       list_lines.push_back(ListLine(name, directory));
       if (directory != previous) {
-        const std::vector<std::string> heading =
-            Heading(20 - (directory.size() + 1) / 2, directory.size() < 2 ? "0" + directory : directory);
+        const std::vector<std::string> heading = Heading(
+            20 - (directory.size() + 1) / 2, directory.size() < 2 ? "0" + directory : directory);
         body.insert(body.end(), heading.begin(), heading.end());
         previous = directory;
       }
@@ -126,7 +134,8 @@ TEST(ListdescOnePass, MemoryDoesNotGrowWithTheListing) {
     spec.env = {{"DOS_DRIVE_P", (dir / "P").string()}};
     const testing_support::RunResult run = testing_support::Run(spec);
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
-    EXPECT_EQ(dir.Read("files.dsc"), LetterWith(Lines({Heading(19, "05"), {"GAME.ZIP  the game"}})));
+    EXPECT_EQ(dir.Read("files.dsc"),
+              LetterWith(Lines({Heading(19, "05"), {"GAME.ZIP  the game"}})));
     return run.peak_rss_kib;
   };
   const long small = peak_for(1 << 20);

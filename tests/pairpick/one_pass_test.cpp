@@ -53,9 +53,20 @@ std::string NameByName(const std::string& names, const std::string& lookup) {
 // Lines from a few texts that match one another in other letter cases, or nearly (a blank
 // more, a line cut at 255), with every kind of line end and now and then a Ctrl-Z.
 std::string RandomFile(std::mt19937& random, int lines) {
-  static const std::vector<std::string> texts = {
-      "a", "A", "b", "B", "ab", "aB", "", " a", "a ", std::string(255, 'a'),
-      std::string(300, 'A'), std::string(254, 'a') + "\r", "\xE1", "\xC1"};
+  static const std::vector<std::string> texts = {"a",
+                                                 "A",
+                                                 "b",
+                                                 "B",
+                                                 "ab",
+                                                 "aB",
+                                                 "",
+                                                 " a",
+                                                 "a ",
+                                                 std::string(255, 'a'),
+                                                 std::string(300, 'A'),
+                                                 std::string(254, 'a') + "\r",
+                                                 "\xE1",
+                                                 "\xC1"};
   static const char* const ends[] = {"\r\n", "\n", "\r", "\r\n", "\n\r"};
   std::string bytes;
   for (int i = 0; i < lines; ++i) {
@@ -96,8 +107,10 @@ TEST(PairpickOnePass, LookupOnAPipeOrFifo) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   RunSpec spec;
   spec.program = "/bin/sh";
-  spec.args = {"-c", "printf '" + std::string("a\\r\\n1\\r\\nB\\r\\n2\\r\\nx\\r\\ny\\r\\nA\\r\\n3\\r\\n") +
-                         "' >fifo & exec \"$0\" names.txt fifo out.txt",
+  spec.args = {"-c",
+               "printf '" +
+                   std::string("a\\r\\n1\\r\\nB\\r\\n2\\r\\nx\\r\\ny\\r\\nA\\r\\n3\\r\\n") +
+                   "' >fifo & exec \"$0\" names.txt fifo out.txt",
                testing_support::BinPath("pairpick")};
   spec.cwd = dir.path();
   const RunResult fifo = testing_support::Run(spec);
@@ -107,8 +120,7 @@ TEST(PairpickOnePass, LookupOnAPipeOrFifo) {
 
 // `head`, then filler lines up to `bytes`, written a piece at a time: the test itself must
 // not hold the file, since the program's peak memory counts what it had at its fork.
-void WriteLargeFile(const std::filesystem::path& path, const std::string& head,
-                    std::size_t bytes) {
+void WriteLargeFile(const std::filesystem::path& path, const std::string& head, std::size_t bytes) {
   std::ofstream out(path, std::ios::binary);
   out << head;
   std::string piece;

@@ -44,8 +44,7 @@ TEST(Pairpick, Lookups) {
        CrLfLines({"A", "first", "B", "x", "a", "second"}), CrLfLines({"a", "first", "second"})},
       {"match on the last line: empty partner", CrLfLines({"END"}), CrLfLines({"x", "end"}),
        CrLfLines({"END", ""})},
-      {"last line without line end", CrLfLines({"END"}), "x\r\nend",
-       CrLfLines({"END", ""})},
+      {"last line without line end", CrLfLines({"END"}), "x\r\nend", CrLfLines({"END", ""})},
       {"partner without line end", CrLfLines({"K"}), "k\r\nlast", CrLfLines({"K", "last"})},
       {"case ignored both ways, each written as it is", CrLfLines({"GaMe.Zip"}),
        CrLfLines({"gAmE.zIP", "Partner In Case"}), CrLfLines({"GaMe.Zip", "Partner In Case"})},
@@ -57,15 +56,21 @@ TEST(Pairpick, Lookups) {
        CrLfLines({"", "", "x", "", "y", ""}), CrLfLines({"", "", "y", ""})},
       {"equal names each looked up", CrLfLines({"A", "B", "a"}), CrLfLines({"a", "1", "b", "2"}),
        CrLfLines({"A", "1", "B", "2", "a", "1"})},
-      {"names file of LF, CR and no final end", "A\nb\rc", CrLfLines({"C", "3", "B", "2", "A", "1"}),
-       CrLfLines({"A", "1", "b", "2", "c", "3"})},
+      {"names file of LF, CR and no final end", "A\nb\rc",
+       CrLfLines({"C", "3", "B", "2", "A", "1"}), CrLfLines({"A", "1", "b", "2", "c", "3"})},
       {"lookup file of LF and CR", CrLfLines({"A"}), "x\na\n1\ra\r2", CrLfLines({"A", "1", "2"})},
-      {"Ctrl-Z ends the lookup file", CrLfLines({"A"}), "a\r\n1\r\n\x1A" "a\r\n2\r\n",
+      {"Ctrl-Z ends the lookup file", CrLfLines({"A"}),
+       "a\r\n1\r\n\x1A"
+       "a\r\n2\r\n",
        CrLfLines({"A", "1"})},
-      {"Ctrl-Z right after a match: empty partner", CrLfLines({"A"}), "a\r\n\x1A" "1\r\n",
+      {"Ctrl-Z right after a match: empty partner", CrLfLines({"A"}),
+       "a\r\n\x1A"
+       "1\r\n",
        CrLfLines({"A", ""})},
-      {"Ctrl-Z ends the names file", "A\r\n\x1A" "B\r\n", CrLfLines({"a", "1", "b", "2"}),
-       CrLfLines({"A", "1"})},
+      {"Ctrl-Z ends the names file",
+       "A\r\n\x1A"
+       "B\r\n",
+       CrLfLines({"a", "1", "b", "2"}), CrLfLines({"A", "1"})},
       {"long lines cut to 255 on both sides", CrLfLines({std::string(300, 'N')}),
        CrLfLines({l300, std::string(400, 'p')}),
        CrLfLines({std::string(255, 'N'), std::string(255, 'p')})},
@@ -140,11 +145,18 @@ TEST(Pairpick, Failures) {
       {"names file is a directory", {"DIR", "lookup.txt", "out.txt"}, 5, false, ""},
       {"names file on an unmapped drive", {"Q:\\NAMES.TXT", "lookup.txt", "out.txt"}, 3, false, ""},
       {"output is a directory", {"names.txt", "lookup.txt", "DIR"}, 5, false, ""},
-      {"output in a missing directory", {"names.txt", "lookup.txt", "NODIR\\OUT.TXT"}, 3, false, ""},
+      {"output in a missing directory",
+       {"names.txt", "lookup.txt", "NODIR\\OUT.TXT"},
+       3,
+       false,
+       ""},
       {"output device full", {"names.txt", "lookup.txt", "/dev/full"}, 101, false, ""},
       // The output is of use only whole: a stop after the first name leaves none.
-      {"lookup missing: stops after the first name", {"names.txt", "none.txt", "out.txt"}, 2,
-       false, ""},
+      {"lookup missing: stops after the first name",
+       {"names.txt", "none.txt", "out.txt"},
+       2,
+       false,
+       ""},
       {"lookup is a directory", {"names.txt", "DIR", "out.txt"}, 5, false, ""},
   };
   for (const auto& c : cases) {
@@ -159,9 +171,7 @@ TEST(Pairpick, Failures) {
     EXPECT_EQ(run.out.rfind(report, 0), 0u) << c.what << ": " << run.out;
     EXPECT_EQ(run.err.rfind("pairpick: ", 0), 0u) << c.what << ": " << run.err;
     EXPECT_EQ(dir.Exists("out.txt"), c.output_created) << c.what;
-    if (c.output_created) {
-      EXPECT_EQ(dir.Read("out.txt"), c.output) << c.what;
-    }
+    if (c.output_created) { EXPECT_EQ(dir.Read("out.txt"), c.output) << c.what; }
   }
 }
 
@@ -178,7 +188,8 @@ TEST(Pairpick, OutputThatIsAnInputIsRefused) {
       {"names as spelled", {"names.txt", "lookup.txt", "names.txt"}, "NAMES"},
       {"names through a drive, in capitals", {"names.txt", "lookup.txt", "L:\\NAMES.TXT"}, "NAMES"},
       {"lookup as spelled", {"names.txt", "lookup.txt", "lookup.txt"}, "LOOKUP"},
-      {"lookup by its absolute path, a trailing dot", {"names.txt", "lookup.txt", "@LOOKUP.TXT."},
+      {"lookup by its absolute path, a trailing dot",
+       {"names.txt", "lookup.txt", "@LOOKUP.TXT."},
        "LOOKUP"},
       {"a symbolic link to names", {"names.txt", "lookup.txt", "link.txt"}, "NAMES"},
       {"a hard link to lookup", {"names.txt", "lookup.txt", "hard.txt"}, "LOOKUP"},

@@ -26,12 +26,12 @@ __attribute__((constructor)) void ReadSettings() { call_log = std::getenv("TEST_
 
 void Log(const char* first, const char* second = "", const char* third = "") {
   if (call_log == nullptr) return;
-  const long fd = ::syscall(SYS_openat, AT_FDCWD, call_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                            0644);
+  const long fd =
+      ::syscall(SYS_openat, AT_FDCWD, call_log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char line[3 * PATH_MAX + 8];
-  const int length = snprintf(line, sizeof line, "%s%s%s%s%s\n", first, *second ? " " : "",
-                                   second, *third ? " " : "", third);
+  const int length = snprintf(line, sizeof line, "%s%s%s%s%s\n", first, *second ? " " : "", second,
+                              *third ? " " : "", third);
   if (length > 0) ::syscall(SYS_write, fd, line, static_cast<std::size_t>(length));
   ::syscall(SYS_close, fd);
 }

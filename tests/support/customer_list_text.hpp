@@ -19,8 +19,7 @@ inline const std::vector<std::string> kCustomerListHeading = {
 };
 
 // The name 20 wide, " [Dir ", the directory as text, "]  is on disk #", the disk.
-inline std::string CustomerListLine(std::string_view name, std::string_view directory,
-                                    int disk) {
+inline std::string CustomerListLine(std::string_view name, std::string_view directory, int disk) {
   std::string line(name);
   if (line.size() < 20) line.append(20 - line.size(), ' ');
   line += " [Dir ";

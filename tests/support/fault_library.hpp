@@ -62,10 +62,13 @@ inline FaultEnv SignalAtFirstCall(const std::filesystem::path& scratch, const st
 // it sends itself `signal_number`, as a signal that arrives at that very moment would. Each
 // process counts its own writes; nothing is recorded.
 inline FaultEnv SignalAfterWrite(int signal_number, int nth, long smallest = 1) {
-  return {{"LD_PRELOAD", FAULT_LIBRARY},   {"FAULT_MODE", "kill"},
-          {"FAULT_KIND", "write"},         {"FAULT_CALL", std::to_string(nth)},
+  return {{"LD_PRELOAD", FAULT_LIBRARY},
+          {"FAULT_MODE", "kill"},
+          {"FAULT_KIND", "write"},
+          {"FAULT_CALL", std::to_string(nth)},
           {"FAULT_AFTER", std::to_string(smallest)},
-          {"FAULT_SIGNAL", std::to_string(signal_number)}, {"FAULT_TARGET", "s"}};
+          {"FAULT_SIGNAL", std::to_string(signal_number)},
+          {"FAULT_TARGET", "s"}};
 }
 
 }  // namespace testing_support

@@ -121,8 +121,10 @@ RunResult Run(const RunSpec& spec) {
     auto drain = [&](int at, int fd, std::string& into, bool& open) {
       if (at < 0 || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR))) return;
       const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got <= 0) open = false;
-      else into.append(buffer, static_cast<std::size_t>(got));
+      if (got <= 0)
+        open = false;
+      else
+        into.append(buffer, static_cast<std::size_t>(got));
     };
     drain(out_at, out_pipe[0], result.out, out_open);
     drain(err_at, err_pipe[0], result.err, err_open);

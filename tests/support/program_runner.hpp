@@ -13,22 +13,22 @@
 namespace testing_support {
 
 struct RunResult {
-  int exit_code = -1;    // -1 when killed by a signal
+  int exit_code = -1;  // -1 when killed by a signal
   int signal = 0;
-  std::string out;       // standard output
-  std::string err;       // standard error (the console, when there is no terminal)
-  long peak_rss_kib = 0; // the program's peak resident memory
+  std::string out;        // standard output
+  std::string err;        // standard error (the console, when there is no terminal)
+  long peak_rss_kib = 0;  // the program's peak resident memory
 };
 
 struct RunSpec {
-  std::string program;                       // a name in the build's bin directory, or a path
+  std::string program;  // a name in the build's bin directory, or a path
   std::vector<std::string> args;
-  std::filesystem::path cwd;                 // where it runs
-  std::string input;                         // standard input
-  std::map<std::string, std::string> env;    // added to a clean environment
-  bool close_stdin = false;                  // /dev/null-like: no input at all
-  bool stdout_unread = false;                // standard output a pipe whose reader has gone
-  long file_size_limit = -1;                 // RLIMIT_FSIZE in bytes, when not -1
+  std::filesystem::path cwd;               // where it runs
+  std::string input;                       // standard input
+  std::map<std::string, std::string> env;  // added to a clean environment
+  bool close_stdin = false;                // /dev/null-like: no input at all
+  bool stdout_unread = false;              // standard output a pipe whose reader has gone
+  long file_size_limit = -1;               // RLIMIT_FSIZE in bytes, when not -1
 };
 
 RunResult Run(const RunSpec& spec);

@@ -13,9 +13,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <cstdlib>
 #include <string>
 
 #include "program_runner.hpp"
@@ -27,8 +27,7 @@ namespace {
 constexpr int kDosOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int DosColor(const VTermColor& color, bool background) {
-  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&color) : VTERM_COLOR_IS_DEFAULT_FG(&color))
-    return -1;
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&color) : VTERM_COLOR_IS_DEFAULT_FG(&color)) return -1;
   if (!VTERM_COLOR_IS_INDEXED(&color)) return -100;  // never sent by the console
   const int index = color.indexed.idx;
   if (index >= 16) return -100;
@@ -123,9 +122,8 @@ TerminalSession::TerminalSession(const TerminalOptions& options)
   // Answers go back as the terminal's input, once the program runs.
   vterm_output_set_callback(emulator_->vt, OnEmulatorOutput, this);
 
-  std::vector<std::string> argv_strings{options.program.find('/') == std::string::npos
-                                            ? BinPath(options.program)
-                                            : options.program};
+  std::vector<std::string> argv_strings{
+      options.program.find('/') == std::string::npos ? BinPath(options.program) : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   // A UTF-8 xterm, as the console's bytes are made for, unless a test says otherwise.
   std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"},
@@ -196,7 +194,8 @@ void TerminalSession::Feed(const char* bytes, std::size_t length) {
   std::string text = held_back_ + std::string(bytes, length);
   held_back_.clear();
   for (const std::string_view hidden : kMarginSequences) {
-    for (std::size_t at; (at = text.find(hidden)) != std::string::npos;) text.erase(at, hidden.size());
+    for (std::size_t at; (at = text.find(hidden)) != std::string::npos;)
+      text.erase(at, hidden.size());
   }
   // A sequence cut at the end of this piece is finished by the next one.
   if (const std::size_t esc = text.rfind('\x1b');

@@ -29,7 +29,7 @@ struct TerminalOptions {
   // The emulator answers the program's questions (device attributes, mode reports). Without
   // left and right margins it neither reports nor obeys the mode that turns them on.
   bool left_right_margins = true;
-  std::string stdin_path;    // standard input from this file instead of the terminal
+  std::string stdin_path;  // standard input from this file instead of the terminal
 };
 
 struct TerminalCell {

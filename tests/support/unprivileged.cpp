@@ -41,8 +41,7 @@ UnprivilegedCheck AsUnprivilegedUser(const std::function<bool()>& check) {
     ::_exit(passed ? kPassed : kFailed);  // no destructors: the parent's files are its own
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(status) && WEXITSTATUS(status) == kNotDropped) {
     result.why_not = "root cannot become an unprivileged user here";
     return result;

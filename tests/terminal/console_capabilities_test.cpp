@@ -46,9 +46,9 @@ TEST(TerminalCapabilities, OnlyWhatTheTerminalsDescriptionHas) {
   // Light red on black, a clear, a run of blanks over text, the cursor hidden, and a scroll
   // of the whole screen: the same screen everywhere.
   const std::vector<std::string> ops = {
-      "color", "12", "background", "0", "clear", "cursor", "off", "goto", "1", "3",
-      "write", "abcdefgh", "goto", "1", "3", "write", "        ", "goto", "1", "25",
-      "write", "x", "line", "write", "y"};
+      "color", "12",    "background", "0",    "clear", "cursor", "off",   "goto",     "1",
+      "3",     "write", "abcdefgh",   "goto", "1",     "3",      "write", "        ", "goto",
+      "1",     "25",    "write",      "x",    "line",  "write",  "y"};
   const struct {
     const char* term;
     int foreground;  // of the text, in the terminal
@@ -94,9 +94,9 @@ TEST(TerminalCapabilities, OnlyWhatTheTerminalsDescriptionHas) {
 TEST(TerminalCapabilities, TerminalThatCannotPlaceItsCursorGetsThePlainStream) {
   // TERM=dumb: text and line ends only, the keyboard in the terminal's own line mode.
   for (const bool utf8 : {true, false}) {
-    TerminalSession t(Probe({"color", "12", "clear", "cursor", "off", "write", "hi\\xc9\\xcd",
-                             "line", "read"},
-                            {{"TERM", "dumb"}, {"LC_ALL", utf8 ? "C.UTF-8" : "C"}}));
+    TerminalSession t(
+        Probe({"color", "12", "clear", "cursor", "off", "write", "hi\\xc9\\xcd", "line", "read"},
+              {{"TERM", "dumb"}, {"LC_ALL", utf8 ? "C.UTF-8" : "C"}}));
     ASSERT_TRUE(t.WaitForText("hi", 1));
     ASSERT_TRUE(t.WaitUntilWaitingForKey()) << utf8;
     EXPECT_TRUE(t.ModesCanonical()) << utf8;
@@ -110,9 +110,9 @@ TEST(TerminalCapabilities, TerminalThatCannotPlaceItsCursorGetsThePlainStream) {
 }
 
 TEST(TerminalCapabilities, LocaleThatIsNotUtf8GetsAsciiGlyphs) {
-  const std::vector<std::string> ops = {"clear", "box", "1", "1", "3", "5", "S", "box", "1", "7",
-                                        "3", "11", "D", "goto", "1", "5", "write",
-                                        "\\xe9\\x1b\\xdb\\xb0\\x01\\x82t\\xe9"};
+  const std::vector<std::string> ops = {
+      "clear", "box", "1",  "1", "3",    "5", "S", "box",   "1",
+      "7",     "3",   "11", "D", "goto", "1", "5", "write", "\\xe9\\x1b\\xdb\\xb0\\x01\\x82t\\xe9"};
   const struct {
     std::map<std::string, std::string> env;
     bool ascii;

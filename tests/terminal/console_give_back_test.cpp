@@ -79,7 +79,9 @@ TEST(TerminalJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_FALSE(t.CursorVisible());
   EXPECT_FALSE(t.ModesCanonical());
   EXPECT_EQ(t.Cell(1, 1).foreground, 12);
-  t.Type("ab\x1c\x04" "c\r");
+  t.Type(
+      "ab\x1c\x04"
+      "c\r");
   // The program ended where its cursor stood; the shell's prompt follows there.
   ASSERT_TRUE(t.WaitForText("<abc>$", 2)) << t.ScreenText();
   t.Type("exit\r");
@@ -173,8 +175,8 @@ TEST(TerminalGiveBack, ModesAndResetDespiteAFailingCall) {
     options.program = "console_probe";
     options.args = c.ops;
     options.cwd = "/tmp";
-    const auto fault = testing_support::FailCallOfKind(
-        dir / "faults", "console_probe", "tcsetattr", c.failing_calls, std::to_string(c.error));
+    const auto fault = testing_support::FailCallOfKind(dir / "faults", "console_probe", "tcsetattr",
+                                                       c.failing_calls, std::to_string(c.error));
     options.env.insert(fault.begin(), fault.end());
     TerminalSession t(options);
     ASSERT_EQ(t.WaitExit(), 0) << c.name;

@@ -5,9 +5,9 @@
 //   stdout TEXT | file TEXT | typed | open NAME | start PROGRAM TAIL
 // TEXT may hold \xNN for any byte. "read" writes the line it got as <line>, "number" the
 // number, "where" the cursor as column,row; "run" runs a shell command as a child program,
-// the terminal handed back meanwhile; "start" runs a program as the copier does. "stdout" writes straight to standard output, "file"
-// through a text file on the empty name; "open" opens a file for reading (a missing one stops
-// the program); "typed" reads standard input as a text file to its
+// the terminal handed back meanwhile; "start" runs a program as the copier does. "stdout" writes
+// straight to standard output, "file" through a text file on the empty name; "open" opens a file
+// for reading (a missing one stops the program); "typed" reads standard input as a text file to its
 // end and writes each line as [line].
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,11 +18,11 @@
 
 #include "console/box_and_cursor.hpp"
 #include "console/console.hpp"
-#include "run/dos_system.hpp"
-#include "names/program_by_name.hpp"
-#include "run/stop.hpp"
 #include "files/run_context.hpp"
 #include "files/text_file.hpp"
+#include "names/program_by_name.hpp"
+#include "run/dos_system.hpp"
+#include "run/stop.hpp"
 
 namespace {
 
@@ -30,7 +30,8 @@ std::string Unescape(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      out += static_cast<char>(std::strtol(std::string(text.substr(i + 2, 2)).c_str(), nullptr, 16));
+      out +=
+          static_cast<char>(std::strtol(std::string(text.substr(i + 2, 2)).c_str(), nullptr, 16));
       i += 3;
     } else {
       out += text[i];
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       screen.SetBackground(Number(args, i++));
     } else if (op == "window") {
       screen.SetWindow(Number(args, i), Number(args, i + 1), Number(args, i + 2),
-                         Number(args, i + 3));
+                       Number(args, i + 3));
       i += 4;
     } else if (op == "clear") {
       screen.Clear();
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     } else if (op == "box") {
       const std::string_view style = args.ParamStr(i + 4);
       console::DrawBox(screen, static_cast<std::uint16_t>(Number(args, i)),
-                   static_cast<std::uint16_t>(Number(args, i + 1)),
-                   static_cast<std::uint16_t>(Number(args, i + 2)),
-                   static_cast<std::uint16_t>(Number(args, i + 3)), style.empty() ? ' ' : style[0]);
+                       static_cast<std::uint16_t>(Number(args, i + 1)),
+                       static_cast<std::uint16_t>(Number(args, i + 2)),
+                       static_cast<std::uint16_t>(Number(args, i + 3)),
+                       style.empty() ? ' ' : style[0]);
       i += 5;
     } else if (op == "where") {
       screen.WriteNumber(screen.Column());

@@ -52,7 +52,9 @@ TEST(TerminalConsole, ColoursInTheDosOrderAndBlinking) {
     int fg, bg;
     bool blink;
   } expected[] = {
-      {17, U'b', 2, -1, true}, {18, U's', 2, -1, false}, {19, U'k', 2, 0, false},
+      {17, U'b', 2, -1, true},
+      {18, U's', 2, -1, false},
+      {19, U'k', 2, 0, false},
       {20, U'w', 15, 0, true},
   };
   for (const auto& e : expected) {
@@ -76,8 +78,8 @@ TEST(TerminalConsole, GoToOutsideTheWindowLeavesTheCursor) {
   // Window 12..68 x 8..15 is 57 x 8: each go-to below is just outside it.
   for (const std::vector<std::string>& outside :
        {std::vector<std::string>{"0", "1"}, {"1", "0"}, {"58", "1"}, {"1", "9"}, {"-1", "3"}}) {
-    std::vector<std::string> ops = {"window", "12", "8", "68", "15", "goto", "3", "2", "write",
-                                    "a", "goto"};
+    std::vector<std::string> ops = {"window", "12", "8",     "68", "15",  "goto",
+                                    "3",      "2",  "write", "a",  "goto"};
     ops.insert(ops.end(), outside.begin(), outside.end());
     ops.insert(ops.end(), {"write", "b", "where"});
     TerminalSession t(Probe(ops));
@@ -87,10 +89,14 @@ TEST(TerminalConsole, GoToOutsideTheWindowLeavesTheCursor) {
 }
 
 TEST(TerminalConsole, WindowClearsAndScrollsAlone) {
-  std::vector<std::string> ops = {"clear", "write", std::string(80, '#'), "goto", "1", "8",
-                                  "write", "<left", "goto", "69", "8", "write", "right>",
-                                  "color", "7", "background", "4", "window", "12", "8", "68",
-                                  "15", "clear"};
+  std::vector<std::string> ops = {"clear",      "write", std::string(80, '#'),
+                                  "goto",       "1",     "8",
+                                  "write",      "<left", "goto",
+                                  "69",         "8",     "write",
+                                  "right>",     "color", "7",
+                                  "background", "4",     "window",
+                                  "12",         "8",     "68",
+                                  "15",         "clear"};
   for (int line = 1; line <= 10; ++line) {
     ops.insert(ops.end(), {"write", "line" + std::to_string(line), "line"});
   }
@@ -111,9 +117,9 @@ TEST(TerminalConsole, WindowClearsAndScrollsAlone) {
 }
 
 TEST(TerminalConsole, WindowOfOneRowScrollsAlone) {
-  TerminalSession t(Probe({"clear", "goto", "1", "9", "write", "below", "goto", "1", "7",
-                           "write", "above", "window", "1", "8", "80", "8", "write", "one",
-                           "line", "write", "two", "line"}));
+  TerminalSession t(Probe({"clear", "goto",  "1",     "9",      "write", "below", "goto", "1",
+                           "7",     "write", "above", "window", "1",     "8",     "80",   "8",
+                           "write", "one",   "line",  "write",  "two",   "line"}));
   ASSERT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(t.RowText(7), "above");
   EXPECT_EQ(t.RowText(8), "");
@@ -148,8 +154,8 @@ TEST(TerminalConsole, ControlBytesAreShownNotObeyed) {
 }
 
 TEST(TerminalConsole, CursorOffAndOnAndGivenBack) {
-  TerminalSession t(Probe({"clear", "cursor", "off", "write", "a", "read", "cursor", "on",
-                           "write", "b", "read"}));
+  TerminalSession t(Probe(
+      {"clear", "cursor", "off", "write", "a", "read", "cursor", "on", "write", "b", "read"}));
   ASSERT_TRUE(t.WaitForText("a", 1));
   ASSERT_TRUE(t.WaitUntilWaitingForKey());
   EXPECT_FALSE(t.CursorVisible());
@@ -251,7 +257,10 @@ TEST(TerminalConsole, LineEditing) {
     std::string shown;  // the echo on row 1 and the line read on row 2
     std::string line;
   } cases[] = {
-      {"backspace", "abc\x7f\x7f" "d\r", "ad", "<ad>"},
+      {"backspace",
+       "abc\x7f\x7f"
+       "d\r",
+       "ad", "<ad>"},
       {"control-H too", "ab\x08\x08\x08x\r", "x", "<x>"},
       {"arrow and function keys swallowed", "a\x1b[A\x1b[1;5D\x1bOPb\x1b[15~c\r", "abc", "<abc>"},
       {"ESC and a letter: both typed", "a\x1bz\r", "a\u2190z", "<a\u2190z>"},
@@ -274,7 +283,9 @@ TEST(TerminalConsole, AtMost126CharactersAreTaken) {
   TerminalSession t(Probe({"clear", "goto", "1", "2", "read"}));
   ASSERT_TRUE(t.WaitForCursor(1, 2));
   t.Type(std::string(125, 'a') + "bcd");
-  t.Type("\x7f" "e\r");
+  t.Type(
+      "\x7f"
+      "e\r");
   ASSERT_EQ(t.WaitExit(), 0);
   // 126 taken: 125 a and b; c and d ignored; the backspace took b; then e.
   const std::string line = std::string(125, 'a') + "e";
@@ -291,8 +302,10 @@ TEST(TerminalConsole, CtrlCIsCtrlBreak) {
     bool pausing;
   } cases[] = {
       {"while reading", {"clear", "cursor", "off", "write", "ab", "read"}, "ab", false},
-      {"while pausing", {"clear", "cursor", "off", "write", "ab", "pause", "600000", "write", "x"},
-       "ab", true},
+      {"while pausing",
+       {"clear", "cursor", "off", "write", "ab", "pause", "600000", "write", "x"},
+       "ab",
+       true},
   };
   for (const auto& c : cases) {
     TerminalOptions options = Probe(c.ops);
@@ -364,7 +377,9 @@ TEST(TerminalConsole, LineReadInTheStream) {
   TerminalSession t(options);
   ASSERT_TRUE(t.WaitForText("name?", 2));
   ASSERT_TRUE(t.WaitForCursor(7, 2));
-  t.Type("ab\x7f" "c\x1b[A\r");
+  t.Type(
+      "ab\x7f"
+      "c\x1b[A\r");
   ASSERT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(t.RowText(1), "$ probe");
   EXPECT_EQ(t.RowText(2), "name? ac");
@@ -378,7 +393,7 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
   const std::string child = dir.Write("child.sh", "#!/bin/sh\nread x\n").string();
   ASSERT_EQ(chmod(child.c_str(), 0755), 0);
   for (const std::vector<std::string>& run : {std::vector<std::string>{"run", "read x"},
-                                             std::vector<std::string>{"start", child, "tail"}}) {
+                                              std::vector<std::string>{"start", child, "tail"}}) {
     std::vector<std::string> ops = {"clear", "cursor", "off", "write", "s"};
     ops.insert(ops.end(), run.begin(), run.end());
     ops.insert(ops.end(), {"write", "r", "read"});
@@ -398,8 +413,8 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBack) {
 
 TEST(TerminalConsole, StandardOutputOnTheSameTerminal) {
   // What goes to standard output moves the terminal's cursor, not the console's.
-  TerminalSession t(Probe({"clear", "goto", "1", "5", "write", "a", "stdout", "XYZ", "write",
-                           "b"}));
+  TerminalSession t(
+      Probe({"clear", "goto", "1", "5", "write", "a", "stdout", "XYZ", "write", "b"}));
   ASSERT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(t.RowText(5), "abYZ");
 }
@@ -412,13 +427,19 @@ TEST(TerminalConsole, StandardInputOnTheTerminalIsTypedLikeTheKeyboard) {
   for (const std::string end_key : {"\x1a", "\x04"}) {
     TerminalSession t(Probe({"clear", "write", ">", "typed", "write", ".", "read"}));
     ASSERT_TRUE(t.WaitForText(">", 1));
-    t.Type("ab\x7f" "c\r");
+    t.Type(
+        "ab\x7f"
+        "c\r");
     ASSERT_TRUE(t.WaitForText("[ac]", 2)) << t.ScreenText();
     t.Type("x" + end_key + "y\r");
     ASSERT_TRUE(t.WaitForText("[xy]", 3)) << t.ScreenText();
-    t.Type(end_key + "\x7f" "z\r");
+    t.Type(end_key +
+           "\x7f"
+           "z\r");
     ASSERT_TRUE(t.WaitForText("[z]", 4)) << t.ScreenText();
-    t.Type(end_key + "q\r" "k\r");
+    t.Type(end_key +
+           "q\r"
+           "k\r");
     ASSERT_EQ(t.WaitExit(), 0) << t.ScreenText();
     const std::string expected = ">ac\n[ac]xy\n[xy]z\n[z]^Z\n.k\n<k>\n";
     EXPECT_EQ(t.ScreenText().substr(0, expected.size()), expected);
@@ -450,8 +471,8 @@ TEST(TerminalConsole, WiderTerminalScrollsOnlyTheScreensColumns) {
   // Columns 81 and on are the shell's: with left and right margins the terminal scrolls the
   // 80 columns alone, without them the rows are drawn again.
   for (const bool margins : {true, false}) {
-    TerminalOptions options = Probe({"clear", "goto", "1", "24", "write", "a", "line", "write",
-                                     "b", "line", "write", "c", "line", "write", "d"});
+    TerminalOptions options = Probe({"clear", "goto", "1", "24", "write", "a", "line", "write", "b",
+                                     "line", "write", "c", "line", "write", "d"});
     options.columns = 100;
     for (int row = 1; row <= 25; ++row)
       options.shown_before += "\x1b[" + std::to_string(row) + ";81Hright" + std::to_string(row);
@@ -459,9 +480,13 @@ TEST(TerminalConsole, WiderTerminalScrollsOnlyTheScreensColumns) {
     TerminalSession t(options);
     ASSERT_EQ(t.WaitExit(), 0) << margins;
     for (int row = 1; row <= 25; ++row) {
-      const std::string left = row == 22 ? "a" : row == 23 ? "b" : row == 24 ? "c" : row == 25 ? "d" : "";
-      EXPECT_EQ(t.RowText(row), left + std::string(80 - left.size(), ' ') + "right" +
-                                    std::to_string(row))
+      const std::string left = row == 22   ? "a"
+                               : row == 23 ? "b"
+                               : row == 24 ? "c"
+                               : row == 25 ? "d"
+                                           : "";
+      EXPECT_EQ(t.RowText(row),
+                left + std::string(80 - left.size(), ' ') + "right" + std::to_string(row))
           << "margins " << margins << " row " << row;
     }
     EXPECT_EQ(t.Output().find("\x1b[?69h") != std::string::npos, margins);
@@ -470,9 +495,9 @@ TEST(TerminalConsole, WiderTerminalScrollsOnlyTheScreensColumns) {
 
 TEST(TerminalConsole, SmallerTerminalScrollsWhatItShowsAndEndsOnAFreshLine) {
   TerminalOptions options =
-      Probe({"clear", "goto", "1", "1", "write", "first", "goto", "1", "2", "write", "second",
-             "goto", "1", "10", "write", "tenth", "goto", "1", "25", "line", "goto", "5", "20",
-             "write", "off"});
+      Probe({"clear", "goto",   "1",    "1", "write", "first", "goto",  "1",    "2",
+             "write", "second", "goto", "1", "10",    "write", "tenth", "goto", "1",
+             "25",    "line",   "goto", "5", "20",    "write", "off"});
   options.columns = 40;
   options.rows = 10;
   TerminalSession t(options);
@@ -504,9 +529,8 @@ TEST(TerminalConsole, StopReportStartsOnAFreshLine) {
 }
 
 TEST(TerminalConsole, SmallerTerminalShowsWhatFits) {
-  TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'),
-                                   "goto", "1", "20", "write", "below", "goto", "1", "2",
-                                   "write", "y"});
+  TerminalOptions options = Probe({"clear", "goto", "1", "3", "write", std::string(80, 'x'), "goto",
+                                   "1", "20", "write", "below", "goto", "1", "2", "write", "y"});
   options.columns = 40;
   options.rows = 10;
   TerminalSession t(options);

@@ -5,8 +5,8 @@
 
 #include "console/console.hpp"
 #include "run/dos_system.hpp"
-#include "start_up.hpp"
 #include "run/stop.hpp"
+#include "start_up.hpp"
 #include "title_screen.hpp"
 
 int main(int argc, char** argv) {

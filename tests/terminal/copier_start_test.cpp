@@ -19,8 +19,11 @@ using testing_support::TerminalOptions;
 using testing_support::TerminalSession;
 
 const std::string kDirList = testing_support::CrLfLines({
-    "Skyport 4 file directories", "", "Dir  Title                 Drive       Dir  Title",
-    "-----------------------------------------------------------------", "",
+    "Skyport 4 file directories",
+    "",
+    "Dir  Title                 Drive       Dir  Title",
+    "-----------------------------------------------------------------",
+    "",
     " 01 Utilities              N            02 Games                  N",
 });
 
@@ -102,8 +105,16 @@ TEST(TerminalCopierStart, ColourScreen) {
   ExpectLayout(t, std::string(20, ' ') + kTitle, "colour");
   // The title: blanks and initials light red, "Vr 1.0" light cyan, "by" white, the rest grey.
   ExpectSpans(t, 4,
-              {{1, 21, 12}, {22, 25, 7}, {26, 26, 12}, {27, 33, 7}, {34, 41, 11}, {42, 44, 15},
-               {45, 45, 12}, {46, 49, 7}, {50, 50, 12}, {51, 58, 7}},
+              {{1, 21, 12},
+               {22, 25, 7},
+               {26, 26, 12},
+               {27, 33, 7},
+               {34, 41, 11},
+               {42, 44, 15},
+               {45, 45, 12},
+               {46, 49, 7},
+               {50, 50, 12},
+               {51, 58, 7}},
               0, "title");
   // The rest of row 4 is the first clear's: white on the terminal's own background.
   ExpectSpans(t, 4, {{59, 80, 15}}, -1, "title row after the line");
@@ -114,7 +125,12 @@ TEST(TerminalCopierStart, ColourScreen) {
   // The menu: digits light blue, brackets light red, choices white, the question mark yellow.
   EXPECT_EQ(Text(t, 8), "1] By File  2] By Input?");
   ExpectSpans(t, 8,
-              {{12, 12, 9}, {13, 14, 12}, {15, 23, 15}, {24, 24, 9}, {25, 26, 12}, {27, 34, 15},
+              {{12, 12, 9},
+               {13, 14, 12},
+               {15, 23, 15},
+               {24, 24, 9},
+               {25, 26, 12},
+               {27, 34, 15},
                {35, 36, 14}},
               0, "menu");
   // The work window: cleared in light blue on black; the box's inner margin stays as it was.
@@ -143,11 +159,20 @@ TEST(TerminalCopierStart, BlackAndWhite) {
     bool mono;
     const char* no_color = nullptr;  // NO_COLOR's value, when set
   } cases[] = {
-      {{"mono"}, true}, {{"Mono"}, true}, {{"MONO"}, true}, {{"MONOCHROME"}, true},
-      {{"monochrome", "x"}, true}, {{"MON"}, false}, {{"XMONO"}, false}, {{}, false},
-      {{""}, false}, {{" MONO"}, false},
+      {{"mono"}, true},
+      {{"Mono"}, true},
+      {{"MONO"}, true},
+      {{"MONOCHROME"}, true},
+      {{"monochrome", "x"}, true},
+      {{"MON"}, false},
+      {{"XMONO"}, false},
+      {{}, false},
+      {{""}, false},
+      {{" MONO"}, false},
       // The user's wish for no colours is MONO; set but empty it is no wish.
-      {{}, true, "1"}, {{"MON"}, true, "yes"}, {{}, false, ""},
+      {{}, true, "1"},
+      {{"MON"}, true, "yes"},
+      {{}, false, ""},
   };
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
@@ -210,7 +235,8 @@ TEST(TerminalCopierStart, GrowingTerminalShowsTheWholeScreen) {
   options.rows = 10;
   TerminalSession t(options);
   ASSERT_TRUE(t.WaitForCursor(kMenuEnd, 8));
-  EXPECT_EQ(t.RowText(8), "         │ 1] By File  2] By Input?") << "no right edge: it is past column 40";
+  EXPECT_EQ(t.RowText(8), "         │ 1] By File  2] By Input?")
+      << "no right edge: it is past column 40";
   t.Resize(80, 25);
   // Shown at the new size at once, while the menu waits for its answer.
   ASSERT_TRUE(t.WaitUntil([&] { return t.Cell(70, 17).character == U'┘'; }));
@@ -249,9 +275,8 @@ TEST(TerminalCopierStart, MenuAnswers) {
   const struct {
     std::string input;
     std::string chosen;
-  } cases[] = {{"1\n", "file"},      {"1\r\n", "file"},     {"1 \n", "keyboard"},
-               {" 1\n", "keyboard"}, {"01\n", "keyboard"}, {"\n", "keyboard"},
-               {"2\n", "keyboard"}};
+  } cases[] = {{"1\n", "file"},      {"1\r\n", "file"},  {"1 \n", "keyboard"}, {" 1\n", "keyboard"},
+               {"01\n", "keyboard"}, {"\n", "keyboard"}, {"2\n", "keyboard"}};
   TempDir dir;
   dir.Write("DIRLIST", kDirList);
   for (const auto& c : cases) {
@@ -287,8 +312,14 @@ TEST(TerminalCopierStart, TypingTheAnswer) {
   } cases[] = {
       {"backspace", "12\x7f\r", "file"},
       {"arrow keys swallowed", "\x1b[D1\x1b[C\r", "file"},
-      {"ESC typed is a character", "\x1b" "1\r", "keyboard"},
-      {"backspace over everything", "1\x7f\x7f\x7f" "1\r", "file"},
+      {"ESC typed is a character",
+       "\x1b"
+       "1\r",
+       "keyboard"},
+      {"backspace over everything",
+       "1\x7f\x7f\x7f"
+       "1\r",
+       "file"},
   };
   for (const auto& c : cases) {
     TerminalOptions options = Options("copier_probe", dir);
@@ -308,7 +339,9 @@ TEST(TerminalCopierStart, EscapeTypedIsShownNotObeyed) {
   TerminalOptions options = Options("copier_probe", dir);
   TerminalSession t(options);
   WaitForMenu(t);
-  t.Type("\x1b" "c[2J");
+  t.Type(
+      "\x1b"
+      "c[2J");
   ASSERT_TRUE(t.WaitForCursor(kMenuEnd + 5, 8));
   EXPECT_EQ(Text(t, 8), "1] By File  2] By Input? \u2190c[2J");
   ExpectLayout(t, std::string(20, ' ') + kTitle, "after an ESC");

@@ -26,9 +26,8 @@ class CheckorderOnFat : public ::testing::Test {
     line[27] = 'N';
     line.replace(39, 3, " 12");
     line[66] = 'N';
-    dir_.Write("R/ARLO/DIRLIST",
-               "Board\r\n\r\nDir  Title   Drive\r\n" + std::string(66, '-') + "\r\n\r\n" + line +
-                   "\r\n");
+    dir_.Write("R/ARLO/DIRLIST", "Board\r\n\r\nDir  Title   Drive\r\n" + std::string(66, '-') +
+                                     "\r\n\r\n" + line + "\r\n");
     fat_testing::MakeImage(board_);
     fat_testing::MakeDirectoryOnImage(board_, "::/2");
     fat_testing::MakeDirectoryOnImage(board_, "::/12");

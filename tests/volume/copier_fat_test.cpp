@@ -30,8 +30,8 @@ using testing_support::TempDir;
 
 using Names = std::vector<std::string>;
 
-constexpr std::size_t kBig = 600000;       // two fit on a 1.44 MB disk, three do not
-constexpr std::size_t kHuge = 1500000;     // more than a whole 1.44 MB disk holds
+constexpr std::size_t kBig = 600000;    // two fit on a 1.44 MB disk, three do not
+constexpr std::size_t kHuge = 1500000;  // more than a whole 1.44 MB disk holds
 
 // "BIG1.ZIP             [Dir 2]  is on disk #1" lines of files.lst, by disk number.
 std::map<int, Names> ListedByDisk(const std::string& list) {
@@ -201,9 +201,7 @@ TEST_F(CopierOntoFat, ADriveThatTakesNothingIsAskedPast) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(ListedByDisk(Read("files.lst")), (std::map<int, Names>{{2, {"GAME.ZIP"}}}));
     EXPECT_EQ(ReadFromImage(dir_ / "b.img", "::/GAME.ZIP"), "game");
-    if (!fs::is_symlink(a)) {
-      EXPECT_EQ(testing_support::ReadFile(a), before);
-    }
+    if (!fs::is_symlink(a)) { EXPECT_EQ(testing_support::ReadFile(a), before); }
     fat_testing::RunTool("mdel", {"-i", (dir_ / "b.img").string(), "::/GAME.ZIP"});
   }
 }
@@ -253,12 +251,12 @@ TEST_F(CopierOntoFat, TooBigIsJudgedByTheDiskPutInAfterTheQuestion) {
   env_["DOS_DRIVE_A"] = (dir_ / "slotA").string();
   // The interpreter that makes the first copy changes the disk once it has made it.
   fs::remove(dir_ / "COMMAND.COM");
-  dir_.Write("COMMAND.COM",
-             "#!/bin/sh\n'" + testing_support::BinPath("COMMAND.COM") +
-                 "' \"$@\"; code=$?\n"
-                 "[ -e swapped ] || { touch swapped; ln -s '" + small.string() +
-                 "' slotA.new && mv -T slotA.new slotA; }\n"
-                 "exit $code\n");
+  dir_.Write("COMMAND.COM", "#!/bin/sh\n'" + testing_support::BinPath("COMMAND.COM") +
+                                "' \"$@\"; code=$?\n"
+                                "[ -e swapped ] || { touch swapped; ln -s '" +
+                                small.string() +
+                                "' slotA.new && mv -T slotA.new slotA; }\n"
+                                "exit $code\n");
   fs::permissions(dir_ / "COMMAND.COM", fs::perms::owner_all);
   const RunResult run = Copy({"SMALL.ZIP", "HUGE.ZIP", "TINY.ZIP"}, {"A:"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -278,8 +276,8 @@ TEST_F(CopierOntoFat, ADiskThatCannotBeListedIsToldInTheAnswerFile) {
     const char* destination;
     std::string start, end;  // of USE.TXT
   } cases[] = {
-      {"A:\\SUB", "\"" + (dir_ / "a.img").string() + "\" cannot be listed: ",
-       ": nothing was copied.\r\n"},
+      {"A:\\SUB",
+       "\"" + (dir_ / "a.img").string() + "\" cannot be listed: ", ": nothing was copied.\r\n"},
       {"A:", "", "0 file(s) copied\r\n"},
   };
   for (const auto& c : cases) {

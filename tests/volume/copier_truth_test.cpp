@@ -37,7 +37,7 @@ using testing_support::TempDir;
 
 enum class Drive { kDirectory, kImage };
 
-using Files = std::map<std::string, std::string>;  // name on a disk -> bytes
+using Files = std::map<std::string, std::string>;        // name on a disk -> bytes
 using Listed = std::map<int, std::vector<std::string>>;  // disk number -> names, in order
 
 // "F03.ZIP              [Dir 2]  is on disk #1" lines of files.lst, by disk number.
@@ -55,7 +55,9 @@ Listed ListedByDisk(const std::string& list) {
 std::string Board(int i) {
   return "board file " + std::to_string(i) + fat_testing::Bytes(300 + 17 * i, i) + "\r\n";
 }
-std::string BoardName(int i) { return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ZIP"; }
+std::string BoardName(int i) {
+  return "F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".ZIP";
+}
 
 // A working directory with the directory list (directory 2 on drive N), the board files
 // F01.ZIP ..., the interpreter, and floppies disk1, disk2 of one kind: drive A is the slot
@@ -199,9 +201,9 @@ class Bench {
 // The fault library's calls of one program, counted over a clean run.
 std::vector<std::string> CountCalls(Bench& bench, const std::string& program) {
   TempDir scratch;
-  const RunResult run = testing_support::Run(bench.Plain(
-      {{"LD_PRELOAD", FAULT_LIBRARY}, {"FAULT_DIR", scratch.path().string()},
-       {"FAULT_MODE", "count"}}));
+  const RunResult run = testing_support::Run(bench.Plain({{"LD_PRELOAD", FAULT_LIBRARY},
+                                                          {"FAULT_DIR", scratch.path().string()},
+                                                          {"FAULT_MODE", "count"}}));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::string> calls;
   std::ifstream in(scratch / ("calls." + program));
@@ -236,8 +238,7 @@ RunResult RunWithFault(Bench& bench, const std::string& program, long call,
   // Every process the library was loaded into has ended (an mtools command included).
   const int fd = ::open((scratch / "alive").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd >= 0) {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
     ::close(fd);
   }
   std::ifstream fired(scratch / "fired");
@@ -267,10 +268,18 @@ void ChangeDiskDuringCopies(Bench& bench, int after, int as) {
   const std::string script =
       "#!/bin/sh\n"
       "n=$(( $(cat count 2>/dev/null || echo 0) + 1 )); echo $n > count\n"
-      "swap() { ln -s '" + bench.Disk(2).string() + "' slotA.new && mv -T slotA.new slotA; }\n"
-      "[ $n -eq " + std::to_string(as) + " ] && swap\n"
-      "'" + testing_support::BinPath("COMMAND.COM") + "' \"$@\"; code=$?\n"
-      "[ $n -eq " + std::to_string(after) + " ] && swap\n"
+      "swap() { ln -s '" +
+      bench.Disk(2).string() +
+      "' slotA.new && mv -T slotA.new slotA; }\n"
+      "[ $n -eq " +
+      std::to_string(as) +
+      " ] && swap\n"
+      "'" +
+      testing_support::BinPath("COMMAND.COM") +
+      "' \"$@\"; code=$?\n"
+      "[ $n -eq " +
+      std::to_string(after) +
+      " ] && swap\n"
       "exit $code\n";
   bench.Write("interpreter.sh", script);
   fs::permissions(bench.path() / "interpreter.sh", fs::perms::owner_all);
@@ -279,7 +288,8 @@ void ChangeDiskDuringCopies(Bench& bench, int after, int as) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   bench.ExpectTrue("the disk changed");
   Listed expected;
-  for (int i = 1; i <= 8; ++i) expected[i <= std::min(after, as - 1) ? 1 : 2].push_back(BoardName(i));
+  for (int i = 1; i <= 8; ++i)
+    expected[i <= std::min(after, as - 1) ? 1 : 2].push_back(BoardName(i));
   EXPECT_EQ(ListedByDisk(bench.Read("files.lst").value_or("")), expected);
 }
 
@@ -305,14 +315,18 @@ void PlantedLinks(Bench& bench) {
     std::string log_before;  // what KOPALO.TXT holds before the lines of this run
   };
   const Plant plants[] = {
-      {"symbolic links", [&] {
+      {"symbolic links",
+       [&] {
          fs::create_symlink(dir / "mine.txt", dir / "files.lst");
          fs::create_symlink(dir / "mine2.txt", dir / "KOPALO.TXT");
-       }, ""},
-      {"hard links", [&] {
+       },
+       ""},
+      {"hard links",
+       [&] {
          fs::create_hard_link(dir / "mine.txt", dir / "files.lst");
          fs::create_hard_link(dir / "mine2.txt", dir / "KOPALO.TXT");
-       }, ""},
+       },
+       ""},
       {"a dangling link", [&] { fs::create_symlink(dir / "gone.txt", dir / "KOPALO.TXT"); }, ""},
       {"an earlier log", [&] { bench.Write("KOPALO.TXT", "earlier\r\n"); }, "earlier\r\n"},
   };
@@ -347,7 +361,8 @@ void LineCutShortByTheSizeLimit(Bench& bench) {
                  "that you supplied us with. In some cases we may have sub-",
                  "stituted files of one kind with another of the same kind ",
                  "if we could not find the one you mentioned. Enjoy and thanks!", "", "",
-                 std::string(64, '-')}).size();
+                 std::string(64, '-')})
+          .size();
   RunSpec spec = bench.Plain();
   spec.file_size_limit = static_cast<long>(before_line + 20);
   ASSERT_GT(spec.file_size_limit, static_cast<long>(Board(2).size()));
@@ -376,9 +391,9 @@ void StoppedOverAnOldFile(Bench& bench) {
   }
   ASSERT_FALSE(moments.empty());
   for (const long call : moments) {
-    const RunResult run = RunWithFault(
-        bench, interpreter, call,
-        {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "15"}, {"FAULT_TARGET", "p"}});
+    const RunResult run =
+        RunWithFault(bench, interpreter, call,
+                     {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "15"}, {"FAULT_TARGET", "p"}});
     bench.ExpectTrue("interpreter call " + std::to_string(call) + ":\n" + run.err);
     bench.Reset();
     if (::testing::Test::HasFailure()) return;
@@ -400,12 +415,18 @@ void InterpreterEndedAfterTheCopy(Bench& bench) {
   const std::string disk1 = bench.Disk(1).string();
   const Ending endings[] = {
       {"a hang-up of the group", "kill -HUP 0", -1, {{1, {"F01.ZIP", "F02.ZIP"}}}, false},
-      {"the interpreter alone stopped", "kill -TERM $$", 0,
-       {{1, {"F01.ZIP", "F02.ZIP", "F03.ZIP"}}}, false},
+      {"the interpreter alone stopped",
+       "kill -TERM $$",
+       0,
+       {{1, {"F01.ZIP", "F02.ZIP", "F03.ZIP"}}},
+       false},
       {"half a copy left by the interpreter",
-       "printf half > half.bin; mcopy -i '" + disk1 + "' -D o half.bin ::/F02.ZIP; "
-       "rm half.bin; kill -TERM $$",
-       0, {{1, {"F01.ZIP"}}, {2, {"F02.ZIP", "F03.ZIP"}}}, true},
+       "printf half > half.bin; mcopy -i '" + disk1 +
+           "' -D o half.bin ::/F02.ZIP; "
+           "rm half.bin; kill -TERM $$",
+       0,
+       {{1, {"F01.ZIP"}}, {2, {"F02.ZIP", "F03.ZIP"}}},
+       true},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
@@ -413,9 +434,13 @@ void InterpreterEndedAfterTheCopy(Bench& bench) {
     bench.Write("interpreter.sh",
                 "#!/bin/sh\n"
                 "n=$(( $(cat count 2>/dev/null || echo 0) + 1 )); echo $n > count\n"
-                "'" + testing_support::BinPath("COMMAND.COM") + "' \"$@\"; code=$?\n"
-                "[ $n -eq 2 ] && { " + ending.then + "; }\n"
-                "exit $code\n");
+                "'" +
+                    testing_support::BinPath("COMMAND.COM") +
+                    "' \"$@\"; code=$?\n"
+                    "[ $n -eq 2 ] && { " +
+                    ending.then +
+                    "; }\n"
+                    "exit $code\n");
     fs::permissions(bench.path() / "interpreter.sh", fs::perms::owner_all);
     bench.UseInterpreter(bench.path() / "interpreter.sh");
     const RunResult run = testing_support::Run(bench.Plain());
@@ -441,7 +466,8 @@ struct TruthCase {
 
 const TruthCase kCases[] = {
     // Another disk put in the drive between two copies, not at a question, is a new floppy.
-    {"disk_changed_after_a_copy", 8, Drives::kImageOnly, [](Bench& b) { ChangeDiskDuringCopies(b, 3, 99); }},
+    {"disk_changed_after_a_copy", 8, Drives::kImageOnly,
+     [](Bench& b) { ChangeDiskDuringCopies(b, 3, 99); }},
     {"disk_changed_as_a_copy_starts", 8, Drives::kImageOnly,
      [](Bench& b) { ChangeDiskDuringCopies(b, 99, 4); }},
     // Ctrl-C while "Now attempting to copy to disk." stands for the second file: that file is
@@ -471,24 +497,35 @@ const TruthCase kCases[] = {
        t.Type("\x03");
        EXPECT_EQ(t.WaitExit(20), 255) << t.ScreenText();
        b.ExpectTrue("Ctrl-C");
-       EXPECT_EQ(ListedByDisk(b.Read("files.lst").value_or("")),
-                 (Listed{{1, {"F01.ZIP"}}}));
+       EXPECT_EQ(ListedByDisk(b.Read("files.lst").value_or("")), (Listed{{1, {"F01.ZIP"}}}));
      }},
     // A stop at any call between one copy and the next interpreter's start.
     {"sigterm_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "15"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "15"}});
+     }},
     {"sighup_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "1"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "1"}});
+     }},
     {"sigint_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "2"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "kill"}, {"FAULT_SIGNAL", "2"}});
+     }},
     // Any call failing there: the check of the first copy (the image's stat, open, pread, its
     // listing), its line in files.lst, the interpreter's look-up.
     {"failed_call_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "EIO"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "EIO"}});
+     }},
     {"full_disk_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "ENOSPC"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "ENOSPC"}});
+     }},
     {"short_write_between_copies", 2, Drives::kBoth,
-     [](Bench& b) { SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "short"}}); }},
+     [](Bench& b) {
+       SweepBetweenCopies(b, {{"FAULT_MODE", "fail"}, {"FAULT_ERRNO", "short"}});
+     }},
     // A reused floppy that holds older files of the same names; the copier gets SIGTERM while
     // the interpreter copies, at each moment it waits for one of its tools (mdir, mcopy, mren)
     // and just after.

@@ -180,8 +180,8 @@ TEST_F(CopyOnDisk, ARenameLostOnTheImageIsNoCopy) {
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     EXPECT_EQ(result.out, std::string(c.said) +
                               "\r\nmren said it renamed the copy, but did not; nothing was "
-                              "copied.\r\n" + c.left +
-                              "File creation error\r\n        0 file(s) copied\r\n");
+                              "copied.\r\n" +
+                              c.left + "File creation error\r\n        0 file(s) copied\r\n");
     EXPECT_EQ(fat_testing::NamesOnImage(floppy_, c.directory), c.names);
     EXPECT_EQ(fat_testing::ReadFromImage(floppy_, "::/GAME.ZIP"), older);
     std::string report;

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "fat_image.hpp"
 #include "names/drive_map.hpp"
 #include "names/fat_drive_of.hpp"
-#include "fat_image.hpp"
 #include "names/names.hpp"
 
 namespace {
@@ -77,16 +77,15 @@ TEST_F(DriveMap, EachKindOfPathMakesItsKindOfDrive) {
       {"a slot holding an image", At("slot"), DriveKind::kFatVolume, DriveAbsence::kNone, true},
       {"not set", std::nullopt, DriveKind::kNotThere, DriveAbsence::kUnset, false},
       {"set to nothing", "", DriveKind::kNotThere, DriveAbsence::kUnset, false},
-      {"a path where nothing is", At("nothing"), DriveKind::kNotThere,
-       DriveAbsence::kNamesNothing, false},
-      {"a text file", At("readme.txt"), DriveKind::kNotThere, DriveAbsence::kNotFat, false},
-      {"a device that is no disk", "/dev/null", DriveKind::kNotThere, DriveAbsence::kNotFat,
+      {"a path where nothing is", At("nothing"), DriveKind::kNotThere, DriveAbsence::kNamesNothing,
        false},
-      {"a slot leading to nothing", At("dangling"), DriveKind::kNotThere,
-       DriveAbsence::kEmptySlot, true},
+      {"a text file", At("readme.txt"), DriveKind::kNotThere, DriveAbsence::kNotFat, false},
+      {"a device that is no disk", "/dev/null", DriveKind::kNotThere, DriveAbsence::kNotFat, false},
+      {"a slot leading to nothing", At("dangling"), DriveKind::kNotThere, DriveAbsence::kEmptySlot,
+       true},
       {"a loop of links", At("loop"), DriveKind::kNotThere, DriveAbsence::kEmptySlot, true},
-      {"a path through a loop", At("loop/board"), DriveKind::kNotThere,
-       DriveAbsence::kNamesNothing, false},
+      {"a path through a loop", At("loop/board"), DriveKind::kNotThere, DriveAbsence::kNamesNothing,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,9 +169,8 @@ TEST(DriveNames, TheVariableAndTheLetterOfAName) {
     const char* name;
     char letter;
   } cases[] = {
-      {"x:\\ORDER.TXT", 'X'}, {"N:", 'N'},   {"a:b", 'A'}, {"ORDER.TXT", '\0'},
-      {"1:\\X", '\0'},        {":\\X", '\0'}, {"N", '\0'},  {"", '\0'},
-      {"/srv/n:", '\0'},
+      {"x:\\ORDER.TXT", 'X'}, {"N:", 'N'}, {"a:b", 'A'}, {"ORDER.TXT", '\0'}, {"1:\\X", '\0'},
+      {":\\X", '\0'},         {"N", '\0'}, {"", '\0'},   {"/srv/n:", '\0'},
   };
   for (const auto& c : cases) EXPECT_EQ(names::DriveLetterOf(c.name), c.letter) << c.name;
 }

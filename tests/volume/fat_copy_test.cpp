@@ -2,8 +2,8 @@
 // A:", the board a directory drive, the floppy an image. The messages and exit codes are those
 // of a directory floppy; what lands on the image is what a DOS machine reads, and a failed copy
 // leaves the image as it was (fsck.fat finds nothing to mend).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -127,8 +127,8 @@ TEST_F(FatCopy, ReplacesTheFileOfThatNameInAnyCase) {
 
   // A read-only file on the disk is not replaced, as DOS would not.
   fat_testing::PutOnImage(image_, "::/LOCKED.ZIP", "keep me");
-  ASSERT_EQ(fat_testing::RunTool("mattrib", {"-i", image_.string(), "+r", "::/LOCKED.ZIP"})
-                .exit_code, 0);
+  ASSERT_EQ(
+      fat_testing::RunTool("mattrib", {"-i", image_.string(), "+r", "::/LOCKED.ZIP"}).exit_code, 0);
   const RunResult locked = Copy("N:\\12\\GAME.ZIP", "A:\\locked.zip");
   EXPECT_EQ(locked.exit_code, 1);
   EXPECT_EQ(locked.out, Failed({"Access denied"}));
@@ -151,8 +151,8 @@ TEST_F(FatCopy, ANameThatIsNoDosNameIsRefusedNotCut) {
     Board(c.file, "x");
     const RunResult result = Copy(std::string("N:\\12\\") + c.file, "A:");
     EXPECT_EQ(result.exit_code, 1);
-    const std::string reason = std::string("\"") + c.file + "\" is not a DOS file name: " +
-                               c.why + "; nothing was copied.";
+    const std::string reason = std::string("\"") + c.file + "\" is not a DOS file name: " + c.why +
+                               "; nothing was copied.";
     EXPECT_EQ(result.out, Failed({reason, "File creation error"}));
   }
   EXPECT_EQ(ImageBytes(), before);  // not a byte written
@@ -303,8 +303,8 @@ TEST_F(FatCopy, ADriveThatIsNoFatVolumeIsNotThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     env_["DOS_DRIVE_A"] = (dir_ / c.target).string();
-    for (const auto& [source, dest] : {std::pair{"N:\\12\\GAME.ZIP", "A:"},
-                                       std::pair{"A:\\GAME.ZIP", "out.zip"}}) {
+    for (const auto& [source, dest] :
+         {std::pair{"N:\\12\\GAME.ZIP", "A:"}, std::pair{"A:\\GAME.ZIP", "out.zip"}}) {
       const RunResult result = Copy(source, dest);
       EXPECT_EQ(result.exit_code, 1);
       EXPECT_EQ(result.out, CrLfLines({"Invalid drive specification"}));

@@ -59,8 +59,7 @@ class FullMount {
     mounted_ = true;
     std::ofstream fill(where / "fill", std::ios::binary);
     const std::string block(4096, 'x');
-    while (fill.write(block.data(), block.size()) && fill.flush()) {
-    }
+    while (fill.write(block.data(), block.size()) && fill.flush()) {}
   }
   ~FullMount() {
     if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
@@ -97,8 +96,8 @@ class FatResults : public ::testing::Test {
     interpreter_ = "COMMAND.COM.interposable";
   }
   void NoFault() {
-    for (const char* name : {"LD_PRELOAD", "FAULT_DIR", "FAULT_MODE", "FAULT_PROGRAM",
-                             "FAULT_OFFSET", "FAULT_ERRNO"})
+    for (const char* name :
+         {"LD_PRELOAD", "FAULT_DIR", "FAULT_MODE", "FAULT_PROGRAM", "FAULT_OFFSET", "FAULT_ERRNO"})
       env_.erase(name);
     interpreter_ = "COMMAND.COM";
   }
@@ -217,7 +216,7 @@ TEST_F(FatResults, AWriteThatFailsOnTheImageIsNoCopy) {
       EXPECT_EQ(result.out, said + "        0 file(s) copied\r\n");
       const std::vector<std::string> names = NamesOnImage(floppy_, c.directory);
       EXPECT_EQ(names, std::string(c.directory) == "::/" ? std::vector<std::string>{"SUB"}
-                                                          : std::vector<std::string>{});
+                                                         : std::vector<std::string>{});
       ExpectClean(floppy_);
     }
   }
@@ -332,8 +331,8 @@ TEST_F(FatResults, ADamagedImageIsNoDrive) {
   } cases[] = {
       {"the first FAT zeroed", with(kFirstFat, zeroed_fat),
        "its first FAT does not begin with the media byte of its boot sector"},
-      {"both FATs zeroed", with(kFirstFat + 9 * 512, zeroed_fat).replace(kFirstFat, 9 * 512,
-                                                                          zeroed_fat),
+      {"both FATs zeroed",
+       with(kFirstFat + 9 * 512, zeroed_fat).replace(kFirstFat, 9 * 512, zeroed_fat),
        "its first FAT does not begin with the media byte of its boot sector"},
       {"one byte of the second FAT", with(kFirstFat + 9 * 512 + 5, "\x77"),
        "copy 2 of its FAT differs from the first"},
@@ -343,12 +342,13 @@ TEST_F(FatResults, ADamagedImageIsNoDrive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.Write("a.img", c.image);
-    for (const auto& [source, dest] : {std::pair{"B:\\1\\BIG.ZIP", "A:"},
-                                       std::pair{"A:\\OLD.ZIP", "old.zip"}}) {
+    for (const auto& [source, dest] :
+         {std::pair{"B:\\1\\BIG.ZIP", "A:"}, std::pair{"A:\\OLD.ZIP", "old.zip"}}) {
       const RunResult result = Copy(source, dest);
       EXPECT_EQ(result.exit_code, 1);
       EXPECT_EQ(result.out, CrLfLines({"Invalid drive specification"}));
-      EXPECT_TRUE(Contains(result.err, "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: ")) << result.err;
+      EXPECT_TRUE(Contains(result.err, "COMMAND.COM: drive A: (DOS_DRIVE_A) is no drive: "))
+          << result.err;
       EXPECT_TRUE(Contains(result.err, c.why)) << result.err;
     }
     EXPECT_EQ(testing_support::ReadFile(floppy_), c.image);
@@ -400,8 +400,8 @@ TEST_F(FatResults, EveryByteOfAShortNameLandsAsItIsOrIsRefused) {
       dir_.Write("a.img", blank);
       const RunResult result = Copy("names/" + name, dest);
       const bool root = std::string_view(dest) == "A:";
-      const std::string listed = testing_support::ReadFile(floppy_).substr(
-          root ? kRoot : kData, root ? 224 * 32 : 512);
+      const std::string listed =
+          testing_support::ReadFile(floppy_).substr(root ? kRoot : kData, root ? 224 * 32 : 512);
       bool long_names = false;
       const std::vector<std::string> names = LiveNames(listed, long_names);
       EXPECT_FALSE(long_names);
@@ -414,8 +414,8 @@ TEST_F(FatResults, EveryByteOfAShortNameLandsAsItIsOrIsRefused) {
       }
       ++written;
       EXPECT_EQ(result.out, kCopied) << result.err;
-      std::string entry = promised.name.substr(0, 2) + std::string(6, ' ') + promised.name[3] +
-                          "  ";
+      std::string entry =
+          promised.name.substr(0, 2) + std::string(6, ' ') + promised.name[3] + "  ";
       EXPECT_EQ(names, (root ? std::vector<std::string>{"SUB        ", entry}
                              : std::vector<std::string>{entry}));
       ExpectClean(floppy_);

@@ -3,8 +3,8 @@
 // copy stopped by SIGTERM or SIGHUP, and a copy whose flush to the medium fails. After every
 // case the image is clean (fsck.fat -n) and holds, under the copy's name, the old file whole,
 // the new one whole or nothing, and never a temporary file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -90,8 +90,8 @@ class FatWriter : public ::testing::Test {
 TEST_F(FatWriter, MtoolsIsNeverFoundThroughThePath) {
   const fs::path marker = dir_ / "planted-ran";
   const std::string script = "#!/bin/sh\necho \"$0\" >> " + marker.string() + "\nexit 0\n";
-  for (const fs::path& planted : {dir_ / "planted/mcopy", dir_ / "planted/mdir",
-                                  dir_ / "mcopy", dir_ / "mdir", dir_ / "mren"}) {
+  for (const fs::path& planted : {dir_ / "planted/mcopy", dir_ / "planted/mdir", dir_ / "mcopy",
+                                  dir_ / "mdir", dir_ / "mren"}) {
     dir_.Write(fs::relative(planted, dir_.path()).string(), script);
     fs::permissions(planted, fs::perms::owner_all);
   }
@@ -186,7 +186,7 @@ TEST_F(FatWriter, AStopDuringTheCopyLeavesTheOldFileOrTheNewOneWholeAndNoTempora
     bool old_there;
     Left left;
   } cases[] = {
-      {"A:", "mcopy", false, Left::kNothing},          // straight under the name
+      {"A:", "mcopy", false, Left::kNothing},         // straight under the name
       {"A:\\ORDER", "mcopy", false, Left::kNothing},  // through a temporary name
       {"A:\\ORDER", "mren", false, Left::kNothing},
       {"A:", "mcopy", true, Left::kOld},
@@ -209,8 +209,7 @@ TEST_F(FatWriter, AStopDuringTheCopyLeavesTheOldFileOrTheNewOneWholeAndNoTempora
       int status = 0;
       const pid_t left_running = ::waitpid(-1, &status, WNOHANG);
       EXPECT_EQ(left_running, -1) << "an mtools command outlived the interpreter";
-      while (::waitpid(-1, &status, 0) > 0) {
-      }
+      while (::waitpid(-1, &status, 0) > 0) {}
       const std::vector<std::string> names = NamesOnImage(image_, directory);
       EXPECT_FALSE(HasTemporary(names)) << ::testing::PrintToString(names);
       const bool there = std::find(names.begin(), names.end(), "GAME.ZIP") != names.end();
@@ -246,10 +245,18 @@ TEST_F(FatWriter, ACopyNotKnownToBeOnTheDiskIsNotLeftAsIfItWere) {
       {"A:", false, "fdatasync", 1, {kRemoved}, Left::kNothing},
       {"A:\\ORDER", false, "fdatasync", 1, {kRemoved}, Left::kNothing},
       {"A:", true, "fdatasync", 1, {kNotFlushed + "nothing was copied."}, Left::kOld},
-      {"A:", true, "fdatasync", 2,
-       {kNotFlushed + "GAME.ZIP is the new copy, which may not be whole on it."}, Left::kNew},
+      {"A:",
+       true,
+       "fdatasync",
+       2,
+       {kNotFlushed + "GAME.ZIP is the new copy, which may not be whole on it."},
+       Left::kNew},
       // mcopy, then mren (the listings are read in-process): its end cannot be learnt.
-      {"A:\\ORDER", false, "waitpid", 2, {"mren's end could not be learnt: No child processes"},
+      {"A:\\ORDER",
+       false,
+       "waitpid",
+       2,
+       {"mren's end could not be learnt: No child processes"},
        Left::kNothing},
   };
   for (const auto& c : cases) {

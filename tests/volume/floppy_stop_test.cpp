@@ -78,8 +78,7 @@ class FloppyStopped : public ::testing::Test {
   // floppy `args` with `signal` sent to it at its first call of `call`; the moment must come.
   static RunResult RunStopped(const TempDir& dir, const std::vector<std::string>& args,
                               const std::string& call, int signal) {
-    const fs::path faults =
-        dir.path().parent_path() / (dir.path().filename().string() + ".faults");
+    const fs::path faults = dir.path().parent_path() / (dir.path().filename().string() + ".faults");
     const RunResult run =
         Run(dir, args, testing_support::SignalAtFirstCall(faults, "floppy", call, signal));
     EXPECT_TRUE(fs::exists(faults / "fired")) << "floppy made no " << call << " call";
@@ -148,9 +147,7 @@ TEST_F(FloppyStopped, LeavesTheDriveAsItWasOrChangedAndNothingElse) {
         if (signal == SIGINT) {
           // Ctrl-C stops floppy before it changes the drive; once it has, the change is told.
           EXPECT_EQ(run.exit_code, unchanged ? 255 : 0) << run.err;
-          if (unchanged) {
-            EXPECT_EQ(run.err, "^C\n");
-          }
+          if (unchanged) { EXPECT_EQ(run.err, "^C\n"); }
         } else {
           EXPECT_EQ(run.signal, signal) << "exit " << run.exit_code << ": " << run.err;
         }
@@ -166,9 +163,9 @@ TEST_F(FloppyStopped, AKilledRunsLinkDisturbsNoLaterCommand) {
     SCOPED_TRACE(command);
     const TempDir dir;
     SetUpCase(dir);
-    const std::vector<std::string> args = command == std::string("new")
-                                              ? std::vector<std::string>{"new", "A:", "disk2.img"}
-                                              : std::vector<std::string>{"insert", "A:", "second.img"};
+    const std::vector<std::string> args =
+        command == std::string("new") ? std::vector<std::string>{"new", "A:", "disk2.img"}
+                                      : std::vector<std::string>{"insert", "A:", "second.img"};
     EXPECT_EQ(RunStopped(dir, args, "rename", SIGKILL).signal, SIGKILL);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir / "drives"))

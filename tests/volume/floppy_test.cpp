@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fat_image.hpp"
-#include "volume/fat_volume.hpp"
 #include "fault_library.hpp"
 #include "program_runner.hpp"
+#include "volume/fat_volume.hpp"
 #include "volume/short_name.hpp"
 
 namespace {
@@ -50,8 +50,8 @@ TEST_F(Floppy, NewMakesABlankFloppyAndPutsItInTheDrive) {
   const RunResult made = Run({"new", "a:", "order17-disk2.img"});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const fs::path image = dir_ / "order17-disk2.img";
-  EXPECT_EQ(made.out, "Drive A: now holds the blank image " + image.string() +
-                          " (label ORDER17-DIS)\n");
+  EXPECT_EQ(made.out,
+            "Drive A: now holds the blank image " + image.string() + " (label ORDER17-DIS)\n");
   EXPECT_EQ(fs::file_size(image), 1474560u);
   // Every block written: the first hole is at the end, so no copy onto it allocates any.
   {
@@ -71,10 +71,11 @@ TEST_F(Floppy, NewMakesABlankFloppyAndPutsItInTheDrive) {
 
   const RunResult shown = Run({"show", "A:"});
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  EXPECT_EQ(shown.out, "Drive A: holds " + image.string() + ", a FAT12 image\n"
-                       "  label: ORDER17-DIS\n"
-                       "  1,457,664 bytes in all, 0 used (0% full), 1,457,664 free\n"
-                       "  0 file(s), 0 bytes\n");
+  EXPECT_EQ(shown.out, "Drive A: holds " + image.string() +
+                           ", a FAT12 image\n"
+                           "  label: ORDER17-DIS\n"
+                           "  1,457,664 bytes in all, 0 used (0% full), 1,457,664 free\n"
+                           "  0 file(s), 0 bytes\n");
 
   // With a label of the operator's own, and a second image replacing the first in the slot.
   ASSERT_EQ(Run({"new", "A:", "second.img", "Order 17"}).exit_code, 0);
@@ -123,11 +124,12 @@ TEST_F(Floppy, ShowTellsWhatTheVariableNamesWhenItIsNoDisk) {
     int exit_code;
     std::string out, err;
   } cases[] = {
-      {(dir_ / "board").string(), 0, "Drive A: is the directory " + (dir_ / "board").string() +
-                                         ".\n", ""},
+      {(dir_ / "board").string(), 0,
+       "Drive A: is the directory " + (dir_ / "board").string() + ".\n", ""},
       {(dir_ / "drives/B").string(), 0,
        "Drive A: holds no disk: \"" + (dir_ / "drives/B").string() + "\" leads to \"" +
-           (dir_ / "gone.img").string() + "\", which is not there.\n", ""},
+           (dir_ / "gone.img").string() + "\", which is not there.\n",
+       ""},
       {(dir_ / "drives/C/A").string(), 1, "",
        "cannot look at DOS_DRIVE_A=" + (dir_ / "drives/C/A").string() + ": Not a directory"},
   };
@@ -137,8 +139,10 @@ TEST_F(Floppy, ShowTellsWhatTheVariableNamesWhenItIsNoDisk) {
     const RunResult shown = Run({"show", "A:"});
     EXPECT_EQ(shown.exit_code, c.exit_code) << shown.err;
     EXPECT_EQ(shown.out, c.out);
-    if (c.err.empty()) EXPECT_EQ(shown.err, "");
-    else EXPECT_NE(shown.err.find(c.err), std::string::npos) << shown.err;
+    if (c.err.empty())
+      EXPECT_EQ(shown.err, "");
+    else
+      EXPECT_NE(shown.err.find(c.err), std::string::npos) << shown.err;
   }
   const RunResult made = Run({"new", "A:", "disk.img"});
   EXPECT_EQ(made.exit_code, 1);
@@ -160,8 +164,8 @@ TEST_F(Floppy, InsertPutsInOnlyAFatImage) {
 
 TEST_F(Floppy, WithoutTheVariableSaysWhatToSet) {
   env_.erase("DOS_DRIVE_A");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"show", "A:"},
-                                              {"new", "A:", "disk.img"}, {"eject", "a:"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", "A:"}, {"new", "A:", "disk.img"}, {"eject", "a:"}}) {
     SCOPED_TRACE(args[0]);
     const RunResult result = Run(args);
     EXPECT_EQ(result.exit_code, 1);
@@ -212,7 +216,7 @@ TEST_F(Floppy, NeverWritesOverAFileOrADirectoryDrive) {
 TEST_F(Floppy, NewLeavesNoImageWhenTheSlotFailsLate) {
   const struct {
     const char* what;
-    const char* slot;  // under dir_
+    const char* slot;     // under dir_
     const char* blocker;  // a file, or a directory made read-only
     bool needs_unprivileged;
   } cases[] = {
@@ -316,9 +320,9 @@ TEST_F(Floppy, EveryByteOfALabelLandsAsItIsOrIsRefused) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::string image = dir_.Read("label.img");
     const std::string padded = promised.name + std::string(11 - promised.name.size(), ' ');
-    EXPECT_EQ(image.substr(43, 11), padded);              // the boot sector's copy
-    EXPECT_EQ(image.substr(19 * 512, 11), padded);        // the root's label entry
-    EXPECT_EQ(image[19 * 512 + 11], '\x08');              // a label, not a long-name part
+    EXPECT_EQ(image.substr(43, 11), padded);        // the boot sector's copy
+    EXPECT_EQ(image.substr(19 * 512, 11), padded);  // the root's label entry
+    EXPECT_EQ(image[19 * 512 + 11], '\x08');        // a label, not a long-name part
   }
   // Letters, digits, the blank and the punctuation DOS takes, but for the apostrophe and "^".
   EXPECT_EQ(written, 26 * 2 + 10 + 1 + 14);

@@ -92,7 +92,8 @@ class RandomVolume {
       const std::size_t part = at - 1;
       if (part % 32 != 0 || (bytes[part] & 0x3F) != 1 || bytes[part + 11] != 0x0F) continue;
       bool same = true;
-      for (std::size_t i = 5; i < 11; ++i) same = same && bytes[part + 14 + (i - 5) * 2] == first[i];
+      for (std::size_t i = 5; i < 11; ++i)
+        same = same && bytes[part + 14 + (i - 5) * 2] == first[i];
       if (same) return part + 32;
     }
     return std::string::npos;
@@ -105,7 +106,8 @@ class RandomVolume {
 
   void Put(const std::string& path, std::size_t size) {
     const fs::path staged = work_ / "staged";
-    std::ofstream(staged, std::ios::binary) << fat_testing::Bytes(size, static_cast<unsigned>(Below(1000)));
+    std::ofstream(staged, std::ios::binary)
+        << fat_testing::Bytes(size, static_cast<unsigned>(Below(1000)));
     ASSERT_EQ(Mtools("mcopy", image_, {"-D", "o", staged.string(), path}).exit_code, 0) << path;
     files_.push_back(path);
   }
@@ -185,10 +187,10 @@ class RandomVolume {
 // images (a fault of its own, which no listing can be held against).
 std::optional<std::string> MdirInUtf8(const fs::path& image) {
   const auto run = fat_testing::RunTool(
-      "env", {"LC_ALL=C.UTF-8", "MTOOLS_LOWER_CASE=0", "MTOOLS_DOTTED_DIR=0",
-              "MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1", "MTOOLS_DATE_STRING=yyyy-mm-dd",
-              "MTOOLS_NO_VFAT=1", fat_testing::Tool("mdir"), "-i", image.string(), "-/", "-a",
-              "::"});
+      "env",
+      {"LC_ALL=C.UTF-8", "MTOOLS_LOWER_CASE=0", "MTOOLS_DOTTED_DIR=0",
+       "MTOOLS_TWENTY_FOUR_HOUR_CLOCK=1", "MTOOLS_DATE_STRING=yyyy-mm-dd", "MTOOLS_NO_VFAT=1",
+       fat_testing::Tool("mdir"), "-i", image.string(), "-/", "-a", "::"});
   if (run.exit_code == -1) return std::nullopt;
   EXPECT_EQ(run.exit_code, 0) << run.err;
   return run.out;

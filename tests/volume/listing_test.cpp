@@ -1,16 +1,16 @@
 // One listing of a volume: every directory, names, sizes and kinds, case-blind look-ups, and a
 // listing taken again exactly when the image has changed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
-#include <filesystem>
-#include <string>
 
 #include "fat_image.hpp"
 #include "scoped_environment.hpp"
@@ -37,9 +37,8 @@ class Listing : public ::testing::Test {
     fat_testing::MakeDirectoryOnImage(image_, "::/12/DEEP");
     fat_testing::PutOnImage(image_, "::/12/DEEP/TOOL.EXE", fat_testing::Bytes(77, 3));
     // A directory with a long name, as another system would make it.
-    const auto made = fat_testing::RunTool(
-        "env", {"MTOOLS_NO_VFAT=0", fat_testing::Tool("mmd"), "-i", image_.string(),
-                "::/Board Files"});
+    const auto made = fat_testing::RunTool("env", {"MTOOLS_NO_VFAT=0", fat_testing::Tool("mmd"),
+                                                   "-i", image_.string(), "::/Board Files"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     fat_testing::PutOnImage(image_, "::/Board Files/LIST.TXT", "x");
     const auto hidden = fat_testing::RunTool("mattrib", {"-i", image_.string(), "+h", "::/README"});
@@ -172,12 +171,9 @@ TEST_F(Listing, TheUsersMtoolsSettingsChangeNothing) {
   const struct {
     const char* name;
     std::string value;
-  } settings[] = {{"HOME", (dir_ / "home").string()},
-                  {"MTOOLSRC", (dir_ / "rc").string()},
-                  {"MTOOLS_LOWER_CASE", "1"},
-                  {"MTOOLS_DATE_STRING", "dd.mm.yy"},
-                  {"MTOOLS_DOTTED_DIR", "1"},
-                  {"MTOOLS_TWENTY_FOUR_HOUR_CLOCK", "0"}};
+  } settings[] = {{"HOME", (dir_ / "home").string()}, {"MTOOLSRC", (dir_ / "rc").string()},
+                  {"MTOOLS_LOWER_CASE", "1"},         {"MTOOLS_DATE_STRING", "dd.mm.yy"},
+                  {"MTOOLS_DOTTED_DIR", "1"},         {"MTOOLS_TWENTY_FOUR_HOUR_CLOCK", "0"}};
   std::optional<testing_support::ScopedEnvironment> env(std::in_place);
   for (const auto& setting : settings) env->Set(setting.name, setting.value);
   FatVolume volume(image_.string());
@@ -205,7 +201,7 @@ TEST(ListingText, ALineOfNoKnownKindIsAnErrorNotAFileLess) {
   EXPECT_EQ(listing.label(), "DISK");
 
   for (const char* bad : {"GAME.ZIP 5000 yesterday\n", "mdir: something odd\n",
-                                "GAME     ZIP     lots 2001-02-03   4:05 \n"}) {
+                          "GAME     ZIP     lots 2001-02-03   4:05 \n"}) {
     SCOPED_TRACE(bad);
     VolumeListing misread;
     EXPECT_FALSE(misread.Parse(good + std::string(bad), problem));

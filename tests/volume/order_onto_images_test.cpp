@@ -52,14 +52,13 @@ TEST(OrderOntoImages, EveryImageReadsBackCleanWithExactlyItsListedFiles) {
   fs::copy_file(kBoard / "finddsc.drs", dir / "work/finddsc.drs");
   fs::copy_file(kBoard / "R/ARLO/DIRLIST", dir / "work/DIRLIST");
   fs::create_symlink(testing_support::BinPath("COMMAND.COM"), dir / "work/COMMAND.COM");
-  dir.Write("work/copy.lst", CrLfLines({"ARCHIVR.ZIP", "1", "blocks.zip", "2", "SUNSET.GIF", "5",
-                                        "BIG1.ZIP", "2", "BIG2.ZIP", "2", "HUGE.ZIP", "2",
-                                        "BIG3.ZIP", "2"}));
-  const std::map<std::string, std::string> env = {
-      {"DOS_DRIVE_A", (dir / "work/slotA").string()},
-      {"DOS_DRIVE_N", (dir / "board/N").string()},
-      {"DOS_DRIVE_P", (dir / "board/P").string()},
-      {"TOOLKIT_PAUSE_SCALE", "0"}};
+  dir.Write("work/copy.lst",
+            CrLfLines({"ARCHIVR.ZIP", "1", "blocks.zip", "2", "SUNSET.GIF", "5", "BIG1.ZIP", "2",
+                       "BIG2.ZIP", "2", "HUGE.ZIP", "2", "BIG3.ZIP", "2"}));
+  const std::map<std::string, std::string> env = {{"DOS_DRIVE_A", (dir / "work/slotA").string()},
+                                                  {"DOS_DRIVE_N", (dir / "board/N").string()},
+                                                  {"DOS_DRIVE_P", (dir / "board/P").string()},
+                                                  {"TOOLKIT_PAUSE_SCALE", "0"}};
   const auto floppy_new = [&](const std::string& image) {
     testing_support::RunSpec spec;
     spec.program = "floppy";
@@ -83,8 +82,8 @@ TEST(OrderOntoImages, EveryImageReadsBackCleanWithExactlyItsListedFiles) {
     ASSERT_TRUE(Answer(t, "1] By File  2] By Input?", "1"));
     ASSERT_TRUE(Answer(t, "File name:", "copy.lst"));
     ASSERT_TRUE(AnswerFloppy(t, "Please enter a new disk.", "A:"));
-    ASSERT_TRUE(AnswerFloppy(t, "Out of space, enter new disk.", "A:",
-                             [&] { floppy_new("disk2.img"); }));
+    ASSERT_TRUE(
+        AnswerFloppy(t, "Out of space, enter new disk.", "A:", [&] { floppy_new("disk2.img"); }));
     ASSERT_EQ(t.WaitExit(60), 0) << t.ScreenText();
   }
 

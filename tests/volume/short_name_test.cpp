@@ -15,10 +15,9 @@ TEST(ShortName, TakesDosNamesInCapitals) {
     const char* given;
     const char* on_disk;
   } cases[] = {
-      {"game.zip", "GAME.ZIP"},     {"GAME.ZIP", "GAME.ZIP"}, {"ReadMe", "README"},
-      {"README.", "README"},        {"12345678.123", "12345678.123"},
-      {"-D", "-D"},                 {"~cp1$x.$$$", "~CP1$X.$$$"},
-      {"a!#%&$.()@", "A!#%&$.()@"}, {"^_`{}~.b-c", "^_`{}~.B-C"},
+      {"game.zip", "GAME.ZIP"},     {"GAME.ZIP", "GAME.ZIP"},         {"ReadMe", "README"},
+      {"README.", "README"},        {"12345678.123", "12345678.123"}, {"-D", "-D"},
+      {"~cp1$x.$$$", "~CP1$X.$$$"}, {"a!#%&$.()@", "A!#%&$.()@"},     {"^_`{}~.b-c", "^_`{}~.B-C"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

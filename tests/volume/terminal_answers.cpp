@@ -9,7 +9,8 @@ namespace {
 bool TypeAnswer(testing_support::TerminalSession& t, int row, const std::string& question,
                 const std::string& answer) {
   t.Type(answer);
-  if (!t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
+  if (!t.WaitUntil(
+          [&] { return t.RowText(row).find(question + " " + answer) != std::string::npos; })) {
     ADD_FAILURE() << "no echo of " << answer << "\n" << t.ScreenText();
     return false;
   }
@@ -29,8 +30,10 @@ bool Answer(testing_support::TerminalSession& t, const std::string& question,
   }
   const int row = t.CursorRow();
   if (!TypeAnswer(t, row, question, answer)) return false;
-  return t.WaitUntil([&] { return t.RowText(row).find(question + " " + answer) == std::string::npos ||
-                                  t.CursorRow() != row; });
+  return t.WaitUntil([&] {
+    return t.RowText(row).find(question + " " + answer) == std::string::npos ||
+           t.CursorRow() != row;
+  });
 }
 
 // The floppy question with its first line; `meanwhile` is done while it waits.

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "fat_image.hpp"
-#include "volume/fat_volume.hpp"
+#include "host/system_calls.hpp"
 #include "names/file_exists.hpp"
-#include "volume/mtools_runner.hpp"
 #include "names/names.hpp"
 #include "names/names_in_directory.hpp"
 #include "scoped_environment.hpp"
-#include "host/system_calls.hpp"
+#include "volume/fat_volume.hpp"
+#include "volume/mtools_runner.hpp"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "volume/boot_sector.hpp"
 #include "base/case_fold.hpp"
-#include "volume/copy_check.hpp"
 #include "fat_image.hpp"
 #include "program_runner.hpp"
+#include "volume/boot_sector.hpp"
+#include "volume/copy_check.hpp"
 
 namespace {
 

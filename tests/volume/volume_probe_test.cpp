@@ -152,7 +152,7 @@ TEST_F(VolumeProbe, TakesTheFatsFormattersWrite) {
     const char* what;
     int kilobytes;
     std::vector<std::string> options;
-    std::size_t entry1_at;   // the byte of the second entry that differs between formatters
+    std::size_t entry1_at;  // the byte of the second entry that differs between formatters
     char entry1;
   } cases[] = {
       {"fat12, end mark FF8", 1440, {}, 1, '\x8F'},
@@ -189,14 +189,14 @@ TEST_F(VolumeProbe, TheRootReadInPlaceAgreesWithTheListing) {
     fat_testing::MakeImage(image, c.kilobytes, c.options);
     fat_testing::PutOnImage(image, "::/GONE.TXT", "deleted before the others came");
     ASSERT_EQ(fat_testing::RunTool("mdel", {"-i", image.string(), "::/GONE.TXT"}).exit_code, 0);
-    for (const auto& [name, size] : {std::pair{"EMPTY", 0}, std::pair{"ONE.B", 1},
-                                     std::pair{"GAME.ZIP", 5000}, std::pair{"BIG.BIN", 600000},
-                                     std::pair{"~CP1$X.$$$", 7}})
+    for (const auto& [name, size] :
+         {std::pair{"EMPTY", 0}, std::pair{"ONE.B", 1}, std::pair{"GAME.ZIP", 5000},
+          std::pair{"BIG.BIN", 600000}, std::pair{"~CP1$X.$$$", 7}})
       fat_testing::PutOnImage(image, std::string("::/") + name, fat_testing::Bytes(size));
     fat_testing::MakeDirectoryOnImage(image, "::/ORDER");
     const fs::path long_named = dir_.Write("long.txt", "under a long name");
-    ASSERT_EQ(fat_testing::RunTool("mcopy", {"-i", image.string(), long_named.string(),
-                                             "::/A long name.txt"})
+    ASSERT_EQ(fat_testing::RunTool(
+                  "mcopy", {"-i", image.string(), long_named.string(), "::/A long name.txt"})
                   .exit_code,
               0);
     FatVolume volume(image.string());
