@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/case_fold.hpp"
+#include "base/utf8.hpp"
 
 namespace volume {
 namespace {
@@ -37,26 +38,13 @@ std::uint32_t Small(std::uint32_t code) {
   return code;
 }
 
-void AppendUtf8(std::uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // `bytes` with the blanks at their end left out, as listed.
 std::string Listed(std::string_view bytes, bool small) {
   while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
   std::string out;
   for (const char c : bytes) {
     const std::uint32_t code = CodeOf(static_cast<unsigned char>(c));
-    AppendUtf8(small ? Small(code) : code, out);
+    base::AppendUtf8(small ? Small(code) : code, out);
   }
   return out;
 }
